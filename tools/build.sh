@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the whole project into build/ (or $HX_BUILD_DIR).
+# Extra arguments go to CMake's configure step.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${HX_BUILD_DIR:-$top/build}"
+
+"$top/tools/install-deps.sh"
+if [ ! -f "$build/build.ninja" ] || [ $# -gt 0 ]; then
+  cmake -S "$top" -B "$build" -G Ninja "$@"
+fi
+cmake --build "$build"
