@@ -4,7 +4,8 @@
 #     [QML_DIR dir]               default: qml      (files go to /HxQuick/<Module>/1.0/)
 #     [ICONS_DIR dir]             default: icons    (files go to /HxQuick/<Module>/1.0/icons/)
 #     [RESOURCES file.qrc ...]    further resource files, e.g. translations
-#     [QMLDIR_EXTRA line ...])    extra qmldir lines
+#     [QMLDIR_EXTRA line ...]     extra qmldir lines
+#     [IMPORTS_DIR dir])          default: the stage's imports folder (tests build theirs elsewhere)
 #
 # Makes target hxquick<module>plugin (lower case), a QML extension plugin staged
 # in <stage>/imports/HxQuick/<Module>/ with a generated qmldir, and compiles the
@@ -21,10 +22,13 @@ function(hx_write_if_changed path content)
 endfunction()
 
 function(hx_add_qml_plugin module)
-  cmake_parse_arguments(ARG "" "QML_DIR;ICONS_DIR" "SOURCES;LIBS;RESOURCES;QMLDIR_EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "QML_DIR;ICONS_DIR;IMPORTS_DIR" "SOURCES;LIBS;RESOURCES;QMLDIR_EXTRA" ${ARGN})
   string(TOLOWER ${module} lower)
   set(target hxquick${lower}plugin)
-  set(outdir "${HX_STAGE_IMPORTS}/HxQuick/${module}")
+  if(NOT ARG_IMPORTS_DIR)
+    set(ARG_IMPORTS_DIR "${HX_STAGE_IMPORTS}")
+  endif()
+  set(outdir "${ARG_IMPORTS_DIR}/HxQuick/${module}")
   if(NOT ARG_QML_DIR)
     set(ARG_QML_DIR qml)
   endif()
