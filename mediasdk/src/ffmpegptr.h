@@ -1,0 +1,75 @@
+#ifndef FFMPEGPTR_H
+#define FFMPEGPTR_H
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+}
+
+#include <memory>
+#include <string>
+
+// Owners for the FFmpeg objects of the SDK.
+
+struct AVCodecContextDeleter
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+using AVCodecContextPtr = std::unique_ptr<AVCodecContext, AVCodecContextDeleter>;
+
+struct AVFrameDeleter
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+using AVFramePtr = std::unique_ptr<AVFrame, AVFrameDeleter>;
+
+struct AVPacketDeleter
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+using AVPacketPtr = std::unique_ptr<AVPacket, AVPacketDeleter>;
+
+struct SwrContextDeleter
+{
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
+
+// An output format context together with its I/O context.
+struct AVOutputContextDeleter
+{
+    void operator()(AVFormatContext *context) const
+    {
+        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
+
+class AVDictionaryGuard
+{
+public:
+    AVDictionaryGuard() = default;
+    AVDictionaryGuard(const AVDictionaryGuard &) = delete;
+    AVDictionaryGuard &operator=(const AVDictionaryGuard &) = delete;
+    ~AVDictionaryGuard() { av_dict_free(&m_dict); }
+    void set(const char *key, const char *value) { av_dict_set(&m_dict, key, value, 0); }
+    AVDictionary **address() { return &m_dict; }
+
+private:
+    AVDictionary *m_dict = nullptr;
+};
+
+inline std::string AvErrorText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+#endif // FFMPEGPTR_H

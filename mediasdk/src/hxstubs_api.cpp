@@ -1,0 +1,425 @@
+// Families whose objects are not built yet: every export exists, refuses a
+// null handle and answers -1 (or nothing) otherwise. Each family's section
+// is replaced by the family's own shim file when the family is built.
+#include "mediasdk.h"
+
+#include "sdklog.h"
+
+#define HX_NOT_AVAILABLE(name)                                                                               \
+    do {                                                                                                     \
+        WriteLog(LOGLEVEL_ERRORR, "%s is not available in this build", name);                                \
+        return -1;                                                                                           \
+    } while (0)
+
+#define HX_REFUSE(h, name)                                                                                   \
+    do {                                                                                                     \
+        if (!(h))                                                                                            \
+            return -1;                                                                                       \
+        HX_NOT_AVAILABLE(name);                                                                              \
+    } while (0)
+
+// ---- Capture-device lists -------------------------------------------------
+
+int HX_GetAudioDev(char *)
+{
+    HX_NOT_AVAILABLE("HX_GetAudioDev");
+}
+
+int HX_GetVideoDev(char *)
+{
+    HX_NOT_AVAILABLE("HX_GetVideoDev");
+}
+
+// ---- Pull (old family) ------------------------------------------------------
+
+HX_HANDLE HX_CreatePull(void)
+{
+    return nullptr;
+}
+
+void HX_ReleasePull(HX_HANDLE) { }
+
+int HX_SetCALLBACK_PULL(HX_HANDLE h, HX_CALLBACK_VIDEO, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_PULL");
+}
+
+int HX_InitPull(HX_HANDLE h, const char *, void *, bool, int)
+{
+    HX_REFUSE(h, "HX_InitPull");
+}
+
+int HX_StartPull(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StartPull");
+}
+
+int HX_StopPull(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopPull");
+}
+
+int HX_ReStartPull(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_ReStartPull");
+}
+
+int HX_SetAudioVolume_PULL(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_SetAudioVolume_PULL");
+}
+
+int HX_GetAudioVolume_PULL(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_GetAudioVolume_PULL");
+}
+
+// ---- Live player (PullEx) ---------------------------------------------------
+
+HX_HANDLE HX_CreatePullEx(void)
+{
+    return nullptr;
+}
+
+void HX_ReleasePullEx(HX_HANDLE) { }
+
+int HX_SetCALLBACK_PULL_Ex(HX_HANDLE h, HX_CALLBACK_VIDEO, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_PULL_Ex");
+}
+
+int HX_SetPullVideoParam(HX_HANDLE h, void *)
+{
+    HX_REFUSE(h, "HX_SetPullVideoParam");
+}
+
+int HX_InitPullEx(HX_HANDLE h, const char *, int)
+{
+    HX_REFUSE(h, "HX_InitPullEx");
+}
+
+int HX_UnInitPullEx(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_UnInitPullEx");
+}
+
+int HX_StartPullEx(HX_HANDLE h, bool, const char *)
+{
+    HX_REFUSE(h, "HX_StartPullEx");
+}
+
+int HX_StopPullEx(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopPullEx");
+}
+
+int HX_PullSetAudioVolume(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_PullSetAudioVolume");
+}
+
+int HX_PullGetAudioVolume(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_PullGetAudioVolume");
+}
+
+// ---- File player (LocalPlayer) ----------------------------------------------
+
+HX_HANDLE HX_CreateLocalPlayer(void)
+{
+    return nullptr;
+}
+
+void HX_ReleaseLocalPlayer(HX_HANDLE) { }
+
+int HX_SetLocalPlayerCallBack(HX_HANDLE h, HX_CALLBACK_VIDEO, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetLocalPlayerCallBack");
+}
+
+int HX_SetLocalPlayerVideoParam(HX_HANDLE h, void *)
+{
+    HX_REFUSE(h, "HX_SetLocalPlayerVideoParam");
+}
+
+int HX_InitLocalPlayer(HX_HANDLE h, const char *)
+{
+    HX_REFUSE(h, "HX_InitLocalPlayer");
+}
+
+int HX_UnInitLocalPlayer(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_UnInitLocalPlayer");
+}
+
+int HX_StartLocalPlayer(HX_HANDLE h, bool, const char *)
+{
+    HX_REFUSE(h, "HX_StartLocalPlayer");
+}
+
+int HX_StopLocalPlayer(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopLocalPlayer");
+}
+
+int HX_PauseLocalPlayer(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_PauseLocalPlayer");
+}
+
+int HX_ResumeLocalPlayer(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_ResumeLocalPlayer");
+}
+
+int HX_LocalPlayerSeekPlayTime(HX_HANDLE h, float)
+{
+    HX_REFUSE(h, "HX_LocalPlayerSeekPlayTime");
+}
+
+void HX_SetLocalPlayerSpeed(HX_HANDLE, int) { }
+
+int HX_LocalPlayerSetAudioVolume(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_LocalPlayerSetAudioVolume");
+}
+
+int HX_LocalPlayerGetAudioVolume(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_LocalPlayerGetAudioVolume");
+}
+
+int HX_GetPlayFileTotalTime(HX_HANDLE h, float &)
+{
+    HX_REFUSE(h, "HX_GetPlayFileTotalTime");
+}
+
+int HX_GetPlayProgress(HX_HANDLE h, float &)
+{
+    HX_REFUSE(h, "HX_GetPlayProgress");
+}
+
+// ---- Audio file ---------------------------------------------------------------
+
+HX_HANDLE HX_CreateAudioFile(void)
+{
+    return nullptr;
+}
+
+void HX_ReleaseAudioFile(HX_HANDLE) { }
+
+int HX_SetCALLBACK_AUDIOFILE(HX_HANDLE h, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_AUDIOFILE");
+}
+
+int HX_InitAudioFile(HX_HANDLE h, const char *, bool)
+{
+    HX_REFUSE(h, "HX_InitAudioFile");
+}
+
+int HX_StartAudioFile(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StartAudioFile");
+}
+
+int HX_PauseAudioFile(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_PauseAudioFile");
+}
+
+int HX_ResumeAudioFile(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_ResumeAudioFile");
+}
+
+int HX_StopAudioFile(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopAudioFile");
+}
+
+int HX_SeekTime(HX_HANDLE h, float)
+{
+    HX_REFUSE(h, "HX_SeekTime");
+}
+
+int HX_GetCurTime(HX_HANDLE h, float &)
+{
+    HX_REFUSE(h, "HX_GetCurTime");
+}
+
+int HX_GetTotalTime(HX_HANDLE h, float &)
+{
+    HX_REFUSE(h, "HX_GetTotalTime");
+}
+
+int HX_SetAudioFileVolume(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_SetAudioFileVolume");
+}
+
+int HX_GetAudioFileVolume(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_GetAudioFileVolume");
+}
+
+// ---- Audio mixer ----------------------------------------------------------------
+
+HX_HANDLE HX_CreateAudioMix(void)
+{
+    return nullptr;
+}
+
+void HX_ReleaseAudioMix(HX_HANDLE) { }
+
+int HX_SetCALLBACK_AUDIOMIX(HX_HANDLE h, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_AUDIOMIX");
+}
+
+int HX_InitAudioMix(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_InitAudioMix");
+}
+
+int HX_StartAudioMix(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StartAudioMix");
+}
+
+int HX_StopAudioMix(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopAudioMix");
+}
+
+int HX_AddAudioMixData(HX_HANDLE h, const short *, int, long long, int)
+{
+    HX_REFUSE(h, "HX_AddAudioMixData");
+}
+
+int HX_SetAudioMixVolume(HX_HANDLE h, int, int)
+{
+    HX_REFUSE(h, "HX_SetAudioMixVolume");
+}
+
+int HX_SetAudioMixVolume(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_SetAudioMixVolume");
+}
+
+int HX_GetAudioMixVolume(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_GetAudioMixVolume");
+}
+
+// ---- PCM divider ------------------------------------------------------------------
+
+HX_HANDLE HX_CreateAudioDivide(void)
+{
+    return nullptr;
+}
+
+void HX_ReleaseAudioDivide(HX_HANDLE) { }
+
+int HX_SetCALLBACK_AUDIODIVIDE(HX_HANDLE h, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_AUDIODIVIDE");
+}
+
+int HX_InitAudioDivide(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_InitAudioDivide");
+}
+
+int HX_StartAudioDivide(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StartAudioDivide");
+}
+
+int HX_StopAudioDivide(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopAudioDivide");
+}
+
+int HX_AddDivideData(HX_HANDLE h, const short *, int, long long)
+{
+    HX_REFUSE(h, "HX_AddDivideData");
+}
+
+// ---- Audio capture ------------------------------------------------------------------
+
+HX_HANDLE HX_CreateAudioCapture(void)
+{
+    return nullptr;
+}
+
+void HX_ReleaseAudioCapture(HX_HANDLE) { }
+
+int HX_SetCALLBACK_AUDIOCAPTURE(HX_HANDLE h, HX_CALLBACK_AUDIO, void *)
+{
+    HX_REFUSE(h, "HX_SetCALLBACK_AUDIOCAPTURE");
+}
+
+int HX_InitAudioCapture(HX_HANDLE h, const char *, int, int, int)
+{
+    HX_REFUSE(h, "HX_InitAudioCapture");
+}
+
+int HX_StartAudioCapture(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StartAudioCapture");
+}
+
+int HX_StopAudioCapture(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_StopAudioCapture");
+}
+
+void HX_SetAudioPitchEnable(HX_HANDLE, bool) { }
+
+int HX_SetAudioPitch(HX_HANDLE h, float, float, float)
+{
+    HX_REFUSE(h, "HX_SetAudioPitch");
+}
+
+int HX_SetAudioVolume(HX_HANDLE h, int)
+{
+    HX_REFUSE(h, "HX_SetAudioVolume");
+}
+
+int HX_GetAudioVolume(HX_HANDLE h, int &)
+{
+    HX_REFUSE(h, "HX_GetAudioVolume");
+}
+
+// ---- Video effect filter --------------------------------------------------------------
+
+HX_HANDLE HX_CreateVideoEffectFilter(void)
+{
+    return nullptr;
+}
+
+int HX_SetVideoEffectParam(HX_HANDLE h, float, float, float)
+{
+    HX_REFUSE(h, "HX_SetVideoEffectParam");
+}
+
+int HX_InitVideoEffectFilter(HX_HANDLE h, int, int, int)
+{
+    HX_REFUSE(h, "HX_InitVideoEffectFilter");
+}
+
+int HX_AjustVideoEffect(HX_HANDLE h, unsigned char *, int, int, unsigned char *)
+{
+    HX_REFUSE(h, "HX_AjustVideoEffect");
+}
+
+int HX_UnInitVideoEffectFilter(HX_HANDLE h)
+{
+    HX_REFUSE(h, "HX_UnInitVideoEffectFilter");
+}
+
+int HX_ReleaseVideoEffectFilter(HX_HANDLE)
+{
+    return 0;
+}
