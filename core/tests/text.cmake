@@ -1,0 +1,2 @@
+# Text helpers: the stored-text cipher and the pinyin of names.
+hx_add_test(tst_hxencoder SOURCES tst_hxencoder.cpp LIBS MivonLiveCore)
