@@ -1,0 +1,48 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Console output as usual, plus the time per iteration of every benchmark by
+// name, so that main() can print how ours compares with the reference.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        }
+    }
+
+    // Prints "ours / reference" and whether it meets the target; false if
+    // either benchmark did not run.
+    bool printRatio(const std::string &ours, const std::string &reference, double target) const
+    {
+        const auto a = m_times.find(ours);
+        const auto b = m_times.find(reference);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+            std::printf("ratio %s / %s: not measured\n", ours.c_str(), reference.c_str());
+            return false;
+        }
+        const double ratio = a->second / b->second;
+        std::printf("ratio %s / %s = %.2f (target <= %.1f: %s)\n", ours.c_str(), reference.c_str(), ratio,
+                    target, ratio <= target ? "met" : "MISSED");
+        return true;
+    }
+
+    double seconds(const std::string &name) const
+    {
+        const auto it = m_times.find(name);
+        return it == m_times.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
