@@ -1,153 +1,184 @@
-// The push family until its session is built: every export refuses.
+// The push family: a thin shim over CPushSession that checks the handle.
 #include "mediasdk.h"
+
+#include "cpushsession.h"
+#include "cstreampusher.h"
+
+#include <new>
+
+namespace {
+CPushSession *session(HX_HANDLE h)
+{
+    return static_cast<CPushSession *>(h);
+}
+} // namespace
 
 HX_HANDLE HX_CreatePush(void)
 {
-    return nullptr;
+    return new (std::nothrow) CPushSession;
 }
 
 void HX_ReleasePush(HX_HANDLE h)
 {
-    (void)h;
+    delete session(h);
 }
 
-void HX_SetVideoEncodeType(HX_HANDLE h, VideoEncodeType)
+void HX_SetVideoEncodeType(HX_HANDLE h, VideoEncodeType type)
 {
-    (void)h;
+    if (h)
+        session(h)->SetVideoEncodeType(type);
 }
 
-void HX_SetAudioEnPara(HX_HANDLE h, int)
+void HX_SetAudioEnPara(HX_HANDLE h, int bitsPerSecond)
 {
-    (void)h;
+    if (h)
+        session(h)->SetAudioEnPara(bitsPerSecond);
 }
 
-void HX_SetVideoEnPara(HX_HANDLE h, int)
+void HX_SetVideoEnPara(HX_HANDLE h, int bitsPerSecond)
 {
-    (void)h;
+    if (h)
+        session(h)->SetVideoEnPara(bitsPerSecond);
 }
 
-void HX_SetAudioCapPara(HX_HANDLE h, int)
+void HX_SetAudioCapPara(HX_HANDLE h, int sampleRate)
 {
-    (void)h;
+    if (h)
+        session(h)->SetAudioCapPara(sampleRate);
 }
 
-void HX_SetVideoCapPara(HX_HANDLE h, int, int, int)
+void HX_SetVideoCapPara(HX_HANDLE h, int width, int height, int frameRate)
 {
-    (void)h;
+    if (h)
+        session(h)->SetVideoCapPara(width, height, frameRate);
 }
 
-void HX_SetDeskTopPara(HX_HANDLE h, int, int, int, int, int)
+void HX_SetDeskTopPara(HX_HANDLE h, int x, int y, int width, int height, int frameRate)
 {
-    (void)h;
+    if (h)
+        session(h)->SetDeskTopPara(x, y, width, height, frameRate);
 }
 
-int HX_SetCALLBACK_PUSH(HX_HANDLE h, HX_CALLBACK_VIDEO, HX_CALLBACK_AUDIO, HX_CALLBACK_PACKET,
-                        HX_CALLBACK_PACKET, void *)
+int HX_SetCALLBACK_PUSH(HX_HANDLE h, HX_CALLBACK_VIDEO videoFrame, HX_CALLBACK_AUDIO pcm,
+                        HX_CALLBACK_PACKET videoPacket, HX_CALLBACK_PACKET audioPacket, void *user)
 {
-    return -1;
+    if (!h)
+        return -1;
+    session(h)->SetCallbacks(videoFrame, pcm, videoPacket, audioPacket, user);
+    return 0;
 }
 
-void HX_SetAudioANSEnable_PUSH(HX_HANDLE h, bool)
+void HX_SetAudioANSEnable_PUSH(HX_HANDLE h, bool enable)
 {
-    (void)h;
+    if (h)
+        session(h)->SetNoiseSuppression(enable);
 }
 
-void HX_SetAudioPitchEnable_PUSH(HX_HANDLE h, bool)
+void HX_SetAudioPitchEnable_PUSH(HX_HANDLE, bool)
 {
-    (void)h;
+    // Acts on the SDK-side audio capturer, which a session with capture
+    // outside the SDK does not have.
 }
 
 int HX_SetAudioPitch_PUSH(HX_HANDLE h, float, float, float)
 {
-    return -1;
+    return h ? 0 : -1;
 }
 
-int HX_InitPush(HX_HANDLE h, const char *, const char *, const char *, bool, int)
+int HX_InitPush(HX_HANDLE h, const char *videoDevice, const char *audioDevice, const char *url,
+                bool captureInside, int timeoutMs)
 {
-    return -1;
+    return h ? session(h)->InitPush(videoDevice, audioDevice, url, captureInside, timeoutMs) : -1;
 }
 
 int HX_UnInitPush(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->UnInitPush() : -1;
 }
 
 int HX_StartCapture(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StartCapture() : -1;
 }
 
 int HX_StopCapture(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StopCapture() : -1;
 }
 
-int HX_StartRender(HX_HANDLE h, void *)
+int HX_StartRender(HX_HANDLE h, void *window)
 {
-    return -1;
+    return h ? session(h)->StartRender(window) : -1;
 }
 
 int HX_StopRender(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StopRender() : -1;
 }
 
 int HX_StartEncode(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StartEncode() : -1;
 }
 
 int HX_StopEncode(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StopEncode() : -1;
 }
 
 int HX_StartPush(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StartPush() : -1;
 }
 
 int HX_StopPush(HX_HANDLE h)
 {
-    return -1;
+    return h ? session(h)->StopPush() : -1;
 }
 
 int HX_ReStartPush(HX_HANDLE h)
 {
-    return -1;
+    if (!h)
+        return -1;
+    session(h)->StopPush();
+    return session(h)->StartPush();
 }
 
-int HX_StartLocalRecord(HX_HANDLE h, const char *, const char *, const char *)
+int HX_StartLocalRecord(HX_HANDLE h, const char *folder, const char *name, const char *format)
 {
-    return -1;
+    return h ? session(h)->StartLocalRecord(folder, name, format) : -1;
 }
 
-int HX_StopLocalRecord(HX_HANDLE h, bool)
+int HX_StopLocalRecord(HX_HANDLE h, bool flag)
 {
-    return -1;
+    return h ? session(h)->StopLocalRecord(flag) : -1;
 }
 
-int HX_AddCaptureData_Yuv(HX_HANDLE h, const char *, int, int, long long)
+int HX_AddCaptureData_Yuv(HX_HANDLE h, const char *frame, int width, int height, long long ptsMs)
 {
-    return -1;
+    return h ? session(h)->AddVideo(frame, width, height, ptsMs) : -1;
 }
 
-int HX_AddCaptureData_Pcm(HX_HANDLE h, const short *, int, long long)
+int HX_AddCaptureData_Pcm(HX_HANDLE h, const short *pcm, int count, long long ptsMs)
 {
-    return -1;
+    return h ? session(h)->AddAudio(pcm, count, ptsMs) : -1;
 }
 
-void HX_GetSendFrameRate(HX_HANDLE h, int &)
+void HX_GetSendFrameRate(HX_HANDLE h, int &frameRate)
 {
-    (void)h;
+    if (h)
+        frameRate = session(h)->SendFrameRate();
 }
 
-void HX_GetSendTotalBytes(HX_HANDLE h, long long &)
+void HX_GetSendTotalBytes(HX_HANDLE h, long long &bytes)
 {
-    (void)h;
+    if (h)
+        bytes = session(h)->SendBytesLastSecond();
 }
 
-int HX_GetVideoEncodeType(VideoEncodeType *, int &)
+int HX_GetVideoEncodeType(VideoEncodeType *types, int &count)
 {
-    return -1;
+    if (!types)
+        return -1;
+    return CStreamPusher::ProbeEncoders(types, count);
 }

@@ -423,3 +423,12 @@ int HX_ReleaseVideoEffectFilter(HX_HANDLE)
 {
     return 0;
 }
+
+// ---- The push session's local recorder -----------------------------------------------
+
+#include "ilocalrecord.h"
+
+std::unique_ptr<ILocalRecord> CreateTsRecord()
+{
+    return nullptr;
+}

@@ -1,0 +1,175 @@
+#include "caudioencoder.h"
+
+#include "sdklog.h"
+
+#include <SDL_timer.h>
+#include <speex/speex_preprocess.h>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+CAudioEncoder::CAudioEncoder(AVCodecContext *context, PacketHandler handler)
+    : m_handler(std::move(handler))
+    , m_context(context)
+    , m_frameSize(context && context->frame_size > 0 ? context->frame_size : 1024)
+    , m_channels(context && context->ch_layout.nb_channels > 0 ? context->ch_layout.nb_channels : 2)
+{
+    if (!context)
+        return;
+    // One encoder frame of interleaved samples is one block of the
+    // suppressor: 2048 values for 1024 stereo samples at 44100 Hz.
+    m_suppressor = speex_preprocess_state_init(m_frameSize * m_channels, context->sample_rate);
+    if (m_suppressor) {
+        int denoise = 1;
+        speex_preprocess_ctl(m_suppressor, SPEEX_PREPROCESS_SET_DENOISE, &denoise);
+    }
+}
+
+CAudioEncoder::~CAudioEncoder()
+{
+    if (m_started || m_thread.joinable())
+        StopEncode();
+    if (m_suppressor)
+        speex_preprocess_state_destroy(m_suppressor);
+}
+
+bool CAudioEncoder::AddAudio(const short *pcm, int count, int64_t ptsMs)
+{
+    if (!pcm || count <= 0)
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    Block &entry = m_ring.push();
+    entry.data.assign(pcm, static_cast<size_t>(count));
+    entry.ptsMs = ptsMs;
+    return true;
+}
+
+int CAudioEncoder::StartEncode()
+{
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::StartEncode");
+    if (m_started)
+        return 0;
+    if (!m_context)
+        return -1;
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::InitEncode");
+    if (!m_convert) {
+        // The encoder's own sample format (planar float for FFmpeg's "aac")
+        // from the SDK's interleaved 16-bit samples, at the same rate.
+        AVChannelLayout input;
+        av_channel_layout_default(&input, m_channels);
+        SwrContext *convert = nullptr;
+        if (swr_alloc_set_opts2(&convert, &m_context->ch_layout, m_context->sample_fmt,
+                                m_context->sample_rate, &input, AV_SAMPLE_FMT_S16, m_context->sample_rate, 0,
+                                nullptr)
+                < 0
+            || swr_init(convert) < 0) {
+            swr_free(&convert);
+            av_channel_layout_uninit(&input);
+            return -1;
+        }
+        av_channel_layout_uninit(&input);
+        m_convert.reset(convert);
+    }
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::InitEncode Succeed");
+    m_stop = 0;
+    if (!m_thread.start("AudioEncode::EncodeThread", [this] { AudioEncodeProcess(); })) {
+        m_stop = 1;
+        return -1;
+    }
+    m_started = true;
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::StartEncode Succeed");
+    return 0;
+}
+
+void CAudioEncoder::StopEncode()
+{
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::StopEncode");
+    m_stop = 1;
+    m_thread.join();
+    m_started = false;
+    WriteLog(LOGLEVEL_INF, "CAudioEncoder::StopEncode Succeed");
+}
+
+bool CAudioEncoder::pop(int64_t &ptsMs)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_ring.empty())
+        return false;
+    Block &front = m_ring.front();
+    m_work.swap(front.data);
+    ptsMs = front.ptsMs;
+    m_ring.pop();
+    return true;
+}
+
+void CAudioEncoder::encodeFrame(AVFrame *frame, AVPacket *packet, const int16_t *samples, int64_t ptsMs)
+{
+    if (av_frame_make_writable(frame) < 0)
+        return;
+    const uint8_t *input[] = {reinterpret_cast<const uint8_t *>(samples)};
+    if (swr_convert(m_convert.get(), frame->data, m_frameSize, input, m_frameSize) != m_frameSize)
+        return;
+    frame->pts = m_framesSent * m_frameSize;
+    // Each frame is sent once; the packets it completes are collected below.
+    int ret = avcodec_send_frame(m_context, frame);
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
+        WriteLog(LOGLEVEL_ERRORR, "AudioEncodeProcess::AudioEncodeProcess avcodec_send_frame");
+    if (ret == 0) {
+        ++m_framesSent;
+        m_pending.push_back(ptsMs);
+    }
+    while ((ret = avcodec_receive_packet(m_context, packet)) == 0) {
+        int64_t packetPtsMs = m_pending.empty() ? ptsMs : m_pending.front();
+        if (!m_pending.empty())
+            m_pending.pop_front();
+        packet->stream_index = 1;
+        packet->pts = packet->dts = m_packetsOut++;
+        // A time stamp going back would be refused by the output: that packet is left out.
+        if (m_handler && packetPtsMs < m_previousPtsMs) {
+            m_previousPtsMs = packetPtsMs;
+        } else if (m_handler) {
+            m_handler(packet, packetPtsMs);
+            m_previousPtsMs = packetPtsMs;
+        }
+        av_packet_unref(packet);
+    }
+    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF)
+        WriteLog(LOGLEVEL_ERRORR, "AudioEncodeProcess::AudioEncodeProcess avcodec_receive_packet");
+}
+
+void CAudioEncoder::AudioEncodeProcess()
+{
+    AVFramePtr frame(av_frame_alloc());
+    AVPacketPtr packet(av_packet_alloc());
+    if (!frame || !packet)
+        return;
+    frame->nb_samples = m_frameSize;
+    frame->format = m_context->sample_fmt;
+    frame->sample_rate = m_context->sample_rate;
+    if (av_channel_layout_copy(&frame->ch_layout, &m_context->ch_layout) < 0
+        || av_frame_get_buffer(frame.get(), 0) < 0)
+        return;
+
+    const size_t valuesPerFrame = size_t(m_frameSize) * m_channels;
+    while (m_stop != 1) {
+        int64_t ptsMs = 0;
+        m_work.setLength(0);
+        if (!pop(ptsMs)) {
+            SDL_Delay(1);
+            continue;
+        }
+        m_accumulated.append(m_work.data(), m_work.length());
+        size_t used = 0;
+        size_t remaining = m_accumulated.length();
+        while (remaining >= valuesPerFrame && m_stop != 1) {
+            int16_t *samples = m_accumulated.data() + used;
+            if (m_noiseSuppression && m_suppressor)
+                speex_preprocess_run(m_suppressor, samples);
+            encodeFrame(frame.get(), packet.get(), samples, ptsMs);
+            used += valuesPerFrame;
+            remaining -= valuesPerFrame;
+        }
+        m_accumulated.consume(used);
+    }
+}

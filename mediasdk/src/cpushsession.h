@@ -1,0 +1,122 @@
+#ifndef CPUSHSESSION_H
+#define CPUSHSESSION_H
+
+#include "mediasdk.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+class CAudioEncoder;
+class CStreamPusher;
+class CVideoEncoder;
+class ILocalRecord;
+struct AVPacket;
+
+// The record behind a push handle: the parameters, the callbacks and the
+// objects that send one live stream (an AAC and an H.264 encoder and the
+// FLV/RTMP pusher). It builds them in a fixed order from its parameters,
+// feeds the caller's pictures and PCM to the encoders and passes every
+// encoded packet to the pusher, the recorder and the caller.
+class CPushSession
+{
+public:
+    CPushSession();
+    CPushSession(const CPushSession &) = delete;
+    CPushSession &operator=(const CPushSession &) = delete;
+    ~CPushSession();
+
+    // Parameters: they reach the objects when InitPush makes them.
+    void SetVideoEncodeType(VideoEncodeType type) { m_encodeType = type; }
+    void SetAudioEnPara(int bitsPerSecond) { m_audioBitRate = bitsPerSecond; }
+    void SetVideoEnPara(int bitsPerSecond) { m_videoBitRate = bitsPerSecond; }
+    void SetAudioCapPara(int sampleRate);
+    void SetVideoCapPara(int width, int height, int frameRate);
+    void SetDeskTopPara(int x, int y, int width, int height, int frameRate);
+    void SetCallbacks(HX_CALLBACK_VIDEO videoFrame, HX_CALLBACK_AUDIO pcm, HX_CALLBACK_PACKET videoPacket,
+                      HX_CALLBACK_PACKET audioPacket, void *user);
+    void *UserPointer() const;
+
+    int InitPush(const char *videoDevice, const char *audioDevice, const char *url, bool captureInside,
+                 int timeoutMs);
+    int UnInitPush();
+
+    void SetNoiseSuppression(bool on);
+    int StartCapture();
+    int StopCapture();
+    int StartRender(void *window);
+    int StopRender();
+    int StartEncode();
+    int StopEncode();
+    int StartPush();
+    int StopPush();
+    int StartLocalRecord(const char *folder, const char *name, const char *format);
+    int StopLocalRecord(bool flag);
+
+    int AddVideo(const char *frame, int width, int height, long long ptsMs);
+    int AddAudio(const short *pcm, int count, long long ptsMs);
+    int SendFrameRate() const;
+    long long SendBytesLastSecond() const;
+
+    // Receivers of the SDK-side capturers.
+    int FeedCapturedVideo(const char *frame, int width, int height, long long ptsMs);
+    int FeedCapturedAudio(const short *pcm, int count, long long ptsMs);
+
+    CStreamPusher *Pusher() const { return m_pusher.get(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int FrameRate() const { return m_frameRate; }
+    uint64_t FramesAdded() const { return m_framesAdded; }
+
+private:
+    struct Callbacks
+    {
+        HX_CALLBACK_VIDEO videoFrame = nullptr;
+        HX_CALLBACK_AUDIO pcm = nullptr;
+        HX_CALLBACK_PACKET videoPacket = nullptr;
+        HX_CALLBACK_PACKET audioPacket = nullptr;
+        void *user = nullptr;
+    };
+
+    Callbacks callbacks() const;
+    void OnVideoPacket(AVPacket *packet, int64_t ptsMs);
+    void OnAudioPacket(AVPacket *packet, int64_t ptsMs);
+    void record(AVPacket *packet, int64_t ptsMs);
+    bool feedVideo(const char *frame, int width, int height, long long ptsMs);
+    void freeObjects();
+    bool checkParameters(const char *url) const;
+
+    mutable std::mutex m_callbackLock;
+    Callbacks m_callbacks;
+
+    // Feeding and the getters may run on any thread while the caller's
+    // control thread makes or frees the objects: they hold this shared.
+    mutable std::shared_mutex m_objectsLock;
+    std::unique_ptr<CStreamPusher> m_pusher;
+    std::unique_ptr<CAudioEncoder> m_audioEncoder;
+    std::unique_ptr<CVideoEncoder> m_videoEncoder;
+
+    // The encoder threads hand packets to the recorder under this lock, so
+    // stopping the recording cannot free it under them.
+    std::mutex m_recordLock;
+    std::unique_ptr<ILocalRecord> m_recorder;
+    std::atomic<bool> m_recording {false};
+
+    VideoEncodeType m_encodeType = VIDEO_ENCODE_SOFTWARE;
+    int m_audioBitRate = 64000;
+    int m_sampleRate = 44100;
+    int m_channelLayout = 3;
+    int m_sampleFormat = 1;
+    int m_desktopX = 0;
+    int m_desktopY = 0;
+    int m_width = 1280;
+    int m_height = 720;
+    int m_frameRate = 15;
+    int m_videoBitRate = 300000;
+    std::atomic<uint64_t> m_framesAdded {0};
+    std::atomic<bool> m_sizeRefused {false};
+};
+
+#endif // CPUSHSESSION_H
