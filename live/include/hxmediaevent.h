@@ -1,0 +1,26 @@
+#pragma once
+
+#include "mivonlive_export.h"
+
+#include <QEvent>
+
+// An info event of the media SDK, carried from the SDK's event thread to the
+// object it belongs to. `kind` is 7 for a live player's measurement (then
+// HxMediaObject::mediaEvent(7, value) is called) and 0 for everything else
+// (HxMediaObject::mediaEvent(value)).
+class MIVONLIVE_EXPORT HxMediaEvent : public QEvent
+{
+public:
+    HxMediaEvent(int value, int kind);
+    ~HxMediaEvent() override;
+
+    int value() const { return m_value; }
+    int kind() const { return m_kind; }
+
+    // The event type, registered once when the library is loaded.
+    static QEvent::Type registeredType();
+
+private:
+    int m_value;
+    int m_kind;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "mivonlive_export.h"
+
+#include <QMutex>
+
+#include <utility>
+
+class HxMediaObject;
+class QEvent;
+
+// The user pointers that media objects hand to the media SDK.
+//
+// The SDK calls back on its own threads, and its info events wait in a queue
+// for up to a second; by then the object may be gone. So objects never give
+// the SDK their own address: they give a token, a number that is never used
+// twice in a process, and SDK threads turn it back into the object here. An
+// object withdraws its token before it is destroyed (under the same lock), so
+// a late callback finds nothing and drops what it carries.
+class MIVONLIVE_EXPORT HxMediaRegistry
+{
+public:
+    static void *add(HxMediaObject *object);
+    // Idempotent; waits for a visit of the object on another thread to end.
+    static void remove(void *token);
+
+    // Runs f(object) with the registry locked, so the object cannot be
+    // destroyed meanwhile; false (and f not run) when the token is stale.
+    // f must be short and must not call back into the registry.
+    template<class F> static bool visit(void *token, F &&f)
+    {
+        QMutexLocker locker(&mutex());
+        HxMediaObject *object = find(token);
+        if (!object)
+            return false;
+        std::forward<F>(f)(object);
+        return true;
+    }
+
+    // Posts the event to the object, or deletes it when the token is stale.
+    static bool postEvent(void *token, QEvent *event);
+
+    HxMediaRegistry() = delete;
+
+private:
+    static QMutex &mutex();
+    static HxMediaObject *find(void *token);
+};

@@ -1,0 +1,8 @@
+# The media framework: SDK lifetime and callbacks, sources and sinks, the
+# player base and the custom events. The tests drive the SDK's callbacks
+# through the private classes, hence the private include folder.
+hx_add_test(tst_live_framework
+  SOURCES tst_live_framework.cpp hxlivelogcapture.h
+  LIBS MivonLive mediasdk Qt5::Multimedia
+  TIMEOUT 60 LABELS live)
+target_include_directories(tst_live_framework PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
