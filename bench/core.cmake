@@ -6,3 +6,4 @@ if(TARGET bench_pinyin)
   # The reference reads the library's own reading table.
   target_include_directories(bench_pinyin PRIVATE ${CMAKE_SOURCE_DIR}/core/src)
 endif()
+hx_add_benchmark(bench_bus SOURCES core/bench_bus.cpp LIBS MivonLiveCore)

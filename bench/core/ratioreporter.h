@@ -21,8 +21,8 @@ public:
         }
     }
 
-    // Prints "ours / reference" and whether it meets the target; false if
-    // either benchmark did not run.
+    // Prints "ours / reference" and whether it meets the target (none when
+    // target is 0); false if either benchmark did not run.
     bool printRatio(const std::string &ours, const std::string &reference, double target) const
     {
         const auto a = m_times.find(ours);
@@ -32,6 +32,10 @@ public:
             return false;
         }
         const double ratio = a->second / b->second;
+        if (target <= 0) {
+            std::printf("ratio %s / %s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(), ratio);
+            return true;
+        }
         std::printf("ratio %s / %s = %.2f (target <= %.1f: %s)\n", ours.c_str(), reference.c_str(), ratio,
                     target, ratio <= target ? "met" : "MISSED");
         return true;
