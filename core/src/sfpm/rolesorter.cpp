@@ -2,6 +2,8 @@
 
 #include "sfpm/hxsortfilterproxymodel_p.h"
 
+#include <utility>
+
 namespace hxsfpm {
 
 RoleSorter::RoleSorter(QObject *parent)
@@ -37,30 +39,63 @@ QPair<QVariant, QVariant> RoleSorter::sourceValues(const QModelIndex &sourceLeft
                                                    const HxSortFilterProxyModel &proxyModel) const
 {
     Q_D(const RoleSorter);
-    // Both rows are walked; a path that breaks on either side leaves the
-    // pair to the whole name as a role name, which as a rule names nothing.
-    const SortKeyCache::Key left = d->key(sourceLeft, proxyModel);
-    const SortKeyCache::Key right = d->key(sourceRight, proxyModel);
-    if (left.reached && right.reached)
-        return qMakePair(left.value, right.value);
-    const int role = proxyModel.roleForName(d->roleName);
-    if (role == -1)
-        return {};
-    return qMakePair(proxyModel.sourceData(sourceLeft, role), proxyModel.sourceData(sourceRight, role));
+    const QVariant *left = nullptr;
+    const QVariant *right = nullptr;
+    d->values(sourceLeft, sourceRight, proxyModel, left, right);
+    return qMakePair(*left, *right);
 }
 
-SortKeyCache::Key RoleSorterPrivate::key(const QModelIndex &sourceIndex,
-                                         const HxSortFilterProxyModel &proxyModel) const
+bool RoleSorterPrivate::values(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                               const HxSortFilterProxyModel &proxyModel, const QVariant *&left,
+                               const QVariant *&right) const
 {
-    const bool cacheable = sourceIndex.isValid() && !sourceIndex.parent().isValid();
-    if (!cacheable)
-        return readKey(sourceIndex, proxyModel);
+    const SortKeyCache::Key *leftKey = nullptr;
+    const SortKeyCache::Key *rightKey = nullptr;
+    const bool cacheable = sourceLeft.isValid() && sourceRight.isValid() && !sourceLeft.parent().isValid()
+        && !sourceRight.parent().isValid();
     const quint64 epoch = HxSortFilterProxyModelPrivate::get(proxyModel)->sortEpoch;
-    if (const SortKeyCache::Key *cached = keys.find(&proxyModel, epoch, sourceIndex.row()))
-        return *cached;
-    const SortKeyCache::Key key = readKey(sourceIndex, proxyModel);
-    keys.store(&proxyModel, epoch, sourceIndex.row(), key);
-    return key;
+    const int leftRow = sourceLeft.row();
+    const int rightRow = sourceRight.row();
+    if (cacheable) {
+        keys.prepare(&proxyModel, qMax(leftRow, rightRow));
+        leftKey = keys.find(epoch, leftRow);
+        rightKey = keys.find(epoch, rightRow);
+    }
+    if (!leftKey || !rightKey) {
+        // Reading a row may run QML (proxy roles) that comes back here, so
+        // nothing found so far is held while another row is read.
+        SortKeyCache::Key left = leftKey ? *leftKey : readKey(sourceLeft, proxyModel);
+        rightKey = nullptr;
+        if (cacheable) {
+            keys.prepare(&proxyModel, qMax(leftRow, rightRow));
+            rightKey = keys.find(epoch, rightRow);
+        }
+        SortKeyCache::Key right = rightKey ? *rightKey : readKey(sourceRight, proxyModel);
+        if (cacheable) {
+            keys.prepare(&proxyModel, qMax(leftRow, rightRow));
+            keys.store(epoch, leftRow, SortKeyCache::Key(left));
+            keys.store(epoch, rightRow, SortKeyCache::Key(right));
+        }
+        uncached[0] = std::move(left);
+        uncached[1] = std::move(right);
+        leftKey = &uncached[0];
+        rightKey = &uncached[1];
+    }
+    if (leftKey->reached && rightKey->reached) {
+        left = &leftKey->value;
+        right = &rightKey->value;
+        return true;
+    }
+    // A path that breaks on either side leaves the pair to the whole name as
+    // a role name, which as a rule names nothing: both are then invalid.
+    fallback = {};
+    const int role = proxyModel.roleForName(roleName);
+    if (role != -1)
+        fallback
+            = qMakePair(proxyModel.sourceData(sourceLeft, role), proxyModel.sourceData(sourceRight, role));
+    left = &fallback.first;
+    right = &fallback.second;
+    return false;
 }
 
 SortKeyCache::Key RoleSorterPrivate::readKey(const QModelIndex &sourceIndex,
@@ -89,8 +124,11 @@ SortKeyCache::Key RoleSorterPrivate::readKey(const QModelIndex &sourceIndex,
 int RoleSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
                         const HxSortFilterProxyModel &proxyModel) const
 {
-    const QPair<QVariant, QVariant> values = sourceValues(sourceLeft, sourceRight, proxyModel);
-    const int order = compareVariants(values.first, values.second);
+    Q_D(const RoleSorter);
+    const QVariant *left = nullptr;
+    const QVariant *right = nullptr;
+    d->values(sourceLeft, sourceRight, proxyModel, left, right);
+    const int order = compareVariants(*left, *right);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

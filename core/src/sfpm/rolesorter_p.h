@@ -13,11 +13,17 @@ class RoleSorterPrivate : public SorterPrivate
 public:
     // The value that this sorter compares for one source row.
     SortKeyCache::Key readKey(const QModelIndex &sourceIndex, const HxSortFilterProxyModel &proxyModel) const;
-    SortKeyCache::Key key(const QModelIndex &sourceIndex, const HxSortFilterProxyModel &proxyModel) const;
+    // The values of both rows, and whether they are what the sorter
+    // compares; valid until the next call.
+    bool values(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
+                const HxSortFilterProxyModel &proxyModel, const QVariant *&left,
+                const QVariant *&right) const;
 
     QString roleName;
     RolePath rolePath;
     mutable SortKeyCache keys;
+    mutable SortKeyCache::Key uncached[2]; // the pair just read
+    mutable QPair<QVariant, QVariant> fallback;
 };
 
 } // namespace hxsfpm

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <utility>
+
 namespace hxsfpm {
 
 class HxSortFilterProxyModel;
@@ -22,18 +24,10 @@ public:
         bool reached = false; // the path was walked to its end
     };
 
-    // The cached key of a top-level source row, or null.
-    const Key *find(const HxSortFilterProxyModel *model, quint64 epoch, int row) const
+    // Makes room for rows up to 'row', so that keys found or stored after
+    // it stay where they are until the next prepare().
+    void prepare(const HxSortFilterProxyModel *model, int row)
     {
-        if (model != m_model || row < 0 || row >= m_stamps.size() || m_stamps.at(row) != epoch)
-            return nullptr;
-        return &m_keys.at(row);
-    }
-
-    void store(const HxSortFilterProxyModel *model, quint64 epoch, int row, const Key &key)
-    {
-        if (row < 0)
-            return;
         if (model != m_model) {
             m_model = model;
             m_keys.clear();
@@ -43,8 +37,19 @@ public:
             m_keys.resize(row + 1);
             m_stamps.resize(row + 1);
         }
-        m_keys[row] = key;
+    }
+
+    // The key of a prepared row when it belongs to this epoch, or null.
+    const Key *find(quint64 epoch, int row) const
+    {
+        return m_stamps.at(row) == epoch ? &m_keys.at(row) : nullptr;
+    }
+
+    const Key *store(quint64 epoch, int row, Key &&key)
+    {
+        m_keys[row] = std::move(key);
         m_stamps[row] = epoch;
+        return &m_keys.at(row);
     }
 
     void clear()

@@ -6,6 +6,19 @@
 
 namespace hxsfpm {
 
+namespace {
+
+// The value's text, without a copy when it already is one.
+const QString &textOf(const QVariant &value, QString &buffer)
+{
+    if (value.userType() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
+    buffer = value.toString();
+    return buffer;
+}
+
+} // namespace
+
 class StringSorterPrivate : public RoleSorterPrivate
 {
 public:
@@ -85,8 +98,12 @@ int StringSorter::compare(const QModelIndex &sourceLeft, const QModelIndex &sour
                           const HxSortFilterProxyModel &proxyModel) const
 {
     Q_D(const StringSorter);
-    const QPair<QVariant, QVariant> values = sourceValues(sourceLeft, sourceRight, proxyModel);
-    return d->collator.compare(values.first.toString(), values.second.toString());
+    const QVariant *left = nullptr;
+    const QVariant *right = nullptr;
+    d->values(sourceLeft, sourceRight, proxyModel, left, right);
+    QString leftBuffer;
+    QString rightBuffer;
+    return d->collator.compare(textOf(*left, leftBuffer), textOf(*right, rightBuffer));
 }
 
 } // namespace hxsfpm
