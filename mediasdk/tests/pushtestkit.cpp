@@ -66,6 +66,7 @@ void Feeder::run()
     std::vector<char> picture;
     std::vector<short> block(size_t(m_options.samplesPerBlock) * 2);
     long long sample = 0;
+    uint32_t noise = 1;
     int frame = 0;
     int blockIndex = 0;
     const double blockMs = 1000.0 * m_options.samplesPerBlock / m_options.sampleRate;
@@ -89,8 +90,14 @@ void Feeder::run()
             m_frames = frame;
         } else {
             for (int i = 0; i < m_options.samplesPerBlock; ++i, ++sample) {
-                const double phase = 2 * M_PI * m_options.toneHz * double(sample) / m_options.sampleRate;
-                const short value = static_cast<short>(8000 * std::sin(phase));
+                short value;
+                if (m_options.whiteNoise) {
+                    noise = noise * 1103515245u + 12345u;
+                    value = static_cast<short>(static_cast<int>((noise >> 16) & 0x3fff) - 0x2000);
+                } else {
+                    const double phase = 2 * M_PI * m_options.toneHz * double(sample) / m_options.sampleRate;
+                    value = static_cast<short>(8000 * std::sin(phase));
+                }
                 block[2 * i] = value;
                 block[2 * i + 1] = value;
             }

@@ -29,6 +29,8 @@ struct FeedOptions
     int samplesPerBlock = 441;
     int sampleRate = 44100;
     int toneHz = 1000;
+    // White noise instead of the tone.
+    bool whiteNoise = false;
 };
 
 // Feeds a push handle from its own thread, paced in real time: a moving

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -75,6 +76,7 @@ private slots:
     void pushesWhatWasSet_data();
     void pushesWhatWasSet();
     void packetsCarryTheirStamps();
+    void noiseSuppressionTakesEffectWhileEncoding();
     void sendCounters();
     void failsWithinTheTimeOut_data();
     void failsWithinTheTimeOut();
@@ -250,6 +252,47 @@ void TestMediaSdkPush::packetsCarryTheirStamps()
     QVERIFY(periods.size() > 100);
     for (double period : periods)
         QVERIFY2(qAbs(period - 44.1) < 0.5, qPrintable(QString::number(period)));
+}
+
+void TestMediaSdkPush::noiseSuppressionTakesEffectWhileEncoding()
+{
+    PacketLog packets;
+    PushHandle push = startedPush(320, 240, 25, &packets);
+    QVERIFY(push);
+    FeedOptions options;
+    options.whiteNoise = true;
+    Feeder feeder(push.get(), options);
+    feeder.start();
+    auto audioPackets = [&] {
+        std::lock_guard<std::mutex> guard(packets.lock);
+        return packets.audio.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(audioPackets() >= 45, 5000);
+    const size_t switchedAt = audioPackets();
+    HX_SetAudioANSEnable_PUSH(push.get(), true);
+    // The suppressor needs a while to learn the noise.
+    QTRY_VERIFY_WITH_TIMEOUT(audioPackets() >= switchedAt + 110, 8000);
+    feeder.stop();
+    HX_StopEncode(push.get());
+    HX_StopPush(push.get());
+
+    std::vector<QByteArray> aac;
+    for (const CollectedPacket &packet : packets.audio)
+        aac.push_back(packet.data);
+    QString error;
+    const std::vector<float> decoded = decodeAac(aac, QByteArray(), 44100, 2, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto rms = [&](size_t fromPacket, size_t toPacket) {
+        double sum = 0;
+        const size_t from = fromPacket * 2048, to = std::min(toPacket * 2048, decoded.size());
+        for (size_t i = from; i < to; ++i)
+            sum += double(decoded[i]) * decoded[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    const double before = rms(5, switchedAt - 2);
+    const double after = rms(switchedAt + 60, packets.audio.size());
+    QVERIFY2(before > 0.05, qPrintable(QString::number(before)));
+    QVERIFY2(after < before / 2, qPrintable(QStringLiteral("%1 before, %2 after").arg(before).arg(after)));
 }
 
 void TestMediaSdkPush::sendCounters()
