@@ -1,0 +1,143 @@
+#include "csdlvideotarget.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstring>
+
+namespace {
+
+// Drivers that have no native windows to wrap.
+bool driverWithoutWindows()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+// Lets another thread make the renderer's OpenGL context current; nothing
+// when this thread has none current.
+void releaseGlContext()
+{
+    if (SDL_GL_GetCurrentContext())
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+} // namespace
+
+CSdlVideoTarget::~CSdlVideoTarget()
+{
+    DestroyRenderer();
+    DestroyWindow();
+    if (m_videoInit)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool CSdlVideoTarget::InitVideo()
+{
+    if (m_videoInit)
+        return true;
+    // A library must not take over the host program's signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    m_videoInit = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return m_videoInit;
+}
+
+bool CSdlVideoTarget::Create(void *window, int width, int height)
+{
+    if (!m_videoInit || !window || width <= 0 || height <= 0)
+        return false;
+    DestroyRenderer();
+    if (m_window && window != m_handle)
+        DestroyWindow();
+    m_handle = window;
+    m_width = width;
+    m_height = height;
+    if (!m_window && !createWindow())
+        return false;
+    return createRenderer();
+}
+
+bool CSdlVideoTarget::createWindow()
+{
+    m_window = SDL_CreateWindowFrom(m_handle);
+    m_ownWindow = false;
+    if (!m_window && driverWithoutWindows()) {
+        m_window = SDL_CreateWindow("", 0, 0, m_width, m_height, SDL_WINDOW_HIDDEN);
+        m_ownWindow = true;
+    }
+    return m_window != nullptr;
+}
+
+bool CSdlVideoTarget::createRenderer()
+{
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (m_renderer)
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, m_width,
+                                      m_height);
+    const bool made = m_renderer && m_texture;
+    if (!made)
+        DestroyRenderer();
+    releaseGlContext();
+    return made;
+}
+
+void CSdlVideoTarget::DestroyRenderer()
+{
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    m_texture = nullptr;
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    m_renderer = nullptr;
+    releaseGlContext();
+}
+
+void CSdlVideoTarget::DestroyWindow()
+{
+    // A window made from a handle is only unwrapped: the caller's window stays.
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+}
+
+// SDL learns of a resized foreign window only from events, which nothing
+// pumps here; the native size is read instead, and the SDL objects are made
+// anew when it changed, so the next picture fills the new client area.
+bool CSdlVideoTarget::followNativeSize()
+{
+    if (m_ownWindow)
+        return true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
+        return true;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_window, &width, &height);
+    if (attributes.width == width && attributes.height == height)
+        return true;
+    DestroyRenderer();
+    DestroyWindow();
+    return createWindow() && createRenderer();
+}
+
+bool CSdlVideoTarget::Draw(const uint8_t *i420, int lumaPitch)
+{
+    if (!i420 || !HasRenderer() || !followNativeSize())
+        return false;
+    const bool drawn = SDL_UpdateTexture(m_texture, nullptr, i420, lumaPitch) == 0;
+    if (drawn) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        const SDL_Rect whole {0, 0, width, height};
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &whole);
+        SDL_RenderPresent(m_renderer);
+    }
+    releaseGlContext();
+    return drawn;
+}
