@@ -4,6 +4,7 @@
 #include "hxtestmqttclient.h"
 #include "hxtestutils.h"
 
+#include <QHostInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -102,11 +103,16 @@ void TestMmqClient::connectsAndSignalsOnOwnerThread_data()
 void TestMmqClient::connectsAndSignalsOnOwnerThread()
 {
     QFETCH(bool, byName);
-    Client client(QHostAddress(QStringLiteral("192.0.2.1")), m_broker->anonymousPort());
-    if (byName)
+    // No address until one is set: the name, when there is one, is used.
+    Client client(QHostAddress(), m_broker->anonymousPort());
+    if (byName) {
+        const QList<QHostAddress> addresses = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+        if (addresses.isEmpty() || addresses.first() != QHostAddress(hxtest::loopbackHost()))
+            QSKIP("localhost does not lead to the broker's address here");
         client.setHostName(QStringLiteral("localhost"));
-    else
+    } else {
         client.setHost(QHostAddress(hxtest::loopbackHost()));
+    }
     ClientWatch watch(&client);
     QVERIFY(!client.isConnectedToHost());
     QVERIFY(connectAndWait(&client, &watch));
