@@ -1,3 +1,5 @@
 # Web API, MQTT, object storage and downloads, each against its real peer.
 hx_add_test(tst_hxwebservice SOURCES tst_hxwebservice.cpp hxtestlogcapture.h LIBS MivonLiveCore
   TIMEOUT 90 LABELS network)
+hx_add_test(tst_hxmqttservice SOURCES tst_hxmqttservice.cpp hxtestlogcapture.h LIBS MivonLiveCore
+  TIMEOUT 90 LABELS network)

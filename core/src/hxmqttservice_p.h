@@ -1,0 +1,55 @@
+#pragma once
+
+#include "hxmqttconnectioninterface.h"
+#include "hxmqttinterface.h"
+#include "hxmqttservice.h"
+
+#include <mmqclient.h>
+
+#include <QHash>
+#include <QMap>
+#include <QVector>
+
+class HxMqttServicePrivate
+{
+    Q_DECLARE_PUBLIC(HxMqttService)
+
+public:
+    explicit HxMqttServicePrivate(HxMqttService *q);
+
+    void onConnected();
+    void onDisconnected();
+    void onError(MMQ::ClientError code);
+    void onReceived(const MMQ::Message &message);
+
+    // `serial` tells a registration from a later one of an object that
+    // happens to have the same address.
+    struct MessageListener
+    {
+        QObject *object;
+        HxMqttInterface *listener;
+        quint64 serial;
+    };
+    struct ConnectionListener
+    {
+        QObject *object;
+        HxMqttConnectionInterface *listener;
+        quint64 serial;
+    };
+    template<typename Entry>
+    static bool stillAttached(const QHash<QObject *, Entry> &hash, const Entry &entry)
+    {
+        const auto it = hash.constFind(entry.object);
+        return it != hash.constEnd() && it->serial == entry.serial;
+    }
+
+    HxMqttService *const q_ptr;
+    QString messageTopic;
+    QMap<QString, quint8> topics;
+    QVector<MessageListener> messageListeners;
+    QHash<QObject *, MessageListener> messageListenerHash;
+    QVector<ConnectionListener> connectionListeners;
+    QHash<QObject *, ConnectionListener> connectionListenerHash;
+    quint64 nextSerial = 1;
+    std::unique_ptr<MMQ::Client> client;
+};

@@ -1,0 +1,486 @@
+#include "hxmqttconnectioninterface.h"
+#include "hxmqttinterface.h"
+#include "hxmqttservice.h"
+
+#include "hxtestbroker.h"
+#include "hxtestlogcapture.h"
+#include "hxtestmqttclient.h"
+#include "hxtestutils.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+// One shared record of who heard what, in the order it happened.
+using Journal = QStringList;
+
+class MessageListener : public QObject, public HxMqttInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(HxMqttInterface)
+
+public:
+    MessageListener(const QString &name, const QStringList &paths, Journal *journal)
+        : m_name(name)
+        , m_paths(paths)
+        , m_journal(journal)
+    {
+    }
+
+    QStringList paths() const override { return m_paths; }
+    void onMessage(const QString &path, const QJsonObject &data) override
+    {
+        *m_journal << m_name + QLatin1Char(' ') + path + QLatin1Char(' ')
+                + QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+        if (onMessageHook)
+            onMessageHook();
+    }
+
+    std::function<void()> onMessageHook;
+
+private:
+    QString m_name;
+    QStringList m_paths;
+    Journal *m_journal;
+};
+
+class ConnectionListener : public QObject, public HxMqttConnectionInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(HxMqttConnectionInterface)
+
+public:
+    ConnectionListener(const QString &name, Journal *journal)
+        : m_name(name)
+        , m_journal(journal)
+    {
+    }
+    void onConnected() override
+    {
+        *m_journal << m_name + QStringLiteral(" connected");
+        if (onConnectedHook)
+            onConnectedHook();
+    }
+    void onDisconnected() override { *m_journal << m_name + QStringLiteral(" disconnected"); }
+
+    std::function<void()> onConnectedHook;
+
+private:
+    QString m_name;
+    Journal *m_journal;
+};
+
+class BothListener : public MessageListener, public HxMqttConnectionInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(HxMqttInterface HxMqttConnectionInterface)
+
+public:
+    BothListener(const QString &name, const QStringList &paths, Journal *journal)
+        : MessageListener(name, paths, journal)
+        , m_name(name)
+        , m_journal(journal)
+    {
+    }
+    void onConnected() override { *m_journal << m_name + QStringLiteral(" connected"); }
+    void onDisconnected() override { *m_journal << m_name + QStringLiteral(" disconnected"); }
+
+private:
+    QString m_name;
+    Journal *m_journal;
+};
+
+class TestHxMqttService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void publishNeedsMessageTopic();
+    void topicsRecordedBeforeConnectingAreSubscribed();
+    void topicRecordedWhileConnectedWaitsForNextConnection();
+    void unsubscribeIsSentAtOnce();
+    void dispatchesByPath_data();
+    void dispatchesByPath();
+    void attachRules();
+    void listenersMayLeaveDuringDelivery();
+    void resubscribesAfterBrokerRestart();
+    void refusedLoginStopsReconnecting();
+    void publishUsesMessageTopicWithQos2();
+    void disconnectFromHostStaysDown();
+
+private:
+    bool ensureConnected();
+    bool ensureDisconnected();
+    // Sends `payload` and then a barrier message; true once the barrier has
+    // come back, so whatever `payload` caused has happened by then.
+    bool sendThenBarrier(const QString &topic, const QByteArray &payload);
+    int connectionsToPasswordPort() const;
+
+    HxTestBroker *m_broker = nullptr;
+    HxMqttService *m_service = nullptr;
+    HxTestMqttClient *m_peer = nullptr;
+    Journal m_journal;
+    MessageListener *m_barrier = nullptr;
+    int m_barriers = 0;
+};
+
+static const QString barrierTopic = QStringLiteral("room/barrier");
+
+void TestHxMqttService::initTestCase()
+{
+    m_broker = new HxTestBroker(this);
+    m_broker->addUser(QStringLiteral("alice"), QStringLiteral("s3cret"));
+    QVERIFY2(m_broker->start(), qPrintable(m_broker->errorString()));
+    qputenv("HX_MQTT_HOST", hxtest::loopbackHost().toUtf8());
+    m_service = HxMqttService::instance();
+    QCOMPARE(HxMqttService::instance(), m_service);
+    QCOMPARE(m_service->parent(), QCoreApplication::instance());
+    // The default broker is the setting's; only the port is ours.
+    m_service->setPort(m_broker->anonymousPort());
+    m_service->setClientId(QStringLiteral("svc-%1").arg(QCoreApplication::applicationPid()));
+    QCOMPARE(m_service->clientId(), QStringLiteral("svc-%1").arg(QCoreApplication::applicationPid()));
+    m_service->subscribe(barrierTopic, 1);
+
+    m_barrier = new MessageListener(QStringLiteral("barrier"), {QStringLiteral("barrier")}, &m_journal);
+    m_barrier->onMessageHook = [this] { ++m_barriers; };
+    m_service->attach(m_barrier);
+
+    m_peer = new HxTestMqttClient(QString(), this);
+    QCOMPARE(m_peer->connectToBroker(m_broker->anonymousPort()), 0);
+}
+
+void TestHxMqttService::cleanupTestCase()
+{
+    m_service->disconnectFromHost();
+    delete m_barrier;
+}
+
+void TestHxMqttService::init()
+{
+    m_journal.clear();
+    if (!m_peer->isConnected())
+        QCOMPARE(m_peer->connectToBroker(m_broker->anonymousPort()), 0);
+}
+
+bool TestHxMqttService::ensureConnected()
+{
+    if (m_service->isConnectedToHost())
+        return true;
+    QSignalSpy connected(m_service, &HxMqttService::connected);
+    m_service->connectToHost();
+    return connected.wait(5000) && m_service->isConnectedToHost();
+}
+
+bool TestHxMqttService::ensureDisconnected()
+{
+    if (!m_service->isConnectedToHost())
+        return true;
+    QSignalSpy disconnected(m_service, &HxMqttService::disconnected);
+    m_service->disconnectFromHost();
+    return disconnected.wait(5000);
+}
+
+bool TestHxMqttService::sendThenBarrier(const QString &topic, const QByteArray &payload)
+{
+    const int before = m_barriers;
+    if (!m_peer->publish(topic, payload, 1))
+        return false;
+    if (!m_peer->publish(barrierTopic, R"({"path":"barrier","data":{}})", 1))
+        return false;
+    const bool arrived = QTest::qWaitFor([&] { return m_barriers > before; }, 5000);
+    m_journal.removeAll(QStringLiteral("barrier barrier {}"));
+    return arrived;
+}
+
+int TestHxMqttService::connectionsToPasswordPort() const
+{
+    return m_broker->log().count(QStringLiteral(" on port %1.").arg(m_broker->passwordPort()));
+}
+
+void TestHxMqttService::publishNeedsMessageTopic()
+{
+    QVERIFY(ensureConnected());
+    HxTestMqttClient watcher;
+    QCOMPARE(watcher.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(watcher.subscribe(QStringLiteral("#"), 2));
+
+    QTest::ignoreMessage(QtWarningMsg, "publish: no message topic set; message not sent");
+    QCOMPARE(m_service->publish(QStringLiteral("{\"path\":\"lost\"}")), quint16(0));
+    m_service->setMessageTopic(QStringLiteral("room/out"));
+    QVERIFY(m_service->publish(QStringLiteral("{\"path\":\"kept\"}")) != 0);
+    QVERIFY(watcher.waitForMessages(1));
+    QTest::qWait(50);
+    QCOMPARE(watcher.messages().size(), 1);
+    QCOMPARE(watcher.messages().at(0).topic, QStringLiteral("room/out"));
+    QCOMPARE(watcher.messages().at(0).payload, QByteArray("{\"path\":\"kept\"}"));
+    // The connection survived the refused message.
+    QVERIFY(m_service->isConnectedToHost());
+    QVERIFY(ensureDisconnected());
+}
+
+void TestHxMqttService::topicsRecordedBeforeConnectingAreSubscribed()
+{
+    QVERIFY(ensureDisconnected());
+    m_service->subscribe(QStringLiteral("room/chat_1"), 1);
+    m_service->subscribe(QStringLiteral("room/sys_1"), 2);
+    m_service->subscribe(QStringLiteral("room/chat_1"), 0); // the first QoS stays
+
+    MessageListener chat(QStringLiteral("chat"), {QStringLiteral("chat/msg"), QStringLiteral("probe")},
+                         &m_journal);
+    ConnectionListener watcher(QStringLiteral("watcher"), &m_journal);
+    // Heard from inside onConnected(): our own message only comes back if
+    // the topics were subscribed before the listeners were called.
+    watcher.onConnectedHook = [this] {
+        m_service->setMessageTopic(QStringLiteral("room/chat_1"));
+        m_service->publish(QStringLiteral(R"({"path":"probe","data":{"n":1}})"));
+    };
+    m_service->attach(&chat);
+    m_service->attach(&watcher);
+    auto signalFirst = connect(m_service, &HxMqttService::connected, this,
+                               [this] { m_journal << QStringLiteral("signal connected"); });
+
+    QVERIFY(ensureConnected());
+    disconnect(signalFirst);
+    QTRY_VERIFY(m_journal.contains(QStringLiteral("chat probe {\"n\":1}")));
+    QCOMPARE(m_journal.mid(0, 2), QStringList({"signal connected", "watcher connected"}));
+
+    QVERIFY(sendThenBarrier(QStringLiteral("room/sys_1"), R"({"path":"chat/msg","data":{"t":"早"}})"));
+    QVERIFY(m_journal.contains(QStringLiteral("chat chat/msg {\"t\":\"早\"}")));
+
+    const QString clientId = m_service->clientId();
+    QTRY_VERIFY(m_broker->log().contains(clientId + QStringLiteral(" 1 room/chat_1")));
+    QVERIFY(m_broker->log().contains(clientId + QStringLiteral(" 2 room/sys_1")));
+    QVERIFY(!m_broker->log().contains(clientId + QStringLiteral(" 0 room/chat_1")));
+}
+
+void TestHxMqttService::topicRecordedWhileConnectedWaitsForNextConnection()
+{
+    QVERIFY(ensureConnected());
+    MessageListener late(QStringLiteral("late"), {QStringLiteral("late")}, &m_journal);
+    m_service->attach(&late);
+    m_service->subscribe(QStringLiteral("room/late"), 1);
+    QVERIFY(sendThenBarrier(QStringLiteral("room/late"), R"({"path":"late","data":{"n":1}})"));
+    QVERIFY(m_journal.isEmpty());
+
+    QVERIFY(ensureDisconnected());
+    QVERIFY(ensureConnected());
+    QTRY_VERIFY(m_broker->log().contains(m_service->clientId() + QStringLiteral(" 1 room/late")));
+    QVERIFY(sendThenBarrier(QStringLiteral("room/late"), R"({"path":"late","data":{"n":2}})"));
+    QCOMPARE(m_journal, QStringList {QStringLiteral("late late {\"n\":2}")});
+}
+
+void TestHxMqttService::unsubscribeIsSentAtOnce()
+{
+    QVERIFY(ensureConnected());
+    MessageListener listener(QStringLiteral("u"), {QStringLiteral("u")}, &m_journal);
+    m_service->attach(&listener);
+    QVERIFY(sendThenBarrier(QStringLiteral("room/late"), R"({"path":"u","data":{"n":1}})"));
+    QCOMPARE(m_journal.size(), 1);
+
+    m_service->unsubscribe(QStringLiteral("room/late"));
+    QTRY_VERIFY(m_broker->log().contains(m_service->clientId() + QStringLiteral(" room/late")));
+    QVERIFY(sendThenBarrier(QStringLiteral("room/late"), R"({"path":"u","data":{"n":2}})"));
+    QCOMPARE(m_journal.size(), 1);
+    // Forgotten for later connections too.
+    QVERIFY(ensureDisconnected());
+    QVERIFY(ensureConnected());
+    QVERIFY(sendThenBarrier(QStringLiteral("room/late"), R"({"path":"u","data":{"n":3}})"));
+    QCOMPARE(m_journal.size(), 1);
+}
+
+void TestHxMqttService::dispatchesByPath_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("data object") << QByteArray(R"({"path":"x","data":{"k":1}})")
+                                 << QStringList {"A x {\"k\":1}", "B x {\"k\":1}"};
+    QTest::newRow("no data: the whole message")
+        << QByteArray(R"({"path":"x","k":2})")
+        << QStringList {"A x {\"k\":2,\"path\":\"x\"}", "B x {\"k\":2,\"path\":\"x\"}"};
+    QTest::newRow("data array") << QByteArray(R"({"path":"x","data":[1,2]})")
+                                << QStringList {"A x {}", "B x {}"};
+    QTest::newRow("data text") << QByteArray(R"({"path":"x","data":"t"})")
+                               << QStringList {"A x {}", "B x {}"};
+    QTest::newRow("other path") << QByteArray(R"({"path":"y","data":{}})") << QStringList {"C y {}"};
+    QTest::newRow("unknown path") << QByteArray(R"({"path":"z","data":{}})") << QStringList();
+    QTest::newRow("no path") << QByteArray(R"({"data":{"k":1}})") << QStringList();
+    QTest::newRow("empty object") << QByteArray("{}") << QStringList();
+    QTest::newRow("array") << QByteArray(R"([{"path":"x"}])") << QStringList();
+    QTest::newRow("not JSON") << QByteArray("path=x") << QStringList();
+    QTest::newRow("empty payload") << QByteArray() << QStringList();
+}
+
+void TestHxMqttService::dispatchesByPath()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, heard);
+    QVERIFY(ensureConnected());
+    MessageListener a(QStringLiteral("A"), {QStringLiteral("w"), QStringLiteral("x")}, &m_journal);
+    MessageListener b(QStringLiteral("B"), {QStringLiteral("x"), QStringLiteral("x")}, &m_journal);
+    MessageListener c(QStringLiteral("C"), {QStringLiteral("y")}, &m_journal);
+    ConnectionListener d(QStringLiteral("D"), &m_journal);
+    for (QObject *listener : {static_cast<QObject *>(&a), static_cast<QObject *>(&b),
+                              static_cast<QObject *>(&c), static_cast<QObject *>(&d)})
+        m_service->attach(listener);
+    QVERIFY(sendThenBarrier(barrierTopic, payload));
+    QCOMPARE(m_journal, heard);
+}
+
+void TestHxMqttService::attachRules()
+{
+    QVERIFY(ensureConnected());
+    auto *once = new MessageListener(QStringLiteral("once"), {QStringLiteral("r")}, &m_journal);
+    m_service->attach(once);
+    m_service->attach(once);
+    auto *gone = new MessageListener(QStringLiteral("gone"), {QStringLiteral("r")}, &m_journal);
+    m_service->attach(gone);
+    delete gone; // no detach: destruction is enough
+    QObject plain;
+    m_service->attach(&plain);
+    m_service->attach(nullptr);
+    BothListener both(QStringLiteral("both"), {QStringLiteral("r")}, &m_journal);
+    m_service->attach(&both);
+    MessageListener detached(QStringLiteral("detached"), {QStringLiteral("r")}, &m_journal);
+    m_service->attach(&detached);
+    m_service->detach(&detached);
+
+    QVERIFY(sendThenBarrier(barrierTopic, R"({"path":"r","data":{}})"));
+    QCOMPARE(m_journal, QStringList({"once r {}", "both r {}"}));
+    delete once;
+
+    // A listener of both kinds hears the connection too, once.
+    m_journal.clear();
+    QVERIFY(ensureDisconnected());
+    QVERIFY(ensureConnected());
+    QCOMPARE(m_journal, QStringList({"both disconnected", "both connected"}));
+}
+
+void TestHxMqttService::listenersMayLeaveDuringDelivery()
+{
+    QVERIFY(ensureConnected());
+    auto *first = new MessageListener(QStringLiteral("first"), {QStringLiteral("l")}, &m_journal);
+    auto *second = new MessageListener(QStringLiteral("second"), {QStringLiteral("l")}, &m_journal);
+    auto *third = new MessageListener(QStringLiteral("third"), {QStringLiteral("l")}, &m_journal);
+    QPointer<MessageListener> firstGuard(first);
+    // The first one destroys itself and takes the second along; the third
+    // is attached during the delivery and hears only the next message.
+    MessageListener *fourth = nullptr;
+    first->onMessageHook = [&] {
+        delete second;
+        fourth = new MessageListener(QStringLiteral("fourth"), {QStringLiteral("l")}, &m_journal);
+        m_service->attach(fourth);
+        delete first;
+    };
+    m_service->attach(first);
+    m_service->attach(second);
+    m_service->attach(third);
+    QVERIFY(sendThenBarrier(barrierTopic, R"({"path":"l","data":{"n":1}})"));
+    QCOMPARE(m_journal, QStringList({"first l {\"n\":1}", "third l {\"n\":1}"}));
+    QVERIFY(firstGuard.isNull());
+
+    m_journal.clear();
+    QVERIFY(sendThenBarrier(barrierTopic, R"({"path":"l","data":{"n":2}})"));
+    QCOMPARE(m_journal, QStringList({"third l {\"n\":2}", "fourth l {\"n\":2}"}));
+    delete third;
+    delete fourth;
+}
+
+void TestHxMqttService::resubscribesAfterBrokerRestart()
+{
+    QVERIFY(ensureConnected());
+    MessageListener listener(QStringLiteral("after"), {QStringLiteral("after")}, &m_journal);
+    ConnectionListener watcher(QStringLiteral("watcher"), &m_journal);
+    m_service->attach(&listener);
+    m_service->attach(&watcher);
+
+    QSignalSpy disconnected(m_service, &HxMqttService::disconnected);
+    QSignalSpy connected(m_service, &HxMqttService::connected);
+    for (int round = 0; round < 2; ++round) {
+        m_broker->kill();
+        QTRY_COMPARE(disconnected.count(), round + 1);
+        QVERIFY(!m_service->isConnectedToHost());
+        QVERIFY2(m_broker->restart(), qPrintable(m_broker->errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), round + 1, 15000);
+        // The restarted broker kept nothing: only our subscribing again
+        // brings the messages back.
+        QCOMPARE(m_peer->connectToBroker(m_broker->anonymousPort()), 0);
+        QTRY_VERIFY(m_broker->log().count(m_service->clientId() + QStringLiteral(" 2 room/sys_1"))
+                    >= round + 2);
+        QVERIFY(
+            sendThenBarrier(QStringLiteral("room/sys_1"),
+                            QStringLiteral(R"({"path":"after","data":{"round":%1}})").arg(round).toUtf8()));
+    }
+    QCOMPARE(m_journal,
+             QStringList({"watcher disconnected", "watcher connected", "after after {\"round\":0}",
+                          "watcher disconnected", "watcher connected", "after after {\"round\":1}"}));
+}
+
+void TestHxMqttService::refusedLoginStopsReconnecting()
+{
+    QVERIFY(ensureDisconnected());
+    HxTestLogCapture log;
+    m_service->setPort(m_broker->passwordPort());
+    m_service->setUsername(QStringLiteral("alice"));
+    m_service->setPassword("wrong-pw-4711");
+    QCOMPARE(m_service->username(), QStringLiteral("alice"));
+    QCOMPARE(m_service->password(), QByteArray("wrong-pw-4711"));
+    QSignalSpy connected(m_service, &HxMqttService::connected);
+    const int before = connectionsToPasswordPort();
+    m_service->connectToHost();
+    QTRY_COMPARE(connectionsToPasswordPort(), before + 1);
+    QTRY_VERIFY(log.text().contains(QLatin1String("mqtt connect error:  65539")));
+    // A reconnection would come after a second; none may come at all.
+    QTest::qWait(2500);
+    QCOMPARE(connectionsToPasswordPort(), before + 1);
+    QCOMPARE(connected.count(), 0);
+
+    // The right password and a new connectToHost() get in.
+    m_service->setPassword("s3cret");
+    QVERIFY(ensureConnected());
+    QVERIFY(ensureDisconnected());
+    QVERIFY(!log.text().contains(QLatin1String("wrong-pw-4711")));
+    QVERIFY(!log.text().contains(QLatin1String("s3cret")));
+    m_service->setPort(m_broker->anonymousPort());
+    m_service->setUsername(QString());
+    m_service->setPassword(QByteArray());
+}
+
+void TestHxMqttService::publishUsesMessageTopicWithQos2()
+{
+    QVERIFY(ensureConnected());
+    HxTestMqttClient watcher;
+    QCOMPARE(watcher.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(watcher.subscribe(QStringLiteral("room/manage_9"), 2));
+    m_service->setMessageTopic(QStringLiteral("room/manage_9"));
+    const QString text = QStringLiteral(R"({"path":"chat/send","data":{"text":"同学们好"}})");
+    const quint16 first = m_service->publish(text);
+    const quint16 second = m_service->publish(text);
+    QVERIFY(first != 0 && second != 0 && first != second);
+    QVERIFY(watcher.waitForMessages(2));
+    const HxTestMqttMessage message = watcher.messages().at(0);
+    QCOMPARE(message.topic, QStringLiteral("room/manage_9"));
+    QCOMPARE(message.payload, text.toUtf8());
+    QCOMPARE(message.qos, 2);
+    QVERIFY(!message.retained);
+}
+
+void TestHxMqttService::disconnectFromHostStaysDown()
+{
+    QVERIFY(ensureConnected());
+    ConnectionListener watcher(QStringLiteral("watcher"), &m_journal);
+    m_service->attach(&watcher);
+    QVERIFY(ensureDisconnected());
+    QCOMPARE(m_journal, QStringList {QStringLiteral("watcher disconnected")});
+    QVERIFY(!m_service->isConnectedToHost());
+}
+
+QTEST_GUILESS_MAIN(TestHxMqttService)
+#include "tst_hxmqttservice.moc"
