@@ -1,0 +1,357 @@
+#include "hxossreply.h"
+#include "hxossreply_p.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+Q_LOGGING_CATEGORY(lcOssReply, "Hx.OssReply")
+
+namespace {
+
+constexpr int headRetryIntervalMs = 500;
+
+bool isFullUrl(const QString &name)
+{
+    return name.startsWith(QLatin1String("http"));
+}
+
+} // namespace
+
+HxOssReplyPrivate::HxOssReplyPrivate(HxOssReply *q)
+    : q_ptr(q)
+{
+}
+
+HxOssReplyPrivate::~HxOssReplyPrivate()
+{
+    // Whatever was received of an unfinished download is thrown away with
+    // the save file; the target file stays as it was.
+    dropNetworkReply();
+    watchdog.reset();
+}
+
+QString HxOssReplyPrivate::dateText()
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+               .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+        + QStringLiteral(" GMT");
+}
+
+QNetworkRequest HxOssReplyPrivate::signedRequest(const QByteArray &method, const QUrl &url,
+                                                 const QByteArray &contentMd5,
+                                                 const QByteArray &contentType) const
+{
+    QNetworkRequest request(url);
+    const QString date = dateText();
+    request.setRawHeader("Date", date.toUtf8());
+    if (!contentMd5.isEmpty())
+        request.setRawHeader("Content-MD5", contentMd5);
+    if (!contentType.isEmpty())
+        request.setRawHeader("Content-Type", contentType);
+    // A full URL may lead anywhere, and the signature lets its bearer act on
+    // the bucket: it goes only with URLs built here from bucket and endpoint.
+    if (isFullUrl(objectName))
+        return request;
+    const QString stringToSign = QString::fromLatin1(method) + QLatin1Char('\n')
+        + QString::fromUtf8(contentMd5) + QLatin1Char('\n') + QString::fromUtf8(contentType)
+        + QLatin1Char('\n') + date + QLatin1Char('\n') + QLatin1Char('/') + bucketName + QLatin1Char('/')
+        + objectName;
+    const QByteArray signature = QMessageAuthenticationCode::hash(
+                                     stringToSign.toUtf8(), accessSecret.toUtf8(), QCryptographicHash::Sha1)
+                                     .toBase64();
+    request.setRawHeader("Authorization", "OSS " + accessId.toUtf8() + ':' + signature);
+    return request;
+}
+
+void HxOssReplyPrivate::createWatchdog()
+{
+    watchdog.reset(new QTimer);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(watchdogInterval);
+    connect(watchdog.get(), &QTimer::timeout, this, &HxOssReplyPrivate::onWatchdog);
+}
+
+void HxOssReplyPrivate::dropNetworkReply()
+{
+    if (!networkReply)
+        return;
+    QNetworkReply *reply = networkReply;
+    networkReply.clear();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+// The watchdog may be the very sender whose timeout brought us here.
+void HxOssReplyPrivate::dropWatchdog()
+{
+    if (!watchdog)
+        return;
+    QTimer *timer = watchdog.release();
+    timer->stop();
+    timer->disconnect(this);
+    timer->deleteLater();
+}
+
+void HxOssReplyPrivate::startDownload()
+{
+    if (networkReply || !manager)
+        return;
+    kind = Download;
+    Q_Q(HxOssReply);
+    requestUrl = QUrl(q->downloadObjectUrl());
+    saveFile.reset(new QSaveFile(fileName));
+    bytesDone = bytesTotal = bytesSaved = 0;
+    networkReply = manager->get(signedRequest("GET", requestUrl));
+    state = InFlight;
+    createWatchdog();
+    connect(networkReply, &QNetworkReply::downloadProgress, this, &HxOssReplyPrivate::onProgress);
+    connect(networkReply, &QNetworkReply::readyRead, this, &HxOssReplyPrivate::onReadyRead);
+    connect(networkReply, &QNetworkReply::finished, this, &HxOssReplyPrivate::onFinished);
+}
+
+void HxOssReplyPrivate::startUpload()
+{
+    if (networkReply || !manager)
+        return;
+    Q_Q(HxOssReply);
+    kind = Upload;
+    requestUrl = QUrl(q->objectUrl());
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcOssReply).noquote() << "file is not exist, file path:  " << fileName;
+        finishRequest(0);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const QByteArray md5 = QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64();
+    const QByteArray type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, data).name().toUtf8();
+    bytesDone = bytesTotal = 0;
+    networkReply = manager->put(signedRequest("PUT", requestUrl, md5, type), data);
+    state = InFlight;
+    createWatchdog();
+    connect(networkReply, &QNetworkReply::uploadProgress, this, &HxOssReplyPrivate::onProgress);
+    connect(networkReply, &QNetworkReply::finished, this, &HxOssReplyPrivate::onFinished);
+}
+
+void HxOssReplyPrivate::startHeadCheck()
+{
+    if (networkReply || !manager)
+        return;
+    Q_Q(HxOssReply);
+    kind = HeadCheck;
+    requestUrl = QUrl(q->objectUrl());
+    networkReply = manager->head(signedRequest("HEAD", requestUrl));
+    state = InFlight;
+    createWatchdog();
+    connect(networkReply, &QNetworkReply::readyRead, this, &HxOssReplyPrivate::onReadyRead);
+    connect(networkReply, &QNetworkReply::finished, this, &HxOssReplyPrivate::onFinished);
+}
+
+void HxOssReplyPrivate::onReadyRead()
+{
+    if (watchdog)
+        watchdog->stop();
+    if (state == Finished || !networkReply)
+        return;
+    if (kind == Download) {
+        if (!saveFile->isOpen() && !saveFile->open(QIODevice::WriteOnly))
+            qCWarning(lcOssReply).noquote() << "cannot write" << fileName << saveFile->errorString();
+        const QByteArray data = networkReply->readAll();
+        bytesSaved += data.size();
+        if (saveFile->isOpen())
+            saveFile->write(data);
+    }
+    if (watchdog)
+        watchdog->start();
+}
+
+void HxOssReplyPrivate::onProgress(qint64 done, qint64 total)
+{
+    Q_Q(HxOssReply);
+    if (done <= 0 || total <= 0)
+        return;
+    bytesDone = done;
+    bytesTotal = total;
+    if (progressEnabled)
+        emit q->progress(QString::number(done * 100 / total));
+}
+
+void HxOssReplyPrivate::onWatchdog()
+{
+    if (bytesDone == bytesTotal && bytesTotal > 0)
+        return;
+    retry(408);
+}
+
+void HxOssReplyPrivate::onFinished()
+{
+    if (!networkReply)
+        return;
+    const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (kind == Download && networkReply->bytesAvailable() > 0)
+        onReadyRead();
+    const bool brokenOff = kind == Download && status == 200 && !isComplete(networkReply, bytesSaved);
+    const bool failed = networkReply->error() != QNetworkReply::NoError || brokenOff;
+    if (failed && status != 404) {
+        // An answer that broke off after a 200 is a failure too, and must
+        // not be saved or reported as a success.
+        retry(status == 200 ? 0 : status);
+        return;
+    }
+    finishRequest(status);
+}
+
+// Qt may end a reused connection's reply without an error when the server
+// closed it early, so the length is checked here as well.
+bool HxOssReplyPrivate::isComplete(QNetworkReply *reply, qint64 bytesReceived)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    // A compressed body is longer once Qt has inflated it.
+    if (!length.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return true;
+    return bytesReceived == length.toLongLong();
+}
+
+void HxOssReplyPrivate::retry(int code)
+{
+    Q_Q(HxOssReply);
+    dropNetworkReply();
+    saveFile.reset();
+    dropWatchdog();
+    state = Idle;
+    qCDebug(lcOssReply).noquote() << "reconnect:  " << retryCount << requestUrl.toString() << code;
+    if (retryCount >= retryLimit) {
+        retryCount = 0;
+        finishRequest(code);
+        return;
+    }
+    ++retryCount;
+    switch (kind) {
+    case Download:
+        startDownload();
+        break;
+    case Upload:
+        startUpload();
+        break;
+    case HeadCheck:
+        QTimer::singleShot(headRetryIntervalMs, q, [this] { startHeadCheck(); });
+        break;
+    case None:
+        break;
+    }
+}
+
+void HxOssReplyPrivate::finishRequest(int status)
+{
+    retryCount = 0;
+    dropNetworkReply();
+    dropWatchdog();
+    if (kind == Download && saveFile) {
+        if (status == 200) {
+            // An empty object is an empty file, not the file that was there.
+            if (!saveFile->isOpen())
+                saveFile->open(QIODevice::WriteOnly);
+            if (!saveFile->commit()) {
+                qCWarning(lcOssReply).noquote() << "cannot save" << fileName << saveFile->errorString();
+                status = 0;
+            }
+        }
+        saveFile.reset();
+    }
+    state = Finished;
+    complete(status);
+}
+
+void HxOssReplyPrivate::complete(int status)
+{
+    Q_Q(HxOssReply);
+    switch (kind) {
+    case Download:
+        emit q->downloadFinished(status);
+        q->deleteLater();
+        break;
+    case Upload:
+        startHeadCheck();
+        break;
+    case HeadCheck:
+        emit q->uploadFinished(status);
+        q->deleteLater();
+        break;
+    case None:
+        break;
+    }
+}
+
+HxOssReply::HxOssReply(QObject *parent)
+    : QObject(parent)
+    , d_ptr(new HxOssReplyPrivate(this))
+{
+}
+
+HxOssReply::~HxOssReply() = default;
+
+QString HxOssReply::fileName() const
+{
+    Q_D(const HxOssReply);
+    return d->fileName;
+}
+
+QString HxOssReply::objectName() const
+{
+    Q_D(const HxOssReply);
+    return d->objectName;
+}
+
+QString HxOssReply::objectUrl() const
+{
+    Q_D(const HxOssReply);
+    if (isFullUrl(d->objectName))
+        return d->objectName;
+    return QStringLiteral("http://") + d->bucketName + QLatin1Char('.') + d->endPoint + QLatin1Char('/')
+        + d->objectName;
+}
+
+QString HxOssReply::downloadObjectUrl() const
+{
+    Q_D(const HxOssReply);
+    if (d->domainName.isEmpty())
+        return objectUrl();
+    if (isFullUrl(d->objectName))
+        return d->objectName;
+    return QStringLiteral("http://") + d->domainName + QLatin1Char('/') + d->objectName;
+}
+
+bool HxOssReply::isProgressEnabled() const
+{
+    Q_D(const HxOssReply);
+    return d->progressEnabled;
+}
+
+void HxOssReply::setProgressEnabled(bool enabled)
+{
+    Q_D(HxOssReply);
+    d->progressEnabled = enabled;
+}
+
+int HxOssReply::stallTimeout() const
+{
+    Q_D(const HxOssReply);
+    return d->watchdogInterval;
+}
+
+void HxOssReply::setStallTimeout(int msec)
+{
+    Q_D(HxOssReply);
+    d->watchdogInterval = msec;
+    if (d->watchdog)
+        d->watchdog->setInterval(msec);
+}
