@@ -1,0 +1,55 @@
+#pragma once
+
+#include "hxdownloadtask.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// A QObject of its own: the receiver of the network signals.
+class HxDownloadTaskPrivate : public QObject
+{
+    Q_DECLARE_PUBLIC(HxDownloadTask)
+
+public:
+    enum State { Created, InFlight, Done };
+
+    explicit HxDownloadTaskPrivate(HxDownloadTask *q);
+    ~HxDownloadTaskPrivate() override;
+
+    static HxDownloadTaskPrivate *get(HxDownloadTask *task) { return task->d_func(); }
+
+    void start();
+    void onReadyRead();
+    void onProgress(qint64 done, qint64 total);
+    void onWatchdog();
+    void onFinished();
+    void retry(int code);
+    void renameAfterServer(const QByteArray &disposition);
+    void dropNetworkReply();
+    void dropWatchdog();
+
+    static QString serverFileName(const QByteArray &disposition);
+    static bool isComplete(QNetworkReply *reply, qint64 bytesReceived);
+
+    HxDownloadTask *const q_ptr;
+    QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkReply> networkReply;
+    std::unique_ptr<QTimer> watchdog;
+    std::unique_ptr<QSaveFile> saveFile;
+    QString filePath;
+    QString url;
+    QString reportedName;
+    bool progressEnabled = false;
+    int retryCounter = 1;
+    int retryLimit = 5;
+    State state = Created;
+    qint64 bytesTotal = 0;
+    qint64 bytesDone = 0;
+    qint64 bytesSaved = 0;
+    int watchdogInterval = 60000;
+    bool stopped = false;
+};
