@@ -3,6 +3,7 @@
 #include "hxbuschannel_p.h"
 
 #include <QHash>
+#include <QThread>
 #include <QThreadStorage>
 
 using namespace HxBusChannel;
@@ -38,13 +39,17 @@ public:
         return number;
     }
 
-    // A forwarded sender signal: its receivers run now, on the sender's own arguments.
+    // A forwarded sender signal: its receivers run now, on the sender's own
+    // arguments. An emission in another thread than this channel's is not
+    // delivered: the scoped bus never crosses threads, and its unlocked
+    // state must not be touched from there.
     int qt_metacall(QMetaObject::Call call, int id, void **argv) override
     {
         const int rest = QObject::qt_metacall(call, id, argv);
         if (rest < 0 || call != QMetaObject::InvokeMetaMethod)
             return rest;
-        QMetaObject::activate(this, 0, id, argv);
+        if (QThread::currentThread() == thread())
+            QMetaObject::activate(this, 0, id, argv);
         return -1;
     }
 

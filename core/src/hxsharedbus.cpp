@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QReadWriteLock>
+#include <QThread>
 #include <QThreadStorage>
 
 #include <memory>
@@ -60,6 +61,7 @@ public:
 };
 
 class SharedInvoker;
+void broadcast(int number, const QVector<int> &types, void *const *argv);
 
 // The registry of the process-wide channel. Channel numbers are used as
 // signal indices of the invokers past QObject's own few methods; they are
@@ -114,6 +116,22 @@ public:
         if (rest < 0 || call != QMetaObject::InvokeMetaMethod)
             return rest;
         ChannelShared *channel = channelShared();
+        if (QThread::currentThread() != thread()) {
+            // The sender emitted in another thread than the one that forwarded
+            // it. Calling this thread's receivers from there would break the
+            // promise that receivers run in their own thread, so the emission
+            // goes out as a notification of the emitting thread instead.
+            QVector<int> types;
+            {
+                QReadLocker channelLocker(&channel->lock);
+                const auto known = channel->types.constFind(id);
+                if (known == channel->types.constEnd())
+                    return -1;
+                types = *known;
+            }
+            broadcast(id, types, argv);
+            return -1;
+        }
         {
             QReadLocker channelLocker(&channel->lock);
             const auto types = channel->types.constFind(id);
@@ -195,20 +213,12 @@ public:
     }
 };
 
-void notifyWith(const char *signal, const QVariant *const *values, int count)
+// Deep copies of the arguments go to every other thread's invoker; this
+// thread's receivers run now, on the same copies, with no lock held.
+void broadcast(int number, const QVector<int> &types, void *const *argv)
 {
-    if (!signal || !*signal)
-        return;
     SharedInvoker *self = threadInvoker();
-    const Signature signature(signal);
-    QVector<int> types;
-    const int number = knownNumber(signature.key(), &types);
-    if (number < 0)
-        return; // nobody ever attached, detached or forwarded under it
-    Arguments arguments;
-    if (!arguments.build(channelName, signature, types, values, count))
-        return;
-    const SharedPack pack = std::make_shared<ArgumentPack>(number, types, arguments.argv());
+    const SharedPack pack = std::make_shared<ArgumentPack>(number, types, argv);
     {
         ChannelShared *channel = channelShared();
         QReadLocker locker(&channel->lock);
@@ -218,6 +228,22 @@ void notifyWith(const char *signal, const QVariant *const *values, int count)
         }
     }
     QMetaObject::activate(self, 0, number, pack->argv.data());
+}
+
+void notifyWith(const char *signal, const QVariant *const *values, int count)
+{
+    if (!signal || !*signal)
+        return;
+    threadInvoker();
+    const Signature signature(signal);
+    QVector<int> types;
+    const int number = knownNumber(signature.key(), &types);
+    if (number < 0)
+        return; // nobody ever attached, detached or forwarded under it
+    Arguments arguments;
+    if (!arguments.build(channelName, signature, types, values, count))
+        return;
+    broadcast(number, types, arguments.argv());
 }
 
 } // namespace

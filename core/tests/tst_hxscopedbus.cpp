@@ -86,6 +86,13 @@ void tst_HxScopedBus::forwardingStaysInTheThread()
     worker.run([] {});
     QCOMPARE(there.calls(), QStringList());
 
+    // Emitted in another thread, the forwarded signal stays out of this
+    // thread's channel rather than running its receivers over there.
+    worker.run([&] { emit sender.changed(7, QStringLiteral("seven")); });
+    QCoreApplication::processEvents();
+    QCOMPARE(here.calls(), QStringList {"int 5"});
+    QCOMPARE(there.calls(), QStringList());
+
     QVERIFY(HxScopedBus::detach(&sender, SIGNAL(changed(int, QString)), "2scopedForward(int)"));
     emit sender.changed(6, QStringLiteral("six"));
     QCOMPARE(here.calls(), QStringList {"int 5"});

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void notifyFromWorkerReachesEveryThread();
     void detachWorksOnlyInTheAttachingThread();
     void forwardedSignalReachesEveryThread();
+    void forwardedSignalEmittedInAnotherThread();
     void receiverDestroyedWithNotificationsQueued();
     void endedThreadReceivesNothing();
 };
@@ -334,6 +335,27 @@ void tst_HxSharedBus::forwardedSignalReachesEveryThread()
     QVERIFY(HxSharedBus::detach(&sender, SIGNAL(changed(int, QString)), "2forwarded(int,QString)"));
     emit sender.changed(10, QStringLiteral("ten"));
     QCOMPARE(inMain.calls().size(), 1);
+}
+
+// A sender that lives in a worker, forwarded from the main thread: each
+// receiver must still run in the thread it was attached from.
+void tst_HxSharedBus::forwardedSignalEmittedInAnotherThread()
+{
+    Worker worker;
+    Sender sender;
+    Receiver inMain, inWorker;
+    QVERIFY(HxSharedBus::attach(&sender, SIGNAL(changed(int, QString)), "2crossForward(int)"));
+    QVERIFY(HxSharedBus::attach("2crossForward(int)", &inMain, SLOT(onInt(int))));
+    QStringList seenInWorker;
+    worker.run([&] {
+        QVERIFY(HxSharedBus::attach("2crossForward(int)", &inWorker, SLOT(onInt(int))));
+        emit sender.changed(4, QStringLiteral("four"));
+        seenInWorker = inWorker.calls();
+    });
+    QCOMPARE(seenInWorker, QStringList {"int 4"});
+    QCOMPARE(inWorker.lastThread(), worker.thread());
+    QTRY_COMPARE(inMain.calls(), QStringList {"int 4"});
+    QCOMPARE(inMain.lastThread(), QThread::currentThread());
 }
 
 void tst_HxSharedBus::receiverDestroyedWithNotificationsQueued()
