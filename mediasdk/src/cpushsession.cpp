@@ -136,7 +136,7 @@ int CPushSession::UnInitPush()
 {
     // Freeing objects whose threads still run would pull the memory from
     // under them: the threads end first.
-    StopEncode();
+    stopRunningEncoders();
     if (m_recording || m_recorder)
         StopLocalRecord(false);
     if (m_pusher)
@@ -200,11 +200,19 @@ int CPushSession::StartEncode()
 
 int CPushSession::StopEncode()
 {
+    if (m_videoEncoder)
+        m_videoEncoder->StopEncode();
+    if (m_audioEncoder)
+        m_audioEncoder->StopEncode();
+    return 0;
+}
+
+void CPushSession::stopRunningEncoders()
+{
     if (m_videoEncoder && m_videoEncoder->IsStarted())
         m_videoEncoder->StopEncode();
     if (m_audioEncoder && m_audioEncoder->IsStarted())
         m_audioEncoder->StopEncode();
-    return 0;
 }
 
 int CPushSession::StartPush()
@@ -219,7 +227,7 @@ int CPushSession::StopPush()
     if (!m_pusher)
         return 0;
     // Stopping the pusher closes the codec contexts the encoders work with.
-    StopEncode();
+    stopRunningEncoders();
     m_pusher->StopPushStream();
     return 0;
 }

@@ -85,6 +85,7 @@ private:
     void OnAudioPacket(AVPacket *packet, int64_t ptsMs);
     void record(AVPacket *packet, int64_t ptsMs);
     bool feedVideo(const char *frame, int width, int height, long long ptsMs);
+    void stopRunningEncoders();
     void freeObjects();
     bool checkParameters(const char *url) const;
 

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -93,6 +94,7 @@ private slots:
     void ring();
 
     void eventsKeepTheNewestInOrder();
+    void eventsArePaced();
     void eventsNeedACallbackFirst();
     void eventsAreDroppedByUnInit();
 
@@ -201,6 +203,25 @@ void TestMediaSdkInfra::eventsKeepTheNewestInOrder()
         QCOMPARE(sink.events[i].infoType, int(INFO_TYPE_ERROR));
         QCOMPARE(sink.events[i].user, static_cast<void *>(&sink));
     }
+}
+
+void TestMediaSdkInfra::eventsArePaced()
+{
+    EventSink sink;
+    EventSink::instance = &sink;
+    HX_InitSDK();
+    HX_SetCALLBACK_INFO(&EventSink::callback, nullptr);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int code = 1; code <= 20; ++code)
+        PostInfoEvent(nullptr, OBJ_TYPE_PULLEX, INFO_TYPE_STATE, code, nullptr);
+    QVERIFY(sink.waitForCount(20));
+    // One event a pass, and a pass every 10 ms at the most.
+    const qint64 took = elapsed.elapsed();
+    cleanupSdk();
+    QVERIFY2(took >= 19 * InfoCallBack::PassMs, qPrintable(QString::number(took)));
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(sink.events[i].code, i + 1);
 }
 
 void TestMediaSdkInfra::eventsNeedACallbackFirst()
