@@ -1,20 +1,18 @@
 #include "hxhanzi2pinyin.h"
 #include "hxhanzi2pinyin_p.h"
 
-#include <QByteArray>
 #include <QVarLengthArray>
-
-#include <utf8.h>
 
 namespace {
 
 #include "hxhanzi2pinyin_table.inc"
 
-// One way to spell a position: a reading without its tone, or the position's
-// own UTF-8 bytes.
+// One way to spell a position: a reading without its tone (Latin-1 text of
+// the table), or the position's own UTF-16 units.
 struct Candidate
 {
-    const char *text;
+    const char *latin;
+    const QChar *units;
     int size;
 };
 
@@ -23,6 +21,10 @@ struct Position
     int first; // index of its first candidate
     int count;
 };
+
+// What QString::toUtf8() makes of a lone surrogate, so that the result is
+// the same as walking the text's UTF-8 form.
+const QChar replacement = QLatin1Char('?');
 
 bool isPlainAlphanumeric(const QString &text)
 {
@@ -39,7 +41,7 @@ bool isPlainAlphanumeric(const QString &text)
 void appendReadings(QVarLengthArray<Candidate, 64> &candidates, const char *entry)
 {
     if (!*entry) {
-        candidates.append({entry, 0});
+        candidates.append({entry, nullptr, 0});
         return;
     }
     while (*entry) {
@@ -50,7 +52,7 @@ void appendReadings(QVarLengthArray<Candidate, 64> &candidates, const char *entr
                 letters = int(entry - start);
             ++entry;
         }
-        candidates.append({start, letters < 0 ? int(entry - start) : letters});
+        candidates.append({start, nullptr, letters < 0 ? int(entry - start) : letters});
         if (*entry == ' ')
             ++entry;
     }
@@ -74,23 +76,31 @@ QString HxHanzi2Pinyin::convertHanzi2Pinyin(const QString &strName)
     if (isPlainAlphanumeric(strName))
         return strName;
 
-    const QByteArray utf8 = strName.toUtf8();
     QVarLengthArray<Candidate, 64> candidates;
     QVarLengthArray<Position, 32> positions;
-    // QString::toUtf8() always yields well-formed UTF-8 (lone surrogates
-    // become replacement characters), so the unchecked walk is safe.
-    const char *it = utf8.constData();
-    const char *const end = it + utf8.size();
+    // Code point by code point. The text is walked in UTF-16 rather than
+    // converted to UTF-8 first: the result is the same, without two
+    // conversions per name.
+    const QChar *it = strName.constData();
+    const QChar *const end = it + strName.size();
     int combinations = 1;
     bool bounded = false;
     while (it < end) {
-        const char *start = it;
-        const uint32_t codePoint = utf8::unchecked::next(it);
         const int first = candidates.size();
-        if (codePoint >= readingFirst && codePoint <= readingLast)
-            appendReadings(candidates, readingPool + readingOffset[codePoint - readingFirst]);
-        else
-            candidates.append({start, int(it - start)});
+        const char16_t unit = it->unicode();
+        if (unit >= readingFirst && unit <= readingLast) {
+            appendReadings(candidates, readingPool + readingOffset[unit - readingFirst]);
+            ++it;
+        } else if (it->isHighSurrogate() && it + 1 < end && it[1].isLowSurrogate()) {
+            candidates.append({nullptr, it, 2});
+            it += 2;
+        } else if (it->isSurrogate()) {
+            candidates.append({nullptr, &replacement, 1});
+            ++it;
+        } else {
+            candidates.append({nullptr, it, 1});
+            ++it;
+        }
         int count = candidates.size() - first;
         // Every polyphone doubles the list or more: past the bound, the rest
         // of the text keeps its first readings, so a long name stays cheap.
@@ -110,7 +120,7 @@ QString HxHanzi2Pinyin::convertHanzi2Pinyin(const QString &strName)
             size = qMax(size, candidates[i].size);
         longest += size;
     }
-    QByteArray result;
+    QString result;
     result.reserve(combinations * (longest + 1));
 
     // The first position is the most significant, the last varies fastest.
@@ -118,10 +128,13 @@ QString HxHanzi2Pinyin::convertHanzi2Pinyin(const QString &strName)
     std::fill(choice.begin(), choice.end(), 0);
     for (int n = 0; n < combinations; ++n) {
         if (n)
-            result.append('/');
+            result.append(QLatin1Char('/'));
         for (int p = 0; p < positions.size(); ++p) {
             const Candidate &c = candidates[positions[p].first + choice[p]];
-            result.append(c.text, c.size);
+            if (c.latin)
+                result.append(QLatin1String(c.latin, c.size));
+            else
+                result.append(c.units, c.size);
         }
         for (int p = positions.size() - 1; p >= 0; --p) {
             if (++choice[p] < positions[p].count)
@@ -129,5 +142,5 @@ QString HxHanzi2Pinyin::convertHanzi2Pinyin(const QString &strName)
             choice[p] = 0;
         }
     }
-    return QString::fromUtf8(result);
+    return result;
 }

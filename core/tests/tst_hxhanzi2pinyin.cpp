@@ -113,8 +113,8 @@ void tst_HxHanzi2Pinyin::brokenUtf16DoesNotFail()
     QString broken = QStringLiteral("张");
     broken.prepend(QChar(0xD800)); // a lone high surrogate
     broken.append(QChar(0xDC00)); // and a lone low one
-    const QString result = m_converter.convertHanzi2Pinyin(broken);
-    QVERIFY(result.contains("zhang"));
+    // As in the text's UTF-8 form, each lone surrogate reads as '?'.
+    QCOMPARE(m_converter.convertHanzi2Pinyin(broken), QStringLiteral("?zhang?"));
 }
 
 void tst_HxHanzi2Pinyin::invokableFromQml()
