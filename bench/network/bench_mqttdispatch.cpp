@@ -147,10 +147,14 @@ void BM_HxMqttServiceDispatch(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (delivered < perRound) {
             state.SkipWithError("messages were lost");
-            return;
+            break;
         }
     }
     state.SetItemsProcessed(state.iterations() * Messages);
+    // Off the broker again, so that no other run shares its deliveries.
+    QSignalSpy disconnected(service, &HxMqttService::disconnected);
+    service->disconnectFromHost();
+    disconnected.wait(5000);
 }
 BENCHMARK(BM_HxMqttServiceDispatch)
     ->Arg(0)
