@@ -1,0 +1,346 @@
+// The players' pieces: the gain rule, the PCM ring, speeds and catch-up of
+// the audio stage, the packet queue and the decoders' output formats.
+#include "caudiodecoder.h"
+#include "caudioplaybuffer.h"
+#include "caudioplayer.h"
+#include "cmediareader.h"
+#include "cpacketqueue.h"
+#include "cvideodecoder.h"
+#include "hxtestffmpeg.h"
+#include "volumetable.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One decoded audio frame of 1024 stereo frames of a ramp.
+FrameItem pcmFrame(int index, double pts)
+{
+    FrameItem item;
+    item.allocate(4096);
+    auto *pcm = reinterpret_cast<int16_t *>(item.data);
+    for (int i = 0; i < 2048; ++i)
+        pcm[i] = static_cast<int16_t>((index * 2048 + i) % 20000 - 10000);
+    item.pts = pts;
+    return item;
+}
+
+// Plays `frames` frames through the stage and returns the bytes that came
+// out of the ring.
+int playThrough(CAudioPlayBuffer &stage, int frames, bool live)
+{
+    int out = 0;
+    std::vector<uint8_t> sink(1 << 20);
+    for (int i = 0; i < frames; ++i) {
+        stage.PushDecoded(pcmFrame(i, i * 1024));
+        stage.PlayStep(live);
+        int length = static_cast<int>(sink.size());
+        if (stage.ReadRing(sink.data(), length) == 0)
+            out += length;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPlayStage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gainRule_data();
+    void gainRule();
+    void ringKeepsOrderAndGrows();
+    void speeds_data();
+    void speeds();
+    void speedSurvivesReset();
+    void liveCatchUp();
+    void packetQueue();
+    void audioDecoderOutput_data();
+    void audioDecoderOutput();
+    void videoDecoderPacksI420();
+};
+
+void TestPlayStage::gainRule_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("100 keeps") << 100 << -32768 << -32768;
+    QTest::newRow("50: -34.65 dB") << 50 << 10000 << 185;
+    QTest::newRow("90: -6.93 dB, toward zero") << 90 << -10000 << -4502;
+    QTest::newRow("0 silences") << 0 << 32767 << 0;
+    QTest::newRow("above 100 is 100") << 101 << 12345 << 12345;
+    QTest::newRow("below 0 is 0") << -7 << 12345 << 0;
+}
+
+void TestPlayStage::gainRule()
+{
+    QFETCH(int, volume);
+    QFETCH(int, sample);
+    QFETCH(int, expected);
+    CAudioPlayer player;
+    player.SetVolume(volume);
+    QCOMPARE(player.Volume(), qBound(0, volume, 100));
+    int16_t pcm[2] = {static_cast<int16_t>(sample), static_cast<int16_t>(sample)};
+    uint8_t device[4] = {};
+    player.ApplyGain(device, pcm, 4);
+    QCOMPARE(int(pcm[0]), expected);
+    int16_t copied = 0;
+    std::memcpy(&copied, device + 2, 2);
+    QCOMPARE(int(copied), expected);
+}
+
+void TestPlayStage::ringKeepsOrderAndGrows()
+{
+    CAudioPlayBuffer stage;
+    stage.Reset(nullptr);
+    std::vector<uint8_t> out(200000);
+    int length = 100;
+    QCOMPARE(stage.ReadRing(out.data(), length), -1);
+    QCOMPARE(length, 0);
+
+    // Wrap around the 20480-byte ring a few times.
+    std::vector<uint8_t> written;
+    std::vector<uint8_t> read;
+    uint8_t next = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<uint8_t> block(3000 + round * 97);
+        for (uint8_t &b : block)
+            b = next++;
+        stage.WriteRing(block.data(), static_cast<int>(block.size()));
+        written.insert(written.end(), block.begin(), block.end());
+        length = 4096;
+        QCOMPARE(stage.ReadRing(out.data(), length), 0);
+        read.insert(read.end(), out.begin(), out.begin() + length);
+    }
+    QCOMPARE(stage.RingCapacity(), CAudioPlayBuffer::InitialRingBytes);
+    // A block larger than the room left grows the ring and keeps what was
+    // queued.
+    const int queued = stage.RingUsed();
+    QVERIFY(queued > 0);
+    std::vector<uint8_t> big(30000);
+    for (uint8_t &b : big)
+        b = next++;
+    stage.WriteRing(big.data(), static_cast<int>(big.size()));
+    written.insert(written.end(), big.begin(), big.end());
+    QCOMPARE(stage.RingCapacity(), 3 * (queued + 30000));
+    while (stage.RingUsed() > 0) {
+        length = 5000;
+        QCOMPARE(stage.ReadRing(out.data(), length), 0);
+        read.insert(read.end(), out.begin(), out.begin() + length);
+    }
+    QCOMPARE(read.size(), written.size());
+    QVERIFY(read == written);
+}
+
+void TestPlayStage::speeds_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<double>("tempo");
+    QTest::newRow("1") << 1 << 1.0;
+    QTest::newRow("2") << 2 << 1.25;
+    QTest::newRow("3") << 3 << 1.5;
+    QTest::newRow("4") << 4 << 1.75;
+    QTest::newRow("5") << 5 << 2.0;
+}
+
+void TestPlayStage::speeds()
+{
+    QFETCH(int, speed);
+    QFETCH(double, tempo);
+    QCOMPARE(CAudioPlayBuffer::TempoOfSpeed(speed), tempo);
+    CAudioPlayBuffer stage;
+    stage.SetSpeed(speed);
+    stage.Reset(nullptr);
+    const int frames = 200;
+    const int out = playThrough(stage, frames, false);
+    const double ratio = double(frames * 4096) / out;
+    if (speed == 1)
+        QCOMPARE(out, frames * 4096); // straight through, no SoundTouch
+    else
+        QVERIFY2(qAbs(ratio - tempo) < 0.08 * tempo, qPrintable(QString::number(ratio)));
+}
+
+void TestPlayStage::speedSurvivesReset()
+{
+    CAudioPlayBuffer stage;
+    stage.SetSpeed(3);
+    stage.Reset(nullptr);
+    playThrough(stage, 50, false);
+    // A restart keeps the speed and applies it once: 1.5 times, not more.
+    stage.Reset(nullptr);
+    QCOMPARE(stage.Speed(), 3);
+    const int out = playThrough(stage, 200, false);
+    const double ratio = double(200 * 4096) / out;
+    QVERIFY2(qAbs(ratio - 1.5) < 0.12, qPrintable(QString::number(ratio)));
+    stage.SetSpeed(1);
+    QCOMPARE(playThrough(stage, 10, false), 10 * 4096);
+}
+
+void TestPlayStage::liveCatchUp()
+{
+    CAudioPlayBuffer stage;
+    stage.Reset(nullptr);
+    std::vector<uint8_t> sink(1 << 20);
+    auto drain = [&] {
+        int total = 0;
+        int length = static_cast<int>(sink.size());
+        while (stage.ReadRing(sink.data(), length) == 0) {
+            total += length;
+            length = static_cast<int>(sink.size());
+        }
+        return total;
+    };
+    // A short queue: no backlog.
+    stage.PushDecoded(pcmFrame(0, 0));
+    stage.PlayStep(true);
+    QCOMPARE(drain(), 4096);
+    // A backlog that has not lasted a second yet: played as it is.
+    for (int i = 1; i <= 120; ++i)
+        stage.PushDecoded(pcmFrame(i, i * 1024));
+    stage.PlayStep(true);
+    QCOMPARE(drain(), 4096);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // Now it counts: faster until fewer than 81 are queued.
+    int caughtUp = 0;
+    int steps = 0;
+    while (stage.DecodedCount() >= CAudioPlayBuffer::LagFrames) {
+        stage.PlayStep(true);
+        caughtUp += drain();
+        ++steps;
+    }
+    const double ratio = double(steps * 4096) / caughtUp;
+    QVERIFY2(ratio > 1.3 && ratio < 1.7, qPrintable(QString::number(ratio)));
+    // Caught up: straight through again.
+    stage.PlayStep(true);
+    drain();
+    stage.PlayStep(true);
+    QCOMPARE(drain(), 4096);
+    // The file player never catches up.
+    CAudioPlayBuffer file;
+    file.Reset(nullptr);
+    for (int i = 0; i < 100; ++i)
+        file.PushDecoded(pcmFrame(i, i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    file.PlayStep(false);
+    int length = 1 << 20;
+    QCOMPARE(file.ReadRing(sink.data(), length), 0);
+    QCOMPARE(length, 4096);
+}
+
+void TestPlayStage::packetQueue()
+{
+    CPacketQueue queue;
+    for (int i = 0; i < 5; ++i) {
+        AVPacket *packet = av_packet_alloc();
+        QCOMPARE(av_new_packet(packet, 100 + i), 0);
+        packet->flags = i == 3 ? AV_PKT_FLAG_KEY : 0;
+        packet->pts = i;
+        QCOMPARE(queue.push(packet), i + 1);
+        QCOMPARE(packet->size, 0); // taken over
+        av_packet_free(&packet);
+    }
+    QCOMPARE(queue.bytes(), 100 + 101 + 102 + 103 + 104);
+    AVPacket *packet = av_packet_alloc();
+    QCOMPARE(queue.pop(packet), 4);
+    QCOMPARE(packet->pts, int64_t(0));
+    QCOMPARE(packet->size, 100);
+    av_packet_unref(packet);
+    QCOMPARE(queue.dropUntilKeyFrame(), 2);
+    QCOMPARE(queue.pop(packet), 1);
+    QCOMPARE(packet->pts, int64_t(3));
+    av_packet_unref(packet);
+    queue.clear();
+    QCOMPARE(queue.count(), 0);
+    QCOMPARE(queue.bytes(), 0);
+    QCOMPARE(queue.pop(packet), -1);
+    av_packet_free(&packet);
+}
+
+void TestPlayStage::audioDecoderOutput_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("48000 5.1 aac") << 48000 << 6 << "aac";
+    QTest::newRow("22050 mono mp3") << 22050 << 1 << "libmp3lame";
+    QTest::newRow("44100 stereo s16 pcm") << 44100 << 2 << "pcm_s16le";
+}
+
+void TestPlayStage::audioDecoderOutput()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(QString, codec);
+    QTemporaryDir dir;
+    HxTestMediaOptions options;
+    options.seconds = 2;
+    options.videoSize = QSize(64, 48);
+    options.sampleRate = rate;
+    options.channels = channels;
+    options.audioCodec = codec;
+    const QString file = dir.filePath(codec == "pcm_s16le" ? "clip.mov" : "clip.mkv");
+    QString error;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(file, options, &error), qPrintable(error));
+    CMediaReader reader;
+    QCOMPARE(reader.OpenFile(file.toStdString(), 0), 0);
+    CAudioDecoder decoder;
+    QCOMPARE(decoder.OpenDecoder(reader.AudioCodecId(), reader.AudioStream()), 0);
+    std::vector<FrameItem> frames;
+    AVPacket *packet = av_packet_alloc();
+    while (reader.ReadFile(packet) == 0) {
+        if (packet->stream_index == reader.AudioIndex())
+            decoder.DoDecode(packet, frames);
+        av_packet_unref(packet);
+    }
+    decoder.DoDecode(nullptr, frames); // what it held back
+    av_packet_free(&packet);
+    qint64 bytes = 0;
+    for (FrameItem &item : frames) {
+        QCOMPARE(item.size % 4, 0);
+        bytes += item.size;
+        item.freeData();
+    }
+    const double seconds = bytes / 4.0 / 44100.0;
+    QVERIFY2(qAbs(seconds - 2.0) < 0.06, qPrintable(QString::number(seconds)));
+}
+
+void TestPlayStage::videoDecoderPacksI420()
+{
+    QTemporaryDir dir;
+    HxTestMediaOptions options;
+    options.seconds = 0.2;
+    options.videoSize = QSize(1280, 720);
+    const QString file = dir.filePath("hd.mp4");
+    QString error;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(file, options, &error), qPrintable(error));
+    CMediaReader reader;
+    QCOMPARE(reader.OpenFile(file.toStdString(), 0), 0);
+    QCOMPARE(reader.VideoWidth(), 1280);
+    CVideoDecoder decoder;
+    QCOMPARE(decoder.OpenDecoder(reader.VideoCodecId(), reader.VideoStream()), 0);
+    std::vector<FrameItem> frames;
+    AVPacket *packet = av_packet_alloc();
+    while (reader.ReadFile(packet) == 0) {
+        if (packet->stream_index == reader.VideoIndex())
+            decoder.DoDecode(packet, frames);
+        av_packet_unref(packet);
+    }
+    decoder.DoDecode(nullptr, frames);
+    av_packet_free(&packet);
+    QCOMPARE(int(frames.size()), 5);
+    for (FrameItem &item : frames) {
+        QCOMPARE(item.size, 1382400);
+        QCOMPARE(item.width, 1280);
+        QCOMPARE(item.height, 720);
+        item.freeData();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlayStage)
+#include "tst_mediasdk_playstage.moc"
