@@ -1,0 +1,35 @@
+#ifndef CAUDIOHANDLE_H
+#define CAUDIOHANDLE_H
+
+#include "mediasdk.h"
+
+#include <memory>
+#include <mutex>
+
+class CAudioMix;
+
+// The record behind an AudioMix handle. HX_CreateAudioCapture makes the same
+// record, so a capture handle may also be used as an AudioMix handle; the two
+// families keep their objects and callbacks in fields of their own.
+struct CAudioHandle
+{
+    CAudioHandle();
+    CAudioHandle(const CAudioHandle &) = delete;
+    CAudioHandle &operator=(const CAudioHandle &) = delete;
+    ~CAudioHandle();
+
+    struct Callback
+    {
+        HX_CALLBACK_AUDIO audio = nullptr;
+        void *user = nullptr;
+    };
+
+    Callback mixCallback() const;
+    void setMixCallback(HX_CALLBACK_AUDIO audio, void *user);
+
+    mutable std::mutex lock;
+    Callback mix;
+    std::unique_ptr<CAudioMix> mixer;
+};
+
+#endif // CAUDIOHANDLE_H

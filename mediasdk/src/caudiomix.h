@@ -1,0 +1,93 @@
+#ifndef CAUDIOMIX_H
+#define CAUDIOMIX_H
+
+#include "cgrowbuffer.h"
+#include "cringbuffer.h"
+#include "csdlthread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// Mixes signed 16-bit PCM of up to six source slots into blocks of 2048
+// values on the thread "AudioMix::MixThread". The master slot (1) paces the
+// mix: a block is mixed, and handed out with the master block's time stamp,
+// each time the master slot has one queued; the other slots add their
+// newest queued block, or nothing. Slot 0 takes blocks but is never heard.
+//
+// Each slot keeps its ten newest blocks; every contribution is scaled by the
+// slot's gain, truncated and clipped as it is added, and the sum is scaled by
+// the master gain, truncated and clipped again.
+class CAudioMix
+{
+public:
+    static constexpr int SlotCount = 6;
+    static constexpr int MasterSlot = 1;
+    static constexpr int RingCapacity = 10;
+    static constexpr int BlockValues = 2048;
+
+    // Gets each mixed block: values, their count (2048), the time stamp.
+    using Output = std::function<void(const short *, int, int64_t)>;
+
+    explicit CAudioMix(Output output);
+    CAudioMix(const CAudioMix &) = delete;
+    CAudioMix &operator=(const CAudioMix &) = delete;
+    ~CAudioMix();
+
+    int StartAudioMix();
+    int StopAudioMix();
+    bool IsRunning() const { return m_running; }
+
+    // -1 unless 0 <= slot < 6 and the slot is active.
+    int AddAudioMixData(const short *pcm, int count, int64_t ptsMs, int slot);
+    int SetSlotVolume(int slot, int volume);
+    int SetMasterVolume(int volume);
+    int MasterVolume() const { return m_masterVolume; }
+    int QueuedBlocks(int slot);
+
+    // One pass of the mix thread; true when a block was handed out.
+    bool MixStep();
+
+    // out[i] = clip(out[i] + trunc(block[i] * gain)) for the first count
+    // values; the arithmetic of every slot's contribution.
+    static void AddScaled(short *out, const short *block, int count, double gain);
+    // out[i] = clip(trunc(out[i] * gain)).
+    static void Scale(short *out, int count, double gain);
+
+private:
+    struct Block
+    {
+        CGrowBuffer<short> data;
+        int64_t ptsMs = 0;
+    };
+
+    struct MixSlot
+    {
+        int id = 0;
+        bool active = true;
+        std::mutex lock;
+        CRingBuffer<Block> ring {RingCapacity, "mix slot"};
+        Block current;
+    };
+
+    void MixThread();
+    bool takeBlock(MixSlot &slot);
+
+    Output m_output;
+    CSdlThread m_thread;
+    std::atomic<int> m_stop {-1};
+    std::atomic<bool> m_running {false};
+    MixSlot m_slots[SlotCount];
+    std::mutex m_volumeLock;
+    std::vector<std::pair<int, double>> m_volumes;
+    std::vector<std::pair<int, double>> m_volumesCopy;
+    std::atomic<int> m_masterVolume {100};
+    std::atomic<float> m_masterGain {1.0f};
+    CGrowBuffer<short> m_out;
+    int64_t m_outPtsMs = 0;
+};
+
+#endif // CAUDIOMIX_H
