@@ -1,0 +1,302 @@
+#include "cfileplayer.h"
+
+#include "sdklog.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+CFilePlayer::~CFilePlayer()
+{
+    StopPlayer();
+    CloseMedia();
+}
+
+int CFilePlayer::Start(bool mute, const char *device)
+{
+    StopPlayer();
+    {
+        std::lock_guard<std::mutex> guard(m_seekMutex);
+        m_resync = false;
+        m_seekRequest = false;
+        m_seekFlags = 0;
+        m_seekTarget = 0;
+        m_seekOffset = 0;
+        m_seekPosition = 0;
+        m_endOfInput = false;
+    }
+    m_videoDrained = false;
+    m_audioDrained = false;
+    m_audioFlushed = false;
+    m_videoFlushed = false;
+    m_endPosted = false;
+    m_paused = false;
+    m_reopenVideoDecoder = false;
+    m_flushAudioDecoder = false;
+    return StartPlayer(mute, device);
+}
+
+int CFilePlayer::SeekTo(double seconds)
+{
+    if (!(seconds >= 0) || seconds > static_cast<double>(DurationSeconds()))
+        return -1;
+    std::lock_guard<std::mutex> guard(m_seekMutex);
+    m_seekOffset = 0;
+    m_seekFlags = 0;
+    m_seekTarget = static_cast<int64_t>(seconds);
+    m_seekRequest = true;
+    m_endOfInput = false;
+    m_seekPosition = seconds;
+    return 0;
+}
+
+int CFilePlayer::Pause()
+{
+    if (m_paused)
+        return -1;
+    m_paused = true;
+    return 0;
+}
+
+int CFilePlayer::Resume()
+{
+    if (!m_paused)
+        return -1;
+    m_paused = false;
+    return 0;
+}
+
+double CFilePlayer::Progress() const
+{
+    const double clock = AudioClock();
+    const double position = m_seekPosition;
+    return clock > position ? clock : position;
+}
+
+// Runs under the seek mutex.
+void CFilePlayer::carryOutSeek()
+{
+    const int64_t target = m_seekTarget * AV_TIME_BASE;
+    const int ret = m_reader.Seek(INT64_MIN, target, INT64_MAX, m_seekFlags);
+    if (ret >= 0) {
+        std::lock_guard<std::mutex> audio(m_audioDecodeLock);
+        std::lock_guard<std::mutex> video(m_videoDecodeLock);
+        m_videoPackets.clear();
+        m_audioPackets.clear();
+        m_stage.ResetRing();
+        m_stage.ClearDecoded();
+        m_decodedVideo.clear();
+        ++m_seekGeneration;
+        m_reopenVideoDecoder = true;
+        m_flushAudioDecoder = true;
+        m_audioFlushed = false;
+        m_videoFlushed = false;
+        m_audioDrained = false;
+        m_videoDrained = false;
+        m_endPosted = false;
+        m_resync = true;
+        PostEvent(OBJ_TYPE_PLAYER, 10);
+    } else {
+        PostEvent(OBJ_TYPE_PLAYER, 11);
+    }
+    m_seekRequest = false;
+    m_seekFlags = 0;
+    m_seekTarget = 0;
+    m_seekOffset = 0;
+}
+
+void CFilePlayer::readOnePacket()
+{
+    AVPacket *packet = av_packet_alloc();
+    if (!packet) {
+        Sleep(2);
+        return;
+    }
+    const int ret = m_reader.ReadFile(packet);
+    if (ret == AVERROR(EAGAIN)) {
+        av_packet_free(&packet);
+        Sleep(2);
+        return;
+    }
+    if (ret < 0) {
+        m_endOfInput = true;
+        av_packet_free(&packet);
+        return;
+    }
+    if (packet->stream_index == m_reader.VideoIndex()) {
+        m_videoPackets.push(packet);
+    } else if (packet->stream_index == m_reader.AudioIndex()) {
+        const AVStream *stream = m_reader.AudioStream();
+        const double t = packet->pts == AV_NOPTS_VALUE ? NAN : packet->pts * av_q2d(stream->time_base);
+        if (t < m_seekPosition)
+            av_packet_unref(packet);
+        else
+            m_audioPackets.push(packet);
+    }
+    av_packet_free(&packet);
+}
+
+void CFilePlayer::ReadThread()
+{
+    while (IsRunning(Read)) {
+        {
+            // Also after the end: a seek then plays again from there.
+            std::lock_guard<std::mutex> guard(m_seekMutex);
+            if (m_seekRequest) {
+                m_endOfInput = false;
+                carryOutSeek();
+            }
+        }
+        if (!m_endOfInput) {
+            if (m_videoPackets.bytes() + m_audioPackets.bytes() < MaxQueuedBytes) {
+                readOnePacket();
+                continue;
+            }
+        } else if (m_videoDrained && m_audioDrained && !m_endPosted) {
+            // Once per end; the thread stays for a later seek.
+            m_endPosted = true;
+            PostEvent(OBJ_TYPE_PLAYER, 12);
+        }
+        Sleep(2);
+    }
+}
+
+void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
+{
+    std::vector<FrameItem> frames;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (audio && m_flushAudioDecoder.exchange(false))
+            m_audioDecoder.Flush();
+        if (!audio && m_reopenVideoDecoder.exchange(false)) {
+            m_videoDecoder.Close();
+            m_videoDecoder.OpenDecoder(m_reader.VideoCodecId(), m_reader.VideoStream());
+        }
+        AVPacket *packet = av_packet_alloc();
+        if (!packet)
+            return;
+        if (packets.pop(packet) >= 0) {
+            if (audio)
+                m_audioDecoder.DoDecode(packet, frames);
+            else
+                m_videoDecoder.DoDecode(packet, frames);
+        } else if (m_endOfInput) {
+            // The end: what the decoder still holds comes out now.
+            std::atomic<bool> &flushed = audio ? m_audioFlushed : m_videoFlushed;
+            if (!flushed) {
+                if (audio)
+                    m_audioDecoder.DoDecode(nullptr, frames);
+                else
+                    m_videoDecoder.DoDecode(nullptr, frames);
+                flushed = true;
+            }
+        }
+        av_packet_free(&packet);
+        for (FrameItem &item : frames) {
+            if (audio)
+                m_stage.PushDecoded(item);
+            else
+                m_decodedVideo.push(item);
+        }
+    }
+}
+
+void CFilePlayer::AudioDecodeThread()
+{
+    while (IsRunning(AudioDecode)) {
+        if (m_stage.DecodedCount() >= MaxDecodedAudio
+            || (m_audioPackets.count() == 0 && (!m_endOfInput || m_audioFlushed))) {
+            Sleep(2);
+            continue;
+        }
+        decodeOne(m_audioPackets, m_audioDecodeLock, true);
+    }
+}
+
+void CFilePlayer::VideoDecodeThread()
+{
+    while (IsRunning(VideoDecode)) {
+        if (m_decodedVideo.count() >= MaxDecodedVideo
+            || (m_videoPackets.count() == 0 && (!m_endOfInput || m_videoFlushed) && !m_reopenVideoDecoder)) {
+            Sleep(2);
+            continue;
+        }
+        decodeOne(m_videoPackets, m_videoDecodeLock, false);
+    }
+}
+
+void CFilePlayer::AudioPlayThread()
+{
+    while (IsRunning(AudioPlay)) {
+        if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > 8191) {
+            Sleep(2);
+            continue;
+        }
+        m_stage.PlayStep(false);
+    }
+}
+
+void CFilePlayer::VideoPlayThread()
+{
+    bool inHand = false;
+    int handGeneration = 0;
+    while (IsRunning(VideoPlay)) {
+        // A frame taken before a seek is not shown after it.
+        if (inHand && handGeneration != m_seekGeneration)
+            inHand = false;
+        if (m_paused && !m_resync) {
+            Sleep(2);
+            continue;
+        }
+        if (!inHand) {
+            const int generation = m_seekGeneration;
+            FrameItem item;
+            if (!m_decodedVideo.pop(item)) {
+                if (m_endOfInput && m_videoPackets.count() == 0 && m_videoFlushed)
+                    m_videoDrained = true;
+                Sleep(2);
+                continue;
+            }
+            const double t = VideoTime(item);
+            if (!TakeFrame(item) || t < m_seekPosition)
+                continue;
+            inHand = true;
+            handGeneration = generation;
+            m_handTime = t;
+        }
+        if (m_resync || PresentationDelay(m_handTime) <= 0) {
+            m_resync = false;
+            PresentFrame(m_presentation.data(), m_frameWidth, m_frameHeight, av_gettime() / 1000);
+            inHand = false;
+            Sleep(0);
+        } else {
+            Sleep(20);
+        }
+    }
+}
+
+void CFilePlayer::FillAudio(uint8_t *stream, int len)
+{
+    std::memset(stream, 0, len);
+    if (m_paused)
+        return;
+    if (m_fillBlock.size() < static_cast<size_t>(len))
+        m_fillBlock.resize(len);
+    std::memset(m_fillBlock.data(), 0, len);
+    int n = len;
+    if (m_stage.ReadRing(m_fillBlock.data(), n) != 0) {
+        n = len;
+        if (m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0)
+            m_audioDrained = true;
+    }
+    if (m_seekRequest)
+        return;
+    const int64_t now = av_gettime() / 1000;
+    auto *pcm = reinterpret_cast<int16_t *>(m_fillBlock.data());
+    if (!m_mute)
+        m_audioPlayer.ApplyGain(stream, pcm, n);
+    CallAudio(pcm, n / 2, now);
+}

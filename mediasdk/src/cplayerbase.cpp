@@ -1,0 +1,223 @@
+#include "cplayerbase.h"
+
+#include "infocallback.h"
+#include "sdklog.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+extern "C" {
+#include <libavutil/time.h>
+}
+
+CPlayerBase::CPlayerBase() = default;
+
+CPlayerBase::~CPlayerBase()
+{
+    // Derived players stop in their own destructors; this catches a base
+    // that was started directly.
+    StopPlayer();
+    CloseMedia();
+}
+
+void CPlayerBase::Sleep(int ms)
+{
+    if (ms <= 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void CPlayerBase::SetCallbacks(HX_CALLBACK_VIDEO video, HX_CALLBACK_AUDIO audio, void *user)
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_videoCallback = video;
+    m_audioCallback = audio;
+    m_user = user;
+}
+
+void CPlayerBase::PostEvent(OBJ_TYPE_SDK type, int code)
+{
+    void *user = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        user = m_user;
+    }
+    PostInfoEvent(this, type, INFO_TYPE_STATE, code, user);
+}
+
+int CPlayerBase::OpenMedia(const std::string &url, int timeoutMs)
+{
+    // The read thread uses the open media: it changes only while stopped.
+    if (m_started)
+        return -1;
+    if (m_reader.OpenFile(url, timeoutMs) != 0)
+        return -1;
+    m_videoWidth = m_reader.VideoWidth();
+    m_videoHeight = m_reader.VideoHeight();
+    m_videoPackets.clear();
+    m_audioPackets.clear();
+    return 0;
+}
+
+int CPlayerBase::CloseMedia()
+{
+    if (m_started)
+        StopPlayer();
+    m_reader.Close();
+    m_videoPackets.clear();
+    m_audioPackets.clear();
+    return 0;
+}
+
+int CPlayerBase::StartPlayer(bool mute, const char *device)
+{
+    if (m_started)
+        StopPlayer();
+    m_mute = mute;
+    m_windowFlag = m_window;
+    try {
+        m_presentation.assign(PresentationBytes, 0);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    m_frameWidth = m_frameHeight = 0;
+    m_started = true; // from here on StopPlayer undoes what was done
+
+    if (!m_reader.IsOpen() || m_audioDecoder.OpenDecoder(m_reader.AudioCodecId(), m_reader.AudioStream()) != 0
+        || m_videoDecoder.OpenDecoder(m_reader.VideoCodecId(), m_reader.VideoStream()) != 0) {
+        StopPlayer();
+        return -1;
+    }
+    m_stage.Reset(m_reader.AudioStream());
+    m_videoTimeBase = m_reader.VideoStream()->time_base;
+    m_decodedVideo.clear();
+
+    // The name is kept whole: a cut name would pick another device or none.
+    if (device)
+        m_deviceName = device;
+    AudioOutputParams params = m_audioParams;
+    params.deviceName = m_deviceName;
+    if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
+        StopPlayer();
+        return -1;
+    }
+    if (m_windowFlag && m_videoPlayer.StartVideoPlayer(m_windowFlag, m_videoWidth, m_videoHeight) != 0) {
+        StopPlayer();
+        return -1;
+    }
+    m_reader.SetAbort(false);
+    for (Thread which : {Read, VideoDecode, AudioDecode, AudioPlay, VideoPlay}) {
+        if (!StartThread(which)) {
+            StopPlayer();
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int CPlayerBase::StopPlayer()
+{
+    if (!m_started)
+        return 0;
+    // A read blocked on a silent server gives up at once.
+    m_reader.SetAbort(true);
+    for (Thread which : {Read, VideoDecode, AudioDecode, AudioPlay, VideoPlay})
+        JoinThread(which);
+    m_reader.SetAbort(false);
+    m_audioDecoder.Close();
+    m_videoDecoder.Close();
+    m_audioPlayer.StopAudioPlayer();
+    if (m_windowFlag)
+        m_videoPlayer.StopVideoPlayer();
+    m_presentation.clear();
+    m_presentation.shrink_to_fit();
+    m_decodedVideo.clear();
+    m_stage.ResetRing();
+    m_stage.ClearDecoded();
+    m_started = false;
+    return 0;
+}
+
+double CPlayerBase::VideoTime(const FrameItem &item) const
+{
+    return item.pts * av_q2d(m_videoTimeBase);
+}
+
+double CPlayerBase::PresentationDelay(double t) const
+{
+    const double clock = m_stage.Clock();
+    const double stamp = m_stage.ClockStamp();
+    if ((clock <= 0 && stamp <= 0) || std::isnan(t))
+        return 0;
+    const double now = static_cast<double>(av_gettime());
+    const double delay = t - (clock + (now - stamp) / 1000000.0);
+    return delay > 0 ? delay : 0;
+}
+
+bool CPlayerBase::TakeFrame(FrameItem &item)
+{
+    if (static_cast<size_t>(item.size) > m_presentation.size()) {
+        try {
+            m_presentation.assign(item.size, 0);
+        } catch (const std::bad_alloc &) {
+            item.freeData();
+            return false;
+        }
+    }
+    std::memcpy(m_presentation.data(), item.data, item.size);
+    m_frameWidth = item.width;
+    m_frameHeight = item.height;
+    item.freeData();
+    return true;
+}
+
+void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs)
+{
+    if (m_windowFlag)
+        m_videoPlayer.PlayYuvData(i420, width, height);
+    HX_CALLBACK_VIDEO callback;
+    void *user;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        callback = m_videoCallback;
+        user = m_user;
+    }
+    if (callback)
+        callback(this, reinterpret_cast<const char *>(i420), width, height, timeMs, user);
+}
+
+void CPlayerBase::CallAudio(const int16_t *pcm, int count, int64_t timeMs)
+{
+    HX_CALLBACK_AUDIO callback;
+    void *user;
+    {
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        callback = m_audioCallback;
+        user = m_user;
+    }
+    if (callback)
+        callback(this, pcm, count, timeMs, user);
+}
+
+void CPlayerBase::sdlAudioCallback(void *player, Uint8 *stream, int len)
+{
+    static_cast<CPlayerBase *>(player)->FillAudio(stream, len);
+}
+
+void CPlayerBase::FillAudio(uint8_t *stream, int len)
+{
+    std::memset(stream, 0, len);
+    if (m_fillBlock.size() < static_cast<size_t>(len))
+        m_fillBlock.resize(len);
+    std::memset(m_fillBlock.data(), 0, len);
+    int n = len;
+    if (m_stage.ReadRing(m_fillBlock.data(), n) != 0)
+        n = len;
+    auto *pcm = reinterpret_cast<int16_t *>(m_fillBlock.data());
+    if (!m_mute)
+        m_audioPlayer.ApplyGain(stream, pcm, n);
+    CallAudio(pcm, n / 2, av_gettime() / 1000);
+}

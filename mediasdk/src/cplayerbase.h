@@ -1,0 +1,105 @@
+#ifndef CPLAYERBASE_H
+#define CPLAYERBASE_H
+
+#include "caudiodecoder.h"
+#include "caudioplaybuffer.h"
+#include "caudioplayer.h"
+#include "cframequeue.h"
+#include "cmediareader.h"
+#include "cpacketqueue.h"
+#include "cplayerthread.h"
+#include "cvideodecoder.h"
+#include "cvideoplayer.h"
+#include "mediasdk.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the file player and the live player share: the media, the queues,
+// the decoders, the audio stage and the outputs. Audio plays on an SDL
+// device that pulls PCM through FillAudio; video is presented when the
+// audio clock has reached it, into the caller's window (when one was set)
+// and to the caller's video callback.
+class CPlayerBase : public CPlayerThread
+{
+public:
+    static constexpr int PresentationBytes = 1920 * 1080 * 3 / 2;
+
+    CPlayerBase();
+    ~CPlayerBase() override;
+
+    int OpenMedia(const std::string &url, int timeoutMs);
+    int CloseMedia();
+    int StartPlayer(bool mute, const char *device);
+    int StopPlayer();
+    bool IsStarted() const { return m_started; }
+
+    void SetWindow(void *window) { m_window = window; }
+    void SetCallbacks(HX_CALLBACK_VIDEO video, HX_CALLBACK_AUDIO audio, void *user);
+    void SetVolume(int volume) { m_audioPlayer.SetVolume(volume); }
+    int Volume() const { return m_audioPlayer.Volume(); }
+
+    int64_t DurationSeconds() const { return m_reader.DurationSeconds(); }
+    double AudioClock() const { return m_stage.Clock(); }
+    void SetSpeed(int speed) { m_stage.SetSpeed(speed); }
+    int VideoWidth() const { return m_videoWidth; }
+    int VideoHeight() const { return m_videoHeight; }
+
+    // The body of the SDL device callback.
+    virtual void FillAudio(uint8_t *stream, int len);
+
+protected:
+    // Seconds until a frame of time `t` is due by the audio clock; 0 when
+    // it is due or late, or before the audio has started.
+    double PresentationDelay(double t) const;
+    // Copies a decoded frame into the presentation buffer (which grows for
+    // a larger frame); false when memory runs out.
+    bool TakeFrame(FrameItem &item);
+    void PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs);
+    void CallAudio(const int16_t *pcm, int count, int64_t timeMs);
+    double VideoTime(const FrameItem &item) const;
+    void PostEvent(OBJ_TYPE_SDK type, int code);
+    static void Sleep(int ms);
+
+    CMediaReader m_reader;
+    CPacketQueue m_videoPackets;
+    CPacketQueue m_audioPackets;
+    CAudioDecoder m_audioDecoder;
+    CVideoDecoder m_videoDecoder;
+    CAudioPlayBuffer m_stage;
+    CFrameQueue m_decodedVideo;
+    AVRational m_videoTimeBase {1, 1};
+    CAudioPlayer m_audioPlayer;
+    CVideoPlayer m_videoPlayer;
+    AudioOutputParams m_audioParams;
+    std::string m_deviceName;
+
+    std::vector<uint8_t> m_presentation;
+    int m_frameWidth = 0; // of the frame in the presentation buffer
+    int m_frameHeight = 0;
+    std::vector<uint8_t> m_fillBlock; // SDL's audio thread only
+
+    std::atomic<void *> m_window {nullptr};
+    void *m_windowFlag = nullptr;
+    std::atomic<bool> m_mute {false};
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+
+    std::mutex m_callbackLock;
+    HX_CALLBACK_VIDEO m_videoCallback = nullptr;
+    HX_CALLBACK_AUDIO m_audioCallback = nullptr;
+    void *m_user = nullptr;
+
+    // Held by a decode thread while it decodes, and by a seek while it
+    // empties the queues, so no frame of before a seek arrives after it.
+    std::mutex m_audioDecodeLock;
+    std::mutex m_videoDecodeLock;
+
+private:
+    static void sdlAudioCallback(void *player, Uint8 *stream, int len);
+    bool m_started = false;
+};
+
+#endif // CPLAYERBASE_H

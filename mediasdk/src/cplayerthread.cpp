@@ -1,0 +1,60 @@
+#include "cplayerthread.h"
+
+CPlayerThread::~CPlayerThread() = default;
+
+bool CPlayerThread::StartThread(Thread which)
+{
+    if (m_started[which])
+        return false;
+    m_launch[which] = {this, which};
+    m_run[which] = true;
+    if (pthread_create(&m_threads[which], nullptr, &CPlayerThread::entry, &m_launch[which]) != 0) {
+        m_run[which] = false;
+        return false;
+    }
+    m_started[which] = true;
+    return true;
+}
+
+void CPlayerThread::JoinThread(Thread which)
+{
+    m_run[which] = false;
+    if (!m_started[which])
+        return;
+    pthread_join(m_threads[which], nullptr);
+    m_started[which] = false;
+}
+
+bool CPlayerThread::AnyThreadStarted() const
+{
+    for (bool started : m_started)
+        if (started)
+            return true;
+    return false;
+}
+
+void *CPlayerThread::entry(void *launch)
+{
+    const Launch *what = static_cast<const Launch *>(launch);
+    CPlayerThread *player = what->player;
+    switch (what->which) {
+    case Read:
+        player->ReadThread();
+        break;
+    case AudioDecode:
+        player->AudioDecodeThread();
+        break;
+    case VideoDecode:
+        player->VideoDecodeThread();
+        break;
+    case VideoPlay:
+        player->VideoPlayThread();
+        break;
+    case AudioPlay:
+        player->AudioPlayThread();
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}

@@ -1,0 +1,49 @@
+#ifndef CPLAYERTHREAD_H
+#define CPLAYERTHREAD_H
+
+#include <pthread.h>
+
+#include <atomic>
+
+// The thread frame of a player: five POSIX threads, each looping in one of
+// the player's operations while its run flag is set.
+class CPlayerThread
+{
+public:
+    enum Thread { Read, AudioPlay, VideoPlay, AudioDecode, VideoDecode, ThreadCount };
+
+    CPlayerThread() = default;
+    CPlayerThread(const CPlayerThread &) = delete;
+    CPlayerThread &operator=(const CPlayerThread &) = delete;
+    virtual ~CPlayerThread();
+
+    virtual void ReadThread() = 0;
+    virtual void AudioDecodeThread() = 0;
+    virtual void VideoDecodeThread() = 0;
+    virtual void VideoPlayThread() = 0;
+    virtual void AudioPlayThread() = 0;
+
+protected:
+    // Sets the thread's run flag, then creates it; false (flag cleared)
+    // when it cannot be created.
+    bool StartThread(Thread which);
+    // Clears the run flag and waits for the thread.
+    void JoinThread(Thread which);
+    bool IsRunning(Thread which) const { return m_run[which]; }
+    bool AnyThreadStarted() const;
+
+private:
+    struct Launch
+    {
+        CPlayerThread *player;
+        Thread which;
+    };
+    static void *entry(void *launch);
+
+    pthread_t m_threads[ThreadCount] = {};
+    bool m_started[ThreadCount] = {};
+    std::atomic<bool> m_run[ThreadCount] = {};
+    Launch m_launch[ThreadCount] = {};
+};
+
+#endif // CPLAYERTHREAD_H
