@@ -30,50 +30,6 @@ int HX_GetVideoDev(char *)
     HX_NOT_AVAILABLE("HX_GetVideoDev");
 }
 
-// ---- Pull (old family) ------------------------------------------------------
-
-HX_HANDLE HX_CreatePull(void)
-{
-    return nullptr;
-}
-
-void HX_ReleasePull(HX_HANDLE) { }
-
-int HX_SetCALLBACK_PULL(HX_HANDLE h, HX_CALLBACK_VIDEO, HX_CALLBACK_AUDIO, void *)
-{
-    HX_REFUSE(h, "HX_SetCALLBACK_PULL");
-}
-
-int HX_InitPull(HX_HANDLE h, const char *, void *, bool, int)
-{
-    HX_REFUSE(h, "HX_InitPull");
-}
-
-int HX_StartPull(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_StartPull");
-}
-
-int HX_StopPull(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_StopPull");
-}
-
-int HX_ReStartPull(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_ReStartPull");
-}
-
-int HX_SetAudioVolume_PULL(HX_HANDLE h, int)
-{
-    HX_REFUSE(h, "HX_SetAudioVolume_PULL");
-}
-
-int HX_GetAudioVolume_PULL(HX_HANDLE h, int &)
-{
-    HX_REFUSE(h, "HX_GetAudioVolume_PULL");
-}
-
 // ---- Audio capture ------------------------------------------------------------------
 
 HX_HANDLE HX_CreateAudioCapture(void)
