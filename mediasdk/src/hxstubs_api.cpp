@@ -76,38 +76,6 @@ int HX_GetAudioVolume(HX_HANDLE h, int &)
     HX_REFUSE(h, "HX_GetAudioVolume");
 }
 
-// ---- Video effect filter --------------------------------------------------------------
-
-HX_HANDLE HX_CreateVideoEffectFilter(void)
-{
-    return nullptr;
-}
-
-int HX_SetVideoEffectParam(HX_HANDLE h, float, float, float)
-{
-    HX_REFUSE(h, "HX_SetVideoEffectParam");
-}
-
-int HX_InitVideoEffectFilter(HX_HANDLE h, int, int, int)
-{
-    HX_REFUSE(h, "HX_InitVideoEffectFilter");
-}
-
-int HX_AjustVideoEffect(HX_HANDLE h, unsigned char *, int, int, unsigned char *)
-{
-    HX_REFUSE(h, "HX_AjustVideoEffect");
-}
-
-int HX_UnInitVideoEffectFilter(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_UnInitVideoEffectFilter");
-}
-
-int HX_ReleaseVideoEffectFilter(HX_HANDLE)
-{
-    return 0;
-}
-
 // ---- The push session's local recorder -----------------------------------------------
 
 #include "ilocalrecord.h"
