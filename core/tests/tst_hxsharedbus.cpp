@@ -20,6 +20,25 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 
 } // namespace
 
+// Starts a thread whose first act is to use the bus, and waits for it.
+class Spawner : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool finished = false;
+
+public Q_SLOTS:
+    void spawn()
+    {
+        std::unique_ptr<QThread> thread(QThread::create([] { HxSharedBus::notify("2spawned()"); }));
+        thread->start();
+        finished = thread->wait(10000);
+        if (!finished)
+            thread.release(); // still blocked: leak it rather than destroy a running thread
+    }
+};
+
 // The shared channel is process-wide and keeps every signature it has seen,
 // so each test names its notifications after itself.
 class tst_HxSharedBus : public QObject
@@ -45,6 +64,7 @@ private Q_SLOTS:
     void detachWorksOnlyInTheAttachingThread();
     void forwardedSignalReachesEveryThread();
     void forwardedSignalEmittedInAnotherThread();
+    void forwardedReceiverMayWaitForANewThread();
     void receiverDestroyedWithNotificationsQueued();
     void endedThreadReceivesNothing();
 };
@@ -356,6 +376,20 @@ void tst_HxSharedBus::forwardedSignalEmittedInAnotherThread()
     QCOMPARE(inWorker.lastThread(), worker.thread());
     QTRY_COMPARE(inMain.calls(), QStringList {"int 4"});
     QCOMPARE(inMain.lastThread(), QThread::currentThread());
+}
+
+// A receiver of a forwarded signal starts a thread that uses the bus for the
+// first time and waits for it. Making that thread's invoker takes every
+// invoker's lock for writing, so the forwarding invoker must not hold its own
+// while its receivers run.
+void tst_HxSharedBus::forwardedReceiverMayWaitForANewThread()
+{
+    Sender sender;
+    Spawner spawner;
+    QVERIFY(HxSharedBus::attach(&sender, SIGNAL(plain()), "2spawning()"));
+    QVERIFY(HxSharedBus::attach("2spawning()", &spawner, SLOT(spawn())));
+    emit sender.plain();
+    QVERIFY(spawner.finished);
 }
 
 void tst_HxSharedBus::receiverDestroyedWithNotificationsQueued()
