@@ -100,8 +100,12 @@ MEDIASDK_EXPORT int HX_GetCurrentTime(HX_OUT(long long) timeMs);
 MEDIASDK_EXPORT int HX_Rgb2Yuv420(const unsigned char *src, int width, int height, int order,
                                   unsigned char *dst, int dstWidth, int dstHeight, HX_OUT(int) outSize);
 MEDIASDK_EXPORT int HX_SimpleCalculate_DB(short *samples, int count);
-MEDIASDK_EXPORT int HX_GetAudioDev(char *buffer);
-MEDIASDK_EXPORT int HX_GetVideoDev(char *buffer);
+/* The capture devices as an XML document. size is the buffer's size in
+   bytes: nothing is written past it, and a document that does not fit with
+   its terminating zero is not written at all (-1, the buffer then holds an
+   empty string). */
+MEDIASDK_EXPORT int HX_GetAudioDev(char *buffer, int size);
+MEDIASDK_EXPORT int HX_GetVideoDev(char *buffer, int size);
 MEDIASDK_EXPORT int HX_GetVideoEncodeType(VideoEncodeType *types, HX_OUT(int) count);
 
 /* ---- Push session ------------------------------------------------------ */

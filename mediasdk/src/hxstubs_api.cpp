@@ -20,12 +20,12 @@
 
 // ---- Capture-device lists -------------------------------------------------
 
-int HX_GetAudioDev(char *)
+int HX_GetAudioDev(char *, int)
 {
     HX_NOT_AVAILABLE("HX_GetAudioDev");
 }
 
-int HX_GetVideoDev(char *)
+int HX_GetVideoDev(char *, int)
 {
     HX_NOT_AVAILABLE("HX_GetVideoDev");
 }
