@@ -2,7 +2,6 @@
 
 #include "sdklog.h"
 
-#include <SDL_timer.h>
 #include <speex/speex_preprocess.h>
 
 extern "C" {
@@ -38,10 +37,13 @@ bool CAudioEncoder::AddAudio(const short *pcm, int count, int64_t ptsMs)
 {
     if (!pcm || count <= 0)
         return false;
-    std::lock_guard<std::mutex> guard(m_lock);
-    Block &entry = m_ring.push();
-    entry.data.assign(pcm, static_cast<size_t>(count));
-    entry.ptsMs = ptsMs;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        Block &entry = m_ring.push();
+        entry.data.assign(pcm, static_cast<size_t>(count));
+        entry.ptsMs = ptsMs;
+    }
+    m_added.notify_one();
     return true;
 }
 
@@ -85,7 +87,11 @@ int CAudioEncoder::StartEncode()
 void CAudioEncoder::StopEncode()
 {
     WriteLog(LOGLEVEL_INF, "CAudioEncoder::StopEncode");
-    m_stop = 1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = 1;
+    }
+    m_added.notify_all();
     m_thread.join();
     m_started = false;
     WriteLog(LOGLEVEL_INF, "CAudioEncoder::StopEncode Succeed");
@@ -93,7 +99,10 @@ void CAudioEncoder::StopEncode()
 
 bool CAudioEncoder::pop(int64_t &ptsMs)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    // The thread sleeps until a block comes instead of polling the ring.
+    m_added.wait_for(guard, std::chrono::milliseconds(IdleWaitMs),
+                     [this] { return !m_ring.empty() || m_stop == 1; });
     if (m_ring.empty())
         return false;
     Block &front = m_ring.front();
@@ -155,10 +164,8 @@ void CAudioEncoder::AudioEncodeProcess()
     while (m_stop != 1) {
         int64_t ptsMs = 0;
         m_work.setLength(0);
-        if (!pop(ptsMs)) {
-            SDL_Delay(1);
+        if (!pop(ptsMs))
             continue;
-        }
         m_accumulated.append(m_work.data(), m_work.length());
         size_t used = 0;
         size_t remaining = m_accumulated.length();

@@ -7,6 +7,7 @@
 #include "ffmpegptr.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,6 +28,8 @@ public:
     using PacketHandler = std::function<void(AVPacket *packet, int64_t ptsMs)>;
 
     static constexpr int RingCapacity = 10;
+    // Longest idle wait of the thread for a block.
+    static constexpr int IdleWaitMs = 20;
 
     CAudioEncoder(AVCodecContext *context, PacketHandler handler);
     CAudioEncoder(const CAudioEncoder &) = delete;
@@ -55,6 +58,7 @@ private:
 
     CSdlThread m_thread;
     std::mutex m_lock;
+    std::condition_variable m_added;
     const PacketHandler m_handler;
     AVCodecContext *const m_context;
     const int m_frameSize;

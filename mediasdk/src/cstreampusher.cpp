@@ -4,8 +4,6 @@
 #include "sdklog.h"
 #include "sdkutils.h"
 
-#include <SDL_timer.h>
-
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -269,9 +267,11 @@ void CStreamPusher::StopPushStream()
     WriteLog(LOGLEVEL_INF, "CStreamPusher::StopPushStream");
     {
         std::lock_guard<std::mutex> guard(m_stopLock);
+        std::lock_guard<std::mutex> ringGuard(m_ringLock);
         m_stop = 1;
     }
     m_stopChanged.notify_all();
+    m_queued.notify_all();
     m_timeThread.join();
     m_pushThread.join();
     close();
@@ -280,7 +280,7 @@ void CStreamPusher::StopPushStream()
 
 void CStreamPusher::QueueVideoPacket(const AVPacket &packet, int64_t ptsMs)
 {
-    std::lock_guard<std::mutex> guard(m_ringLock);
+    std::unique_lock<std::mutex> guard(m_ringLock);
     Packet &entry = m_videoRing.push();
     entry.data.assign(packet.data, static_cast<size_t>(packet.size));
     entry.ptsMs = ptsMs;
@@ -295,16 +295,30 @@ void CStreamPusher::QueueVideoPacket(const AVPacket &packet, int64_t ptsMs)
         m_videoBacklog = m_backlogSum;
     }
     ++m_videoPacketsQueued;
+    guard.unlock();
+    m_queued.notify_one();
 }
 
 void CStreamPusher::QueueAudioPacket(const AVPacket &packet, int64_t ptsMs)
 {
-    std::lock_guard<std::mutex> guard(m_ringLock);
-    Packet &entry = m_audioRing.push();
-    entry.data.assign(packet.data, static_cast<size_t>(packet.size));
-    entry.ptsMs = ptsMs;
-    entry.streamIndex = packet.stream_index;
-    entry.flags = packet.flags;
+    {
+        std::lock_guard<std::mutex> guard(m_ringLock);
+        Packet &entry = m_audioRing.push();
+        entry.data.assign(packet.data, static_cast<size_t>(packet.size));
+        entry.ptsMs = ptsMs;
+        entry.streamIndex = packet.stream_index;
+        entry.flags = packet.flags;
+    }
+    m_queued.notify_one();
+}
+
+void CStreamPusher::waitForPackets()
+{
+    // Sleeps until both rings hold a packet, but wakes often enough for the
+    // watchdog, instead of polling the rings.
+    std::unique_lock<std::mutex> guard(m_ringLock);
+    m_queued.wait_for(guard, std::chrono::milliseconds(IdleWaitMs),
+                      [this] { return (!m_videoRing.empty() && !m_audioRing.empty()) || m_stop == 1; });
 }
 
 void CStreamPusher::ClearRings()
@@ -447,7 +461,7 @@ void CStreamPusher::PushStreamThread()
             continue;
         bool video = false;
         if (!takeNext(video)) {
-            SDL_Delay(1);
+            waitForPackets();
             continue;
         }
         m_interrupt.start();

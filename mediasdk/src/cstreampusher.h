@@ -42,6 +42,8 @@ public:
     static constexpr int VideoRingCapacity = 50;
     static constexpr int AudioRingCapacity = 130;
     static constexpr int64_t NoDataTimeoutMs = 10000;
+    // Longest idle wait of the push thread, and so the watchdog's granularity.
+    static constexpr int IdleWaitMs = 100;
 
     // reportError posts the session's info event (object type 1, info type
     // 3) with the given code.
@@ -100,6 +102,7 @@ private:
     bool watchdog(int64_t now);
     // Takes the packet to send next into m_sending; false when a ring is empty.
     bool takeNext(bool &video);
+    void waitForPackets();
     bool dropVideo();
     bool write(AVPacket *packet);
 
@@ -122,6 +125,7 @@ private:
     std::condition_variable m_stopChanged;
 
     std::mutex m_ringLock;
+    std::condition_variable m_queued;
     CRingBuffer<Packet> m_videoRing {VideoRingCapacity, "YUV"};
     CRingBuffer<Packet> m_audioRing {AudioRingCapacity, "PCM"};
     Packet m_sending;

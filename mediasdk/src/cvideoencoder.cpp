@@ -2,7 +2,6 @@
 
 #include "sdklog.h"
 
-#include <SDL_timer.h>
 #include <libyuv.h>
 
 CVideoEncoder::CVideoEncoder(AVCodecContext *context, PacketHandler handler)
@@ -23,10 +22,13 @@ bool CVideoEncoder::AddVideo(const uint8_t *picture, int width, int height, int6
 {
     if (!picture || width != m_width || height != m_height)
         return false;
-    std::lock_guard<std::mutex> guard(m_lock);
-    Picture &entry = m_ring.push();
-    entry.data.assign(picture, size_t(width) * height * 3 / 2);
-    entry.ptsMs = ptsMs;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        Picture &entry = m_ring.push();
+        entry.data.assign(picture, size_t(width) * height * 3 / 2);
+        entry.ptsMs = ptsMs;
+    }
+    m_added.notify_one();
     return true;
 }
 
@@ -52,7 +54,11 @@ int CVideoEncoder::StartEncode()
 void CVideoEncoder::StopEncode()
 {
     WriteLog(LOGLEVEL_INF, "CVideoEncoder::StopEncode");
-    m_stop = 1;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = 1;
+    }
+    m_added.notify_all();
     m_thread.join();
     m_started = false;
     WriteLog(LOGLEVEL_INF, "CVideoEncoder::StopEncode Succeed");
@@ -60,7 +66,10 @@ void CVideoEncoder::StopEncode()
 
 bool CVideoEncoder::pop(int64_t &ptsMs)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
+    // The thread sleeps until a picture comes instead of polling the ring.
+    m_added.wait_for(guard, std::chrono::milliseconds(IdleWaitMs),
+                     [this] { return !m_ring.empty() || m_stop == 1; });
     if (m_ring.empty())
         return false;
     Picture &front = m_ring.front();
@@ -111,10 +120,8 @@ void CVideoEncoder::VideoEncodeProcess()
 
     while (m_stop != 1) {
         int64_t ptsMs = 0;
-        if (!pop(ptsMs)) {
-            SDL_Delay(1);
+        if (!pop(ptsMs))
             continue;
-        }
         uint8_t *y = m_work.data();
         uint8_t *u = y + w * h;
         uint8_t *v = u + w * h / 4;

@@ -7,6 +7,7 @@
 #include "ffmpegptr.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     using PacketHandler = std::function<void(AVPacket *packet, int64_t ptsMs)>;
 
     static constexpr int RingCapacity = 10;
+    // Longest idle wait of the thread for a picture.
+    static constexpr int IdleWaitMs = 20;
 
     CVideoEncoder(AVCodecContext *context, PacketHandler handler);
     CVideoEncoder(const CVideoEncoder &) = delete;
@@ -53,6 +56,7 @@ private:
 
     CSdlThread m_thread;
     std::mutex m_lock;
+    std::condition_variable m_added;
     const PacketHandler m_handler;
     AVCodecContext *const m_context;
     const int m_width;
