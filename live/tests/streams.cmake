@@ -1,0 +1,14 @@
+# The RTMP push and pull streams, against a private nginx-rtmp server.
+set(live_stream_test_sources hxlivelogcapture.h hxlivetestsource.h hxlivertmpprobe.h)
+
+hx_add_test(tst_live_pushstream
+  SOURCES tst_live_pushstream.cpp ${live_stream_test_sources}
+  LIBS MivonLive mediasdk Qt5::Multimedia
+  TIMEOUT 120 LABELS live)
+target_include_directories(tst_live_pushstream PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
+
+hx_add_test(tst_live_pushretry
+  SOURCES tst_live_pushretry.cpp hxlivegateproxy.h ${live_stream_test_sources}
+  LIBS MivonLive mediasdk Qt5::Multimedia Qt5::Network
+  TIMEOUT 120 LABELS live)
+target_include_directories(tst_live_pushretry PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
