@@ -122,8 +122,11 @@ int CPlayerBase::StopPlayer()
 {
     if (!m_started)
         return 0;
-    // A read blocked on a silent server gives up at once.
-    m_reader.SetAbort(true);
+    // A read that does not come back soon is given up: the server has gone
+    // silent. A healthy read is not cut off, as that would break the
+    // connection that a later start goes on with.
+    if (!AskToEnd(Read, 1000))
+        m_reader.SetAbort(true);
     for (Thread which : {Read, VideoDecode, AudioDecode, AudioPlay, VideoPlay})
         JoinThread(which);
     m_reader.SetAbort(false);

@@ -1,5 +1,8 @@
 #include "cplayerthread.h"
 
+#include <chrono>
+#include <thread>
+
 CPlayerThread::~CPlayerThread() = default;
 
 bool CPlayerThread::StartThread(Thread which)
@@ -7,6 +10,7 @@ bool CPlayerThread::StartThread(Thread which)
     if (m_started[which])
         return false;
     m_launch[which] = {this, which};
+    m_ended[which] = false;
     m_run[which] = true;
     if (pthread_create(&m_threads[which], nullptr, &CPlayerThread::entry, &m_launch[which]) != 0) {
         m_run[which] = false;
@@ -23,6 +27,16 @@ void CPlayerThread::JoinThread(Thread which)
         return;
     pthread_join(m_threads[which], nullptr);
     m_started[which] = false;
+}
+
+bool CPlayerThread::AskToEnd(Thread which, int ms)
+{
+    m_run[which] = false;
+    if (!m_started[which])
+        return true;
+    for (int waited = 0; !m_ended[which] && waited < ms; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_ended[which];
 }
 
 bool CPlayerThread::AnyThreadStarted() const
@@ -56,5 +70,6 @@ void *CPlayerThread::entry(void *launch)
     default:
         break;
     }
+    player->m_ended[what->which] = true;
     return nullptr;
 }

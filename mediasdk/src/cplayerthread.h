@@ -29,6 +29,10 @@ protected:
     bool StartThread(Thread which);
     // Clears the run flag and waits for the thread.
     void JoinThread(Thread which);
+    // Clears the run flag and waits at most `ms` for the thread to end by
+    // itself; false when it is still running (for instance blocked in a
+    // read). JoinThread then waits for it.
+    bool AskToEnd(Thread which, int ms);
     bool IsRunning(Thread which) const { return m_run[which]; }
     bool AnyThreadStarted() const;
 
@@ -43,6 +47,7 @@ private:
     pthread_t m_threads[ThreadCount] = {};
     bool m_started[ThreadCount] = {};
     std::atomic<bool> m_run[ThreadCount] = {};
+    std::atomic<bool> m_ended[ThreadCount] = {};
     Launch m_launch[ThreadCount] = {};
 };
 

@@ -1,5 +1,14 @@
 #include "hxplayertestutils.h"
 
+#include "hxtestutils.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -76,4 +85,64 @@ int HxMediaRecorder::audio(HX_HANDLE, const short *pcm, int count, long long, vo
     self->audioValues += count;
     ++self->audioBlocks;
     return 0;
+}
+
+HxBadServer::HxBadServer(Kind kind)
+    : m_kind(kind)
+{
+    m_port = hxtest::freeLoopbackPort();
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, 8) != 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+HxBadServer::~HxBadServer()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+void HxBadServer::run()
+{
+    std::vector<int> clients;
+    std::vector<char> garbage(4096);
+    unsigned seed = 12345;
+    // Bounded: the server ends with its owner, and at the latest after a
+    // minute.
+    for (int round = 0; round < 60000 && !m_stop; ++round) {
+        pollfd listener {m_listener, POLLIN, 0};
+        if (::poll(&listener, 1, 1) > 0) {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            if (client >= 0) {
+                ::fcntl(client, F_SETFL, O_NONBLOCK);
+                clients.push_back(client);
+                ++m_connections;
+            }
+        }
+        if (m_kind == Garbage) {
+            for (int client : clients) {
+                for (char &c : garbage) {
+                    seed = seed * 1103515245u + 12345u;
+                    c = static_cast<char>(seed >> 16);
+                }
+                (void)::send(client, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+            }
+        }
+    }
+    for (int client : clients)
+        ::close(client);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 struct HxPlayerEvent
@@ -51,4 +52,27 @@ struct HxMediaRecorder
 
     static int video(HX_HANDLE, const char *frame, int width, int height, long long, void *user);
     static int audio(HX_HANDLE, const short *pcm, int count, long long, void *user);
+};
+
+// A TCP server on 127.0.0.1 for the failure cases of network inputs: it
+// accepts every connection and then either stays silent or sends garbage
+// until it is destroyed. Runs on a thread of its own, so a test thread that
+// blocks in the SDK does not hold it up.
+class HxBadServer
+{
+public:
+    enum Kind { Silent, Garbage };
+    explicit HxBadServer(Kind kind);
+    ~HxBadServer();
+    unsigned short port() const { return m_port; }
+    int connections() const { return m_connections; }
+
+private:
+    void run();
+    Kind m_kind;
+    int m_listener = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop {false};
+    std::atomic<int> m_connections {0};
+    std::thread m_thread;
 };
