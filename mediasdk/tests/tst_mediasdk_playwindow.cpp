@@ -1,0 +1,120 @@
+// The file player's picture output into a real X11 window (under the test
+// runner's Xvfb).
+#include "hxplayertestutils.h"
+#include "hxtestffmpeg.h"
+#include "mediasdk.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+class NativeWindow
+{
+public:
+    NativeWindow(int width, int height)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return;
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, unsigned(width),
+                                       unsigned(height), 0, 0, 0);
+        XMapWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    ~NativeWindow()
+    {
+        if (!m_display)
+            return;
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    bool isValid() const { return m_display && m_window; }
+    void *handle() const { return reinterpret_cast<void *>(m_window); }
+    void resize(int width, int height)
+    {
+        XResizeWindow(m_display, m_window, unsigned(width), unsigned(height));
+        XSync(m_display, False);
+    }
+    bool isMapped()
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(m_display, m_window, &attributes);
+        return attributes.map_state == IsViewable;
+    }
+    // Share of the pixels in the rectangle that are not black.
+    double litShare(int x, int y, int width, int height)
+    {
+        XImage *image
+            = XGetImage(m_display, m_window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int lit = 0;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                if ((XGetPixel(image, column, row) & 0xffffff) != 0)
+                    ++lit;
+        XDestroyImage(image);
+        return double(lit) / (width * height);
+    }
+
+private:
+    Display *m_display = nullptr;
+    Window m_window = 0;
+};
+
+} // namespace
+
+class TestPlayWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { HX_UnInitSDK(); }
+    void drawsIntoTheWindow();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPlayWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    HX_InitSDK();
+    HxTestMediaOptions options;
+    options.seconds = 20;
+    options.videoSize = QSize(320, 240);
+    QString error;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(m_dir.filePath("clip.mp4"), options, &error), qPrintable(error));
+}
+
+void TestPlayWindow::drawsIntoTheWindow()
+{
+    NativeWindow window(200, 150);
+    QVERIFY(window.isValid());
+    QCOMPARE(window.litShare(0, 0, 200, 150), 0.0);
+    HX_HANDLE h = HX_CreateLocalPlayer();
+    HxMediaRecorder recorder;
+    HX_SetLocalPlayerCallBack(h, &HxMediaRecorder::video, nullptr, &recorder);
+    QCOMPARE(HX_SetLocalPlayerVideoParam(h, window.handle()), 0);
+    QCOMPARE(HX_InitLocalPlayer(h, m_dir.filePath("clip.mp4").toUtf8().constData()), 0);
+    QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > 10, 5000);
+    // Stretched over the whole window: the test picture everywhere.
+    QTRY_VERIFY_WITH_TIMEOUT(window.litShare(0, 0, 200, 150) > 0.8, 5000);
+    // Resized by the user: the next pictures fill the new area.
+    window.resize(400, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(window.litShare(300, 200, 100, 100) > 0.8, 5000);
+    QCOMPARE(HX_StopLocalPlayer(h), 0);
+    // The caller's window stays.
+    QVERIFY(window.isMapped());
+    QCOMPARE(HX_UnInitLocalPlayer(h), 0);
+    HX_ReleaseLocalPlayer(h);
+}
+
+QTEST_GUILESS_MAIN(TestPlayWindow)
+#include "tst_mediasdk_playwindow.moc"
