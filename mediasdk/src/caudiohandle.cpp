@@ -1,5 +1,6 @@
 #include "caudiohandle.h"
 
+#include "caudiocapturer.h"
 #include "caudiomix.h"
 
 CAudioHandle::CAudioHandle() = default;
@@ -17,4 +18,16 @@ void CAudioHandle::setMixCallback(HX_CALLBACK_AUDIO audio, void *user)
 {
     std::lock_guard<std::mutex> guard(lock);
     mix = Callback {audio, user};
+}
+
+CAudioHandle::Callback CAudioHandle::captureCallback() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return capture;
+}
+
+void CAudioHandle::setCaptureCallback(HX_CALLBACK_AUDIO audio, void *user)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    capture = Callback {audio, user};
 }

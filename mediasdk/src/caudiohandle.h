@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+class CAudioCapturer;
 class CAudioMix;
 
 // The record behind an AudioMix handle. HX_CreateAudioCapture makes the same
@@ -26,10 +27,14 @@ struct CAudioHandle
 
     Callback mixCallback() const;
     void setMixCallback(HX_CALLBACK_AUDIO audio, void *user);
+    Callback captureCallback() const;
+    void setCaptureCallback(HX_CALLBACK_AUDIO audio, void *user);
 
     mutable std::mutex lock;
     Callback mix;
+    Callback capture;
     std::unique_ptr<CAudioMix> mixer;
+    std::unique_ptr<CAudioCapturer> capturer;
 };
 
 #endif // CAUDIOHANDLE_H

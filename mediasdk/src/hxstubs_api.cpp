@@ -30,52 +30,6 @@ int HX_GetVideoDev(char *, int)
     HX_NOT_AVAILABLE("HX_GetVideoDev");
 }
 
-// ---- Audio capture ------------------------------------------------------------------
-
-HX_HANDLE HX_CreateAudioCapture(void)
-{
-    return nullptr;
-}
-
-void HX_ReleaseAudioCapture(HX_HANDLE) { }
-
-int HX_SetCALLBACK_AUDIOCAPTURE(HX_HANDLE h, HX_CALLBACK_AUDIO, void *)
-{
-    HX_REFUSE(h, "HX_SetCALLBACK_AUDIOCAPTURE");
-}
-
-int HX_InitAudioCapture(HX_HANDLE h, const char *, int, int, int)
-{
-    HX_REFUSE(h, "HX_InitAudioCapture");
-}
-
-int HX_StartAudioCapture(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_StartAudioCapture");
-}
-
-int HX_StopAudioCapture(HX_HANDLE h)
-{
-    HX_REFUSE(h, "HX_StopAudioCapture");
-}
-
-void HX_SetAudioPitchEnable(HX_HANDLE, bool) { }
-
-int HX_SetAudioPitch(HX_HANDLE h, float, float, float)
-{
-    HX_REFUSE(h, "HX_SetAudioPitch");
-}
-
-int HX_SetAudioVolume(HX_HANDLE h, int)
-{
-    HX_REFUSE(h, "HX_SetAudioVolume");
-}
-
-int HX_GetAudioVolume(HX_HANDLE h, int &)
-{
-    HX_REFUSE(h, "HX_GetAudioVolume");
-}
-
 // ---- The push session's local recorder -----------------------------------------------
 
 #include "ilocalrecord.h"

@@ -1,0 +1,202 @@
+#include "cvideocapturer.h"
+
+#include "ffmpegptr.h"
+#include "hxcapturedevices.h"
+#include "sdkclock.h"
+#include "sdklog.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <SDL_timer.h>
+
+#include <cstdio>
+#include <cstring>
+
+CVideoCapturer::~CVideoCapturer()
+{
+    if (m_stop == 0 || m_thread.joinable())
+        StopCapture();
+}
+
+int CVideoCapturer::Configure(Output output, Failure failure, const char *device, int x, int y, int width,
+                              int height, int frameRate)
+{
+    if (!device || std::strlen(device) > MaxDeviceLength) {
+        WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::Configure refused a device name %s",
+                 device ? "longer than 255 characters" : "that is missing");
+        return -1;
+    }
+    if (width <= 0 || height <= 0 || frameRate < 1) {
+        WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::Configure refused %dx%d at %d frames per second", width,
+                 height, frameRate);
+        return -1;
+    }
+    m_output = std::move(output);
+    m_failure = std::move(failure);
+    m_device = device;
+    m_x = x;
+    m_y = y;
+    m_width = width;
+    m_height = height;
+    m_frameRate = frameRate;
+    return 0;
+}
+
+int CVideoCapturer::StartCapture()
+{
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::StartCapture");
+    if (m_stop == 0)
+        return 0;
+    m_stop = 0;
+    if (!m_thread.start("VideoCapture::VideoCaptureThread", [this] { VideoCaptureThread(); })) {
+        StopCapture();
+        return -1;
+    }
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::StartCapture Succeed");
+    return 0;
+}
+
+int CVideoCapturer::StopCapture()
+{
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::StopCapture");
+    m_stop = 1;
+    m_thread.join();
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::StopCapture Succeed");
+    return 0;
+}
+
+bool CVideoCapturer::InitCapture()
+{
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::InitCapture");
+    HxVideoRequest request {m_x, m_y, m_width, m_height, m_frameRate};
+    HxCaptureInput device;
+    std::string error;
+    const AVInputFormat *format = nullptr;
+    if (HxCaptureDevices::videoInput(m_device, request, device, &error))
+        format = av_find_input_format(device.format.c_str());
+    else
+        WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::InitCapture %s", error.c_str());
+    AVDictionaryGuard options;
+    for (const auto &option : device.options)
+        options.set(option.first.c_str(), option.second.c_str());
+    m_input = format ? avformat_alloc_context() : nullptr;
+    if (m_input) {
+        m_input->interrupt_callback.callback
+            = [](void *self) { return static_cast<CVideoCapturer *>(self)->m_stop == 1 ? 1 : 0; };
+        m_input->interrupt_callback.opaque = this;
+    }
+    // On failure avformat_open_input frees the context it was given.
+    if (!m_input || avformat_open_input(&m_input, device.url.c_str(), format, options.address()) < 0) {
+        m_input = nullptr;
+        std::printf("Couldn't open input stream.\n");
+        return false;
+    }
+    if (avformat_find_stream_info(m_input, nullptr) < 0) {
+        std::printf("Couldn't find stream information.\n");
+        return false;
+    }
+    if (m_input->nb_streams < 1 || m_input->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+        std::printf("Couldn't find video stream information.\n");
+        return false;
+    }
+    const AVCodecParameters *parameters = m_input->streams[0]->codecpar;
+    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        std::printf("Codec not found.\n");
+        return false;
+    }
+    m_decoder = avcodec_alloc_context3(codec);
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0
+        || avcodec_open2(m_decoder, codec, nullptr) < 0) {
+        std::printf("Could not open codec.\n");
+        return false;
+    }
+    m_picture.assign(size_t(m_width) * m_height * 3 / 2, 0);
+    WriteLog(LOGLEVEL_INF, "CVideoCapturer::InitCapture Succeed");
+    return true;
+}
+
+void CVideoCapturer::CloseCapture()
+{
+    if (m_scaler)
+        sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    if (m_decoder)
+        avcodec_free_context(&m_decoder);
+    if (m_input)
+        avformat_close_input(&m_input);
+    m_decoder = nullptr;
+    m_input = nullptr;
+}
+
+bool CVideoCapturer::readFailed(int error, int64_t &failingSince)
+{
+    if (error == AVERROR_EXIT || m_stop == 1)
+        return false;
+    const int64_t now = int64_t(GetCurrentTimeMs());
+    if (failingSince == 0)
+        failingSince = now;
+    if (error == AVERROR_EOF || now - failingSince >= ReadFailureMs) {
+        WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::video capture read failed: %s",
+                 AvErrorText(error).c_str());
+        if (m_failure)
+            m_failure();
+        return false;
+    }
+    SDL_Delay(error == AVERROR(EAGAIN) ? 1 : 10);
+    return true;
+}
+
+void CVideoCapturer::VideoCaptureThread()
+{
+    if (!InitCapture()) {
+        CloseCapture();
+        if (m_stop != 1) {
+            WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::video Capture Init failed");
+            if (m_failure)
+                m_failure();
+        }
+        return;
+    }
+    AVFramePtr frame(av_frame_alloc());
+    AVPacketPtr packet(av_packet_alloc());
+    uint8_t *planes[3] = {m_picture.data(), m_picture.data() + size_t(m_width) * m_height,
+                          m_picture.data() + size_t(m_width) * m_height * 5 / 4};
+    const int strides[3] = {m_width, m_width / 2, m_width / 2};
+    int64_t failingSince = 0;
+    while (m_stop != 1 && frame && packet) {
+        const int read = av_read_frame(m_input, packet.get());
+        if (read < 0) {
+            if (!readFailed(read, failingSince))
+                break;
+            continue;
+        }
+        failingSince = 0;
+        if (packet->stream_index != 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const int sent = avcodec_send_packet(m_decoder, packet.get());
+        av_packet_unref(packet.get());
+        if (sent < 0) {
+            std::printf("Decode Error.（解码错误）\n");
+            continue;
+        }
+        while (avcodec_receive_frame(m_decoder, frame.get()) >= 0) {
+            // The scaler follows the decoded size and format; the output keeps
+            // the configured size.
+            m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height,
+                                            AVPixelFormat(frame->format), m_width, m_height,
+                                            AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            if (m_scaler) {
+                sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                if (m_output)
+                    m_output(m_picture.data(), m_width, m_height, int64_t(GetCurrentTimeMs()));
+            }
+            av_frame_unref(frame.get());
+        }
+    }
+    CloseCapture();
+}
