@@ -1,0 +1,140 @@
+#include "hxshadereffectsource.h"
+#include "hxshadereffectsource_p.h"
+
+#include <private/qsgadaptationlayer_p.h>
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QQmlEngine>
+#include <QSGTextureProvider>
+
+void HxGrabExchange::readBack(QSGLayer *layer)
+{
+    if (interval.load() <= 0)
+        return;
+    QImage image = layer->toImage();
+    if (image.isNull())
+        return;
+    // The layer keeps the picture the way the item's texture mirroring asks
+    // (upside down by default, as textures are sampled); callers get it
+    // upright.
+    if (mirrorHorizontally || mirrorVertically)
+        image = image.mirrored(mirrorHorizontally, mirrorVertically);
+    // Readers tell the byte order by the format: RGBA8888 premultiplied is
+    // R, G, B, A in memory, every other 32-bit format here B, G, R, A.
+    switch (image.format()) {
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB32:
+        break;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBX8888:
+        image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        break;
+    default:
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        break;
+    }
+    // Two grabs within one millisecond must still tell apart.
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    if (stamp <= lastStamp)
+        stamp = lastStamp + 1;
+    lastStamp = stamp;
+    lastReadBack = stamp;
+    QMutexLocker locker(&lock);
+    pending = std::move(image);
+    pendingTime = stamp;
+}
+
+void HxShaderEffectSourcePrivate::takePending() const
+{
+    QMutexLocker locker(&exchange->lock);
+    if (exchange->pendingTime == currentTime)
+        return;
+    current = exchange->pending;
+    currentTime = exchange->pendingTime;
+}
+
+HxShaderEffectSource::HxShaderEffectSource(QQuickItem *parent)
+    : QQuickShaderEffectSource(parent)
+    , m_d(new HxShaderEffectSourcePrivate)
+{
+    m_d->pacer.setTimerType(Qt::PreciseTimer);
+    connect(&m_d->pacer, &QTimer::timeout, this, [this] { update(); });
+}
+
+HxShaderEffectSource::~HxShaderEffectSource()
+{
+    m_d->exchange->interval.store(0);
+}
+
+int HxShaderEffectSource::interval() const
+{
+    return m_d->interval;
+}
+
+void HxShaderEffectSource::setInterval(int ms)
+{
+    ms = qMax(0, ms);
+    if (m_d->interval == ms)
+        return;
+    m_d->interval = ms;
+    m_d->exchange->interval.store(ms);
+    if (ms > 0) {
+        m_d->pacer.start(ms);
+        update();
+    } else {
+        m_d->pacer.stop();
+    }
+    Q_EMIT intervalChanged();
+}
+
+qint64 HxShaderEffectSource::lastGrab() const
+{
+    m_d->takePending();
+    return m_d->currentTime;
+}
+
+const QImage &HxShaderEffectSource::material() const
+{
+    return m_d->current;
+}
+
+void HxShaderEffectSource::registerQmlType()
+{
+    qmlRegisterType<HxShaderEffectSource>("HxQuick.Effects", 1, 0, "ShaderEffectSource");
+}
+
+QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
+{
+    QSGNode *node = QQuickShaderEffectSource::updatePaintNode(oldNode, data);
+    const int ms = m_d->exchange->interval.load();
+    if (!node || ms <= 0)
+        return node;
+    // The provider hands out the layer that renders the source item; it is
+    // made anew when the scene graph is rebuilt.
+    auto *layer = qobject_cast<QSGLayer *>(textureProvider()->texture());
+    if (!layer)
+        return node;
+    // The GUI thread waits while the item syncs, so its state is safe here.
+    m_d->exchange->mirrorHorizontally = textureMirroring() & MirrorHorizontally;
+    m_d->exchange->mirrorVertically = textureMirroring() & MirrorVertically;
+    if (m_d->watchedLayer != layer) {
+        m_d->watchedLayer = layer;
+        const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
+        connect(
+            layer, &QSGLayer::scheduledUpdateCompleted, layer,
+            [exchange, layer] { exchange->readBack(layer); }, Qt::DirectConnection);
+    }
+    // A scheduled update renders the layer in this frame and then reports
+    // completion, with the context still current: that is when it is read.
+    // The pacer's own timer may fire a little early, hence the slack.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 last = m_d->exchange->lastReadBack;
+    if (last == 0 || now - last >= ms - qMin(2, ms / 4)) {
+        layer->markDirtyTexture();
+        layer->scheduleUpdate();
+    }
+    return node;
+}

@@ -1,0 +1,219 @@
+// The grabbing effect source on a real scene, with whichever scene graph the
+// test runs on (software offscreen, or OpenGL under Xvfb).
+#include <hxshadereffectsource.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A 320x240 source: a green strip over the top quarter, red below it on the
+// left half and blue on the right half, so orientation and channel order both
+// show. The effect source sits beside it, in the same window.
+const char *const scene = R"(
+import QtQuick 2.15
+import HxQuick.Effects 1.0
+Item {
+    width: 700; height: 260
+    property alias source: source
+    property alias effect: effect
+    property alias leftHalf: leftHalf
+    Rectangle {
+        id: source
+        width: 320; height: 240
+        color: "blue"
+        Rectangle { id: leftHalf; width: 160; height: 240; color: "red" }
+        Rectangle { width: 320; height: 60; color: "#00ff00" }
+    }
+    ShaderEffectSource {
+        id: effect
+        x: 340
+        width: 320; height: 240
+        sourceItem: source
+    }
+}
+)";
+
+// The colour of one pixel of a grabbed picture, whatever its byte order.
+QColor pixelColor(const QImage &image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+class tst_HxShaderEffectSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void grabsAtTheInterval();
+    void picturesShowTheSourceUprightInTrueColours_data();
+    void picturesShowTheSourceUprightInTrueColours();
+    void updateAsksForAFreshPicture();
+    void newContentReachesTheNextGrab();
+    void intervalZeroStopsGrabbing();
+    void withoutIntervalNothingIsGrabbed();
+
+private:
+    QQuickItem *root() const { return m_view->rootObject(); }
+    HxShaderEffectSource *effect() const
+    {
+        return qobject_cast<HxShaderEffectSource *>(root()->property("effect").value<QObject *>());
+    }
+
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void tst_HxShaderEffectSource::initTestCase()
+{
+    HxShaderEffectSource::registerQmlType();
+}
+
+void tst_HxShaderEffectSource::init()
+{
+    m_view.reset(new QQuickView);
+    QQmlComponent component(m_view->engine());
+    component.setData(scene, QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("scene.qml"))));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    QVERIFY(item);
+    m_view->setContent(QUrl(), nullptr, item);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(effect());
+}
+
+void tst_HxShaderEffectSource::cleanup()
+{
+    m_view.reset();
+}
+
+void tst_HxShaderEffectSource::grabsAtTheInterval()
+{
+    HxShaderEffectSource *source = effect();
+    QSignalSpy changed(source, &HxShaderEffectSource::intervalChanged);
+    source->setInterval(30);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(source->interval(), 30);
+
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    const qint64 first = source->lastGrab();
+    QVERIFY(qAbs(first - QDateTime::currentMSecsSinceEpoch()) < 5000);
+    QCOMPARE(source->material().size(), QSize(320, 240));
+    QCOMPARE(source->material().depth(), 32);
+
+    // The item grabs by itself, again and again, with rising times.
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > first, 5000);
+    const qint64 second = source->lastGrab();
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > second, 5000);
+    // Not faster than the interval (a little slack for timer jitter).
+    QVERIFY2(source->lastGrab() - second >= 25, qPrintable(QString::number(source->lastGrab() - second)));
+}
+
+void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours_data()
+{
+    QTest::addColumn<int>("mirroring");
+    QTest::newRow("default (vertical)") << int(QQuickShaderEffectSource::MirrorVertically);
+    QTest::newRow("none") << int(QQuickShaderEffectSource::NoMirroring);
+    QTest::newRow("horizontal") << int(QQuickShaderEffectSource::MirrorHorizontally);
+    QTest::newRow("both") << int(QQuickShaderEffectSource::MirrorHorizontally
+                                 | QQuickShaderEffectSource::MirrorVertically);
+}
+
+void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours()
+{
+    QFETCH(int, mirroring);
+    HxShaderEffectSource *source = effect();
+    source->setTextureMirroring(QQuickShaderEffectSource::TextureMirroring(mirroring));
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    const QImage picture = source->material();
+    // Only these formats, so that readers can tell the byte order.
+    const QList<QImage::Format> formats {QImage::Format_RGBA8888_Premultiplied,
+                                         QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                         QImage::Format_RGB32};
+    QVERIFY2(formats.contains(picture.format()), qPrintable(QString::number(picture.format())));
+    QVERIFY2(near(pixelColor(picture, 10, 10), Qt::green), qPrintable(pixelColor(picture, 10, 10).name()));
+    QVERIFY2(near(pixelColor(picture, 10, 200), Qt::red), qPrintable(pixelColor(picture, 10, 200).name()));
+    QVERIFY2(near(pixelColor(picture, 300, 200), Qt::blue), qPrintable(pixelColor(picture, 300, 200).name()));
+    // The declared format tells the byte order of the raw pixels.
+    const uchar *red = picture.constScanLine(200) + 10 * 4;
+    if (picture.format() == QImage::Format_RGBA8888_Premultiplied)
+        QVERIFY(red[0] > 240 && red[2] < 16);
+    else
+        QVERIFY(red[2] > 240 && red[0] < 16);
+}
+
+void tst_HxShaderEffectSource::updateAsksForAFreshPicture()
+{
+    // A long interval: only update() (once the interval passed) can bring a
+    // new picture within the test's time.
+    HxShaderEffectSource *source = effect();
+    source->setInterval(300);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    const qint64 first = source->lastGrab();
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > first + 300, 2000);
+    source->update();
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > first, 2000);
+}
+
+void tst_HxShaderEffectSource::newContentReachesTheNextGrab()
+{
+    HxShaderEffectSource *source = effect();
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    auto *left = root()->property("leftHalf").value<QObject *>();
+    left->setProperty("color", QColor(Qt::yellow));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        source->lastGrab() > 0 && near(pixelColor(source->material(), 10, 200), Qt::yellow), 5000);
+    // The reference stays what the last lastGrab() made it.
+    const QImage &held = source->material();
+    const QImage copy = held;
+    QTest::qWait(100);
+    QCOMPARE(held, copy);
+}
+
+void tst_HxShaderEffectSource::intervalZeroStopsGrabbing()
+{
+    HxShaderEffectSource *source = effect();
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    source->setInterval(0);
+    // A frame already on its way may still land.
+    QTest::qWait(100);
+    const qint64 stopped = source->lastGrab();
+    source->update();
+    QTest::qWait(300);
+    QCOMPARE(source->lastGrab(), stopped);
+    QVERIFY(!source->material().isNull());
+}
+
+void tst_HxShaderEffectSource::withoutIntervalNothingIsGrabbed()
+{
+    HxShaderEffectSource *source = effect();
+    source->setInterval(-5);
+    QCOMPARE(source->interval(), 0);
+    source->update();
+    QTest::qWait(300);
+    QCOMPARE(source->lastGrab(), qint64(0));
+    QVERIFY(source->material().isNull());
+}
+
+QTEST_MAIN(tst_HxShaderEffectSource)
+#include "tst_hxshadereffectsource.moc"
