@@ -18,18 +18,6 @@
         HX_NOT_AVAILABLE(name);                                                                              \
     } while (0)
 
-// ---- Capture-device lists -------------------------------------------------
-
-int HX_GetAudioDev(char *, int)
-{
-    HX_NOT_AVAILABLE("HX_GetAudioDev");
-}
-
-int HX_GetVideoDev(char *, int)
-{
-    HX_NOT_AVAILABLE("HX_GetVideoDev");
-}
-
 // ---- The push session's local recorder -----------------------------------------------
 
 #include "ilocalrecord.h"
