@@ -141,6 +141,7 @@ void CFilePlayer::readOnePacket()
 
 void CFilePlayer::ReadThread()
 {
+    Idle idle;
     while (IsRunning(Read)) {
         {
             // Also after the end: a seek then plays again from there.
@@ -153,6 +154,7 @@ void CFilePlayer::ReadThread()
         if (!m_endOfInput) {
             if (m_videoPackets.bytes() + m_audioPackets.bytes() < MaxQueuedBytes) {
                 readOnePacket();
+                idle.reset();
                 continue;
             }
         } else if (m_videoDrained && m_audioDrained && !m_endPosted) {
@@ -160,7 +162,7 @@ void CFilePlayer::ReadThread()
             m_endPosted = true;
             PostEvent(OBJ_TYPE_PLAYER, 12);
         }
-        Sleep(2);
+        idle.wait();
     }
 }
 
@@ -206,35 +208,41 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
 
 void CFilePlayer::AudioDecodeThread()
 {
+    Idle idle;
     while (IsRunning(AudioDecode)) {
         if (m_stage.DecodedCount() >= MaxDecodedAudio
             || (m_audioPackets.count() == 0 && (!m_endOfInput || m_audioFlushed))) {
-            Sleep(2);
+            idle.wait();
             continue;
         }
+        idle.reset();
         decodeOne(m_audioPackets, m_audioDecodeLock, true);
     }
 }
 
 void CFilePlayer::VideoDecodeThread()
 {
+    Idle idle;
     while (IsRunning(VideoDecode)) {
         if (m_decodedVideo.count() >= MaxDecodedVideo
             || (m_videoPackets.count() == 0 && (!m_endOfInput || m_videoFlushed) && !m_reopenVideoDecoder)) {
-            Sleep(2);
+            idle.wait();
             continue;
         }
+        idle.reset();
         decodeOne(m_videoPackets, m_videoDecodeLock, false);
     }
 }
 
 void CFilePlayer::AudioPlayThread()
 {
+    Idle idle;
     while (IsRunning(AudioPlay)) {
         if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > 8191) {
-            Sleep(2);
+            idle.wait();
             continue;
         }
+        idle.reset();
         m_stage.PlayStep(false);
     }
 }
@@ -245,8 +253,10 @@ void CFilePlayer::VideoPlayThread()
     int handGeneration = 0;
     while (IsRunning(VideoPlay)) {
         // A frame taken before a seek is not shown after it.
-        if (inHand && handGeneration != m_seekGeneration)
+        if (inHand && handGeneration != m_seekGeneration) {
+            DropHand();
             inHand = false;
+        }
         if (m_paused && !m_resync) {
             Sleep(2);
             continue;
@@ -261,15 +271,19 @@ void CFilePlayer::VideoPlayThread()
                 continue;
             }
             const double t = VideoTime(item);
-            if (!TakeFrame(item) || t < m_seekPosition)
+            if (!TakeFrame(item))
                 continue;
+            if (t < m_seekPosition) {
+                DropHand();
+                continue;
+            }
             inHand = true;
             handGeneration = generation;
             m_handTime = t;
         }
         if (m_resync || PresentationDelay(m_handTime) <= 0) {
             m_resync = false;
-            PresentFrame(m_presentation.data(), m_frameWidth, m_frameHeight, av_gettime() / 1000);
+            PresentHand();
             inHand = false;
             Sleep(0);
         } else {

@@ -172,7 +172,7 @@ void CLivePlayer::VideoPlayThread()
             inHand = true;
         }
         if (PresentationDelay(t) <= 0) {
-            PresentFrame(m_presentation.data(), m_frameWidth, m_frameHeight, av_gettime() / 1000);
+            PresentHand();
             inHand = false;
             Sleep(0);
         } else {

@@ -78,12 +78,6 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
         StopPlayer();
     m_mute = mute;
     m_windowFlag = m_window;
-    try {
-        m_presentation.assign(PresentationBytes, 0);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    m_frameWidth = m_frameHeight = 0;
     m_started = true; // from here on StopPlayer undoes what was done
 
     if (!m_reader.IsOpen() || m_audioDecoder.OpenDecoder(m_reader.AudioCodecId(), m_reader.AudioStream()) != 0
@@ -135,8 +129,7 @@ int CPlayerBase::StopPlayer()
     m_audioPlayer.StopAudioPlayer();
     if (m_windowFlag)
         m_videoPlayer.StopVideoPlayer();
-    m_presentation.clear();
-    m_presentation.shrink_to_fit();
+    DropHand();
     m_decodedVideo.clear();
     m_stage.ResetRing();
     m_stage.ClearDecoded();
@@ -162,19 +155,16 @@ double CPlayerBase::PresentationDelay(double t) const
 
 bool CPlayerBase::TakeFrame(FrameItem &item)
 {
-    if (static_cast<size_t>(item.size) > m_presentation.size()) {
-        try {
-            m_presentation.assign(item.size, 0);
-        } catch (const std::bad_alloc &) {
-            item.freeData();
-            return false;
-        }
-    }
-    std::memcpy(m_presentation.data(), item.data, item.size);
-    m_frameWidth = item.width;
-    m_frameHeight = item.height;
-    item.freeData();
-    return true;
+    m_hand.freeData();
+    m_hand = item;
+    item = FrameItem();
+    return m_hand.data != nullptr;
+}
+
+void CPlayerBase::PresentHand()
+{
+    PresentFrame(m_hand.data, m_hand.width, m_hand.height, av_gettime() / 1000);
+    m_hand.freeData();
 }
 
 void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs)

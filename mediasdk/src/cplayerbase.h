@@ -25,8 +25,6 @@
 class CPlayerBase : public CPlayerThread
 {
 public:
-    static constexpr int PresentationBytes = 1920 * 1080 * 3 / 2;
-
     CPlayerBase();
     ~CPlayerBase() override;
 
@@ -51,12 +49,32 @@ public:
     virtual void FillAudio(uint8_t *stream, int len);
 
 protected:
+    // Waits of a thread that finds nothing to do: 2 ms at first, 8 ms once
+    // it has stayed idle a few rounds, so idle threads do not wake the CPU
+    // 500 times a second each, while work is taken up within 8 ms.
+    class Idle
+    {
+    public:
+        void wait()
+        {
+            CPlayerBase::Sleep(m_rounds < 4 ? 2 : 8);
+            ++m_rounds;
+        }
+        void reset() { m_rounds = 0; }
+
+    private:
+        int m_rounds = 0;
+    };
+
     // Seconds until a frame of time `t` is due by the audio clock; 0 when
     // it is due or late, or before the audio has started.
     double PresentationDelay(double t) const;
-    // Copies a decoded frame into the presentation buffer (which grows for
-    // a larger frame); false when memory runs out.
+    // The decoded frame becomes the one in hand (its data is presented as
+    // it is, without a copy); false for a frame without data.
     bool TakeFrame(FrameItem &item);
+    // Presents the frame in hand at its own size and lets it go.
+    void PresentHand();
+    void DropHand() { m_hand.freeData(); }
     void PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs);
     void CallAudio(const int16_t *pcm, int count, int64_t timeMs);
     double VideoTime(const FrameItem &item) const;
@@ -76,9 +94,7 @@ protected:
     AudioOutputParams m_audioParams;
     std::string m_deviceName;
 
-    std::vector<uint8_t> m_presentation;
-    int m_frameWidth = 0; // of the frame in the presentation buffer
-    int m_frameHeight = 0;
+    FrameItem m_hand; // the video play thread's frame in hand
     std::vector<uint8_t> m_fillBlock; // SDL's audio thread only
 
     std::atomic<void *> m_window {nullptr};

@@ -105,6 +105,10 @@ bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContext **sc
     const int chromaWidth = width / 2;
     const int chromaHeight = height / 2;
     uint8_t *planes[3] = {out, out + width * height, out + width * height + chromaWidth * chromaHeight};
+    // Odd sizes leave a few bytes of the width * height * 3 / 2 block after
+    // the planes.
+    const int packed = width * height + 2 * chromaWidth * chromaHeight;
+    std::memset(out + packed, 0, width * height * 3 / 2 - packed);
     if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) {
         for (int y = 0; y < height; ++y)
             std::memcpy(planes[0] + y * width, frame->data[0] + y * frame->linesize[0], width);

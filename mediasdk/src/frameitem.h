@@ -20,11 +20,12 @@ struct FrameItem
 
     void clear() { *this = FrameItem(); }
 
-    // A zeroed block of `bytes`; false when memory runs out.
+    // A block of `bytes` for the producer to fill whole; false when memory
+    // runs out.
     bool allocate(int bytes)
     {
         freeData();
-        data = static_cast<uint8_t *>(std::calloc(bytes > 0 ? bytes : 1, 1));
+        data = static_cast<uint8_t *>(std::malloc(bytes > 0 ? bytes : 1));
         size = data ? bytes : 0;
         return data != nullptr;
     }
