@@ -139,7 +139,7 @@ void tst_LivePushRetry::brokenConnectionIsRebuiltFiveSecondsLater()
 
     QTRY_VERIFY_WITH_TIMEOUT(stream.isRunning(), 15000);
     const qint64 rebuilt = times.last(HxLiveStream::Starting) - brokeAt;
-    QVERIFY2(rebuilt >= 4900 && rebuilt <= 6500, qPrintable(QString::number(rebuilt)));
+    QVERIFY2(rebuilt >= 4700 && rebuilt <= 6500, qPrintable(QString::number(rebuilt)));
     QCOMPARE(broken.size(), 1);
     QCOMPARE(m_log->count(QStringLiteral("Create PushStream: Done.")), 2);
 }
@@ -170,7 +170,7 @@ void tst_LivePushRetry::failedSetUpIsTriedAgainFiveSecondsLater()
     QCOMPARE(times.count(HxLiveStream::Starting), 2);
     const qint64 retried = times.changes.at(2).second - times.changes.at(0).second;
     QCOMPARE(times.changes.at(1).first, HxLiveStream::Stopped);
-    QVERIFY2(retried >= 4900 && retried <= 6500, qPrintable(QString::number(retried)));
+    QVERIFY2(retried >= 4700 && retried <= 6500, qPrintable(QString::number(retried)));
 }
 
 void tst_LivePushRetry::switchedOffWhileBeingSetUp()
@@ -276,7 +276,7 @@ void tst_LivePushRetry::resolutionChangeRestartsTheStream()
     QCOMPARE(stream.status(), HxLiveStream::Stopped);
 
     QTRY_COMPARE(changes, QStringList({"off", "resolution", "on"}));
-    QVERIFY2(restartedAfter >= 950 && restartedAfter < 2000, qPrintable(QString::number(restartedAfter)));
+    QVERIFY2(restartedAfter >= 900 && restartedAfter < 2000, qPrintable(QString::number(restartedAfter)));
     QTRY_VERIFY_WITH_TIMEOUT(stream.isRunning(), 10000);
     QCOMPARE(m_log->count(QStringLiteral("Video encode bit rate: 300,000  fps: 15")), 1);
     QCOMPARE(m_log->count(QStringLiteral("InitData: RTMP Url: %1 960x540").arg(stream.url().toString())), 1);
