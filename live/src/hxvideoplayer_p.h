@@ -1,0 +1,38 @@
+#pragma once
+
+#include "hxmediaplayer_p.h"
+#include "hxvideoplayer.h"
+
+#include <QAbstractVideoSurface>
+#include <QAtomicPointer>
+#include <QPointer>
+#include <QVideoFrame>
+
+#include <memory>
+
+class HxVideoPlayerPrivate : public HxMediaPlayerPrivate
+{
+    Q_DECLARE_PUBLIC(HxVideoPlayer)
+
+public:
+    HxVideoPlayerPrivate();
+    ~HxVideoPlayerPrivate() override;
+
+    // Decoded pictures and played PCM of the SDK's file player; run on its
+    // threads.
+    static int videoCallback(void *handle, const char *data, int width, int height, long long pts,
+                             void *user);
+    static int audioCallback(void *handle, const short *pcm, int count, long long pts, void *user);
+
+    void presentDecoded(const char *data, int width, int height);
+    HX_HANDLE rawHandle() const { return handle.get(); }
+
+    std::shared_ptr<void> handle;
+    // As the player's thread sees it: cleared when the surface is destroyed.
+    QPointer<QAbstractVideoSurface> surface;
+    QAtomicPointer<QAbstractVideoSurface> hasSurface;
+    QVideoFrame frames[3];
+    quint64 frameCounter = 0;
+    QString memoryName;
+    int pollTimer = 0;
+};

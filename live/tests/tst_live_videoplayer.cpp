@@ -1,0 +1,300 @@
+// The video player over the media SDK's file player, on files that ffmpeg
+// makes: pictures on a surface, PCM to the sinks, and the controls.
+#include "hxlivelogcapture.h"
+#include "hxlivetestsinks.h"
+#include "hxlivetestsurface.h"
+
+#include <hxvideoplayer.h>
+
+#include <mediasdk.h>
+
+#include <hxtestffmpeg.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class tst_LiveVideoPlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void playsPicturesAndSound();
+    void pauseAndResume();
+    void seek();
+    void volumeScalesTheSound();
+    void speed();
+    void freezeUpdate();
+    void endOfFile();
+    void stopKeepsTheLastPicture();
+    void sourceThatIsNotLocal_data();
+    void sourceThatIsNotLocal();
+    void autoPlayAndSourceChange();
+
+private:
+    // A started player on `file`, with the surface and the sink attached.
+    void start(const QString &file);
+
+    std::unique_ptr<HxLiveLogCapture> m_log;
+    QTemporaryDir m_dir;
+    QString m_longFile; // 10 s
+    QString m_shortFile; // 2 s
+    std::unique_ptr<HxVideoPlayer> m_player;
+    std::unique_ptr<HxLiveTestSurface> m_surface;
+    std::unique_ptr<HxLiveTestAudioSink> m_sink;
+};
+
+void tst_LiveVideoPlayer::initTestCase()
+{
+    HX_HANDLE probe = HX_CreateLocalPlayer();
+    if (!probe)
+        QSKIP("needs the media SDK's file player (LocalPlayer)");
+    HX_ReleaseLocalPlayer(probe);
+    HxMediaPlayer::registerMetatypes();
+    m_log = std::make_unique<HxLiveLogCapture>();
+    QVERIFY(m_dir.isValid());
+    HxTestMediaOptions options;
+    options.videoSize = QSize(320, 240);
+    options.frameRate = 25;
+    QString error;
+    options.seconds = 10;
+    m_longFile = m_dir.filePath(QStringLiteral("long.mp4"));
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(m_longFile, options, &error), qPrintable(error));
+    options.seconds = 2;
+    m_shortFile = m_dir.filePath(QStringLiteral("short lesson.mp4"));
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(m_shortFile, options, &error), qPrintable(error));
+}
+
+void tst_LiveVideoPlayer::init()
+{
+    m_player = std::make_unique<HxVideoPlayer>();
+    m_surface = std::make_unique<HxLiveTestSurface>();
+    m_sink = std::make_unique<HxLiveTestAudioSink>();
+    m_player->setSurface(m_surface.get());
+    m_player->addSink(m_sink.get());
+}
+
+void tst_LiveVideoPlayer::cleanup()
+{
+    m_player.reset();
+    m_surface.reset();
+    m_sink.reset();
+    if (m_log)
+        m_log->clear();
+}
+
+void tst_LiveVideoPlayer::start(const QString &file)
+{
+    m_player->setSource(QUrl::fromLocalFile(file));
+    m_player->play();
+    QVERIFY(m_player->isActive());
+    QCOMPARE(m_player->status(), HxMediaPlayer::Playing);
+    QTRY_VERIFY_WITH_TIMEOUT(m_surface->frames >= 5, 10000);
+}
+
+void tst_LiveVideoPlayer::playsPicturesAndSound()
+{
+    QSignalSpy status(m_player.get(), &HxMediaPlayer::statusChanged);
+    QSignalSpy duration(m_player.get(), &HxMediaPlayer::durationChanged);
+    start(m_longFile);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(0).value<HxMediaPlayer::Status>(), HxMediaPlayer::Playing);
+    QCOMPARE(duration.size(), 1);
+    QCOMPARE(m_player->duration(), 10.0);
+    QCOMPARE(m_log->count(QStringLiteral("Creating VideoPlayer Handle.")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Create VideoPlayer: Done.")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("I Hx.VideoPlayer HxVideoPlayer::play() 2")), 1);
+    QVERIFY(m_log->count(QStringLiteral("Hx.MediaObject MEDIASDK: ")) > 0);
+
+    QCOMPARE(m_surface->starts, 1);
+    QCOMPARE(m_surface->startedFormat.frameSize(), QSize(320, 240));
+    QCOMPARE(m_surface->lastFormat, QVideoFrame::Format_YUV420P);
+    QCOMPARE(m_surface->lastBytes.size(), 320 * 240 * 3 / 2);
+    QCOMPARE(m_surface->lastThread, m_player->thread());
+
+    // The sound goes to the sinks: stereo blocks, stamped with the wall clock.
+    QTRY_VERIFY(m_sink->blocks.size() >= 10);
+    QCOMPARE(m_sink->lastSource, m_player.get());
+    const auto block = m_sink->blocks.last();
+    QVERIFY(block.size > 0 && block.size % 4 == 0);
+    QVERIFY(qAbs(block.pts - QDateTime::currentMSecsSinceEpoch()) < 2000);
+    // At volume 50: quieter than the file (a tone at 1/8 of full scale), not
+    // silent.
+    QTRY_VERIFY(m_sink->peakSince(0) > 0);
+    QVERIFY(m_sink->peakSince(0) < 4096);
+
+    // The position follows the playback.
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->position() > 1.0, 5000);
+    QCOMPARE(m_player->mixerChannel(), HxMediaSource::VideoPlayerChannel);
+}
+
+void tst_LiveVideoPlayer::pauseAndResume()
+{
+    start(m_longFile);
+    m_player->pause();
+    QCOMPARE(m_player->status(), HxMediaPlayer::Paused);
+    QTest::qWait(300);
+    const double pausedAt = m_player->position();
+    const int frames = m_surface->frames;
+    QTest::qWait(700);
+    QVERIFY(qAbs(m_player->position() - pausedAt) < 0.05);
+    QVERIFY(m_surface->frames <= frames + 1);
+
+    // play() does not resume a paused player; pause() does.
+    m_player->play();
+    QCOMPARE(m_player->status(), HxMediaPlayer::Paused);
+    QCOMPARE(m_log->count(QStringLiteral("HxVideoPlayer::play() 1")), 1);
+    m_player->pause();
+    QCOMPARE(m_player->status(), HxMediaPlayer::Playing);
+    QTRY_VERIFY(m_player->position() > pausedAt + 0.3);
+    QTRY_VERIFY(m_surface->frames > frames + 5);
+}
+
+void tst_LiveVideoPlayer::seek()
+{
+    // An inactive player has nothing to seek.
+    m_player->seek(12.5);
+    QCOMPARE(m_log->count(QStringLiteral("Seek")), 0);
+
+    start(m_longFile);
+    m_player->seek(6.5);
+    QCOMPARE(m_log->count(QStringLiteral("D Hx.VideoPlayer Seek: 6.5")), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->position() >= 6.5, 3000);
+    QVERIFY(m_player->position() < 8.5);
+
+    m_player->seek(30);
+    QCOMPARE(m_log->count(QStringLiteral("Seek Failed: 30")), 1);
+}
+
+void tst_LiveVideoPlayer::volumeScalesTheSound()
+{
+    m_player->setVolume(37.9);
+    start(m_longFile);
+    m_player->setVolume(0);
+    QCOMPARE(m_log->count(QStringLiteral("Set Volume: 0")), 1);
+    QTest::qWait(300);
+    int from = m_sink->blocks.size();
+    QTRY_VERIFY(m_sink->blocks.size() > from + 10);
+    QCOMPARE(m_sink->peakSince(from), 0);
+
+    m_player->setVolume(100);
+    QTest::qWait(300);
+    from = m_sink->blocks.size();
+    QTRY_VERIFY(m_sink->peakSince(from) > 1000);
+
+    m_player->setVolume(37.9);
+    QCOMPARE(m_log->count(QStringLiteral("Set Volume: 37")), 1);
+}
+
+void tst_LiveVideoPlayer::speed()
+{
+    m_player->setSpeed(5); // not applied at start
+    start(m_longFile);
+    QCOMPARE(m_log->count(QStringLiteral("Set Speed")), 0);
+    QTest::qWait(500);
+    double before = m_player->position();
+    QTest::qWait(1500);
+    const double normal = m_player->position() - before;
+
+    m_player->setSpeed(4);
+    QCOMPARE(m_log->count(QStringLiteral("Set Speed: 4")), 1);
+    m_player->setSpeed(5);
+    QTest::qWait(500);
+    before = m_player->position();
+    QTest::qWait(1500);
+    const double fast = m_player->position() - before;
+    QVERIFY2(normal > 1.2 && normal < 1.8, qPrintable(QString::number(normal)));
+    QVERIFY2(fast > 2.4 && fast < 3.6, qPrintable(QString::number(fast)));
+}
+
+void tst_LiveVideoPlayer::freezeUpdate()
+{
+    start(m_longFile);
+    m_player->setFreezeUpdate(true);
+    const double frozen = m_player->position();
+    QTest::qWait(600);
+    QCOMPARE(m_player->position(), frozen);
+    m_player->setFreezeUpdate(false);
+    QTRY_VERIFY(m_player->position() > frozen + 0.3);
+}
+
+void tst_LiveVideoPlayer::endOfFile()
+{
+    QSignalSpy active(m_player.get(), &HxMediaSource::activeChanged);
+    start(m_shortFile);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isActive(), 8000);
+    QCOMPARE(m_player->status(), HxMediaPlayer::Stopped);
+    QCOMPARE(m_player->position(), 0.0);
+    QCOMPARE(m_player->duration(), 0.0);
+    QCOMPARE(active.size(), 2);
+    QCOMPARE(m_log->count(QStringLiteral("Notify:  12")), 1);
+    QTRY_COMPARE(m_log->count(QStringLiteral("Deleting VideoPlayer Handle.")), 1);
+
+    // And it plays again from the start.
+    m_player->play();
+    QCOMPARE(m_player->status(), HxMediaPlayer::Playing);
+    QCOMPARE(m_log->count(QStringLiteral("Creating VideoPlayer Handle.")), 2);
+}
+
+void tst_LiveVideoPlayer::stopKeepsTheLastPicture()
+{
+    QSignalSpy memoryName(m_player.get(), &HxVideoPlayer::memoryNameChanged);
+    start(m_longFile);
+    QTRY_VERIFY(m_player->position() > 0.2);
+    m_player->stop();
+    QVERIFY(!m_player->isActive());
+    QCOMPARE(m_player->status(), HxMediaPlayer::Stopped);
+    QCOMPARE(m_player->position(), 0.0);
+    QCOMPARE(m_player->duration(), 0.0);
+    QVERIFY(m_surface->isActive());
+    QCOMPARE(m_log->count(QStringLiteral("Uninitializing VideoPlayer.")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Deleting VideoPlayer Handle.")), 1);
+    // No picture comes after the stop.
+    const int frames = m_surface->frames;
+    QTest::qWait(300);
+    QCOMPARE(m_surface->frames, frames);
+    QVERIFY(m_player->memoryName().isEmpty());
+    QVERIFY(memoryName.isEmpty());
+}
+
+void tst_LiveVideoPlayer::sourceThatIsNotLocal_data()
+{
+    QTest::addColumn<QUrl>("source");
+    QTest::newRow("network") << QUrl(QStringLiteral("rtmp://127.0.0.1:1935/live/lesson"));
+    QTest::newRow("empty") << QUrl();
+}
+
+void tst_LiveVideoPlayer::sourceThatIsNotLocal()
+{
+    QFETCH(QUrl, source);
+    m_player->setSource(source);
+    m_player->play();
+    QVERIFY(!m_player->isActive());
+    QCOMPARE(m_player->status(), HxMediaPlayer::Stopped);
+    QCOMPARE(m_log->count(QStringLiteral("invalid url: %1").arg(source.toString())), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Creating VideoPlayer Handle.")), 0);
+}
+
+void tst_LiveVideoPlayer::autoPlayAndSourceChange()
+{
+    m_player->setAutoPlay(true);
+    m_player->setSource(QUrl::fromLocalFile(m_longFile));
+    QVERIFY(m_player->isActive());
+    QCOMPARE(m_player->status(), HxMediaPlayer::Playing);
+    QTRY_VERIFY(m_player->position() > 0.2);
+
+    // A new source stops the old file and, with autoPlay, plays the new one.
+    m_player->setSource(QUrl::fromLocalFile(m_shortFile));
+    QCOMPARE(m_log->count(QStringLiteral("Deleting VideoPlayer Handle.")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Creating VideoPlayer Handle.")), 2);
+    QCOMPARE(m_player->duration(), 2.0);
+}
+
+QTEST_GUILESS_MAIN(tst_LiveVideoPlayer)
+#include "tst_live_videoplayer.moc"
