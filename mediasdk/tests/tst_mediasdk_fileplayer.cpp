@@ -102,6 +102,12 @@ void TestFilePlayer::initTestCase()
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("ten.flv"), tenSeconds, &error), qPrintable(error));
     const QByteArray flv = hxtest::readFile(path("ten.flv"));
     QVERIFY(hxtest::writeFile(path("truncated.flv"), flv.left(flv.size() / 3)));
+    // Garbage over a stretch in the middle: the demuxer and the decoders
+    // meet broken packets.
+    QByteArray corrupt = flv;
+    const QByteArray garbage = hxtest::patternData(corrupt.size() / 10);
+    corrupt.replace(corrupt.size() / 3, garbage.size(), garbage);
+    QVERIFY(hxtest::writeFile(path("corrupt.flv"), corrupt));
     const QByteArray mp4 = hxtest::readFile(path("long.mp4"));
     QVERIFY(hxtest::writeFile(path("truncated.mp4"), mp4.left(mp4.size() / 2)));
     QVERIFY(hxtest::writeFile(path("notmedia.mp4"), hxtest::patternData(200000)));
@@ -184,6 +190,7 @@ void TestFilePlayer::endOfFileOnce_data()
     QTest::newRow("b-frames") << "short.mp4" << 50;
     QTest::newRow("yuv444") << "yuv444.mp4" << 50;
     QTest::newRow("truncated") << "truncated.flv" << -1;
+    QTest::newRow("corrupt in the middle") << "corrupt.flv" << -1;
 }
 
 void TestFilePlayer::endOfFileOnce()
