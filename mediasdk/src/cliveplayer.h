@@ -29,10 +29,14 @@ public:
     void VideoPlayThread() override;
     void AudioPlayThread() override;
 
-private:
+protected:
+    // The read thread's hand-over of a packet (taken over).
     void queueVideo(AVPacket *packet);
     void queueAudio(AVPacket *packet);
+    const CPacketQueue &videoPackets() const { return m_videoPackets; }
+    const CPacketQueue &audioPackets() const { return m_audioPackets; }
 
+private:
     mivon::BitrateCounter m_counter;
     bool m_waitForKeyFrame = false; // read thread only
 };

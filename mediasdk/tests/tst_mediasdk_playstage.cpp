@@ -3,6 +3,7 @@
 #include "caudiodecoder.h"
 #include "caudioplaybuffer.h"
 #include "caudioplayer.h"
+#include "cliveplayer.h"
 #include "cmediareader.h"
 #include "cpacketqueue.h"
 #include "cvideodecoder.h"
@@ -60,6 +61,7 @@ private slots:
     void speedSurvivesReset();
     void liveCatchUp();
     void packetQueue();
+    void livePacketQueuesAreBounded();
     void audioDecoderOutput_data();
     void audioDecoderOutput();
     void videoDecoderPacksI420();
@@ -260,6 +262,52 @@ void TestPlayStage::packetQueue()
     QCOMPARE(queue.bytes(), 0);
     QCOMPARE(queue.pop(packet), -1);
     av_packet_free(&packet);
+}
+
+namespace {
+struct LiveProbe : CLivePlayer
+{
+    using CLivePlayer::audioPackets;
+    using CLivePlayer::queueAudio;
+    using CLivePlayer::queueVideo;
+    using CLivePlayer::videoPackets;
+};
+
+void queue(LiveProbe &live, bool video, int size, bool key)
+{
+    AVPacket *packet = av_packet_alloc();
+    av_new_packet(packet, size);
+    packet->flags = key ? AV_PKT_FLAG_KEY : 0;
+    if (video)
+        live.queueVideo(packet);
+    else
+        live.queueAudio(packet);
+    av_packet_free(&packet);
+}
+} // namespace
+
+void TestPlayStage::livePacketQueuesAreBounded()
+{
+    LiveProbe live;
+    const int packet = 100 * 1024;
+    queue(live, true, packet, true);
+    for (int i = 0; i < 200; ++i) {
+        queue(live, true, packet, false);
+        QVERIFY(live.videoPackets().bytes() <= CLivePlayer::MaxVideoPacketBytes + packet);
+    }
+    // Past the bound the backlog went, and pictures wait for a key frame.
+    const int count = live.videoPackets().count();
+    QVERIFY(count < 40);
+    queue(live, true, packet, false);
+    QCOMPARE(live.videoPackets().count(), count);
+    queue(live, true, packet, true);
+    QCOMPARE(live.videoPackets().count(), count + 1);
+
+    for (int i = 0; i < 400; ++i) {
+        queue(live, false, 10 * 1024, false);
+        QVERIFY(live.audioPackets().bytes() <= CLivePlayer::MaxAudioPacketBytes + 2 * 10 * 1024);
+    }
+    QVERIFY(live.audioPackets().bytes() > CLivePlayer::MaxAudioPacketBytes - 20 * 1024);
 }
 
 void TestPlayStage::audioDecoderOutput_data()
