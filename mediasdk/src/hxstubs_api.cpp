@@ -18,11 +18,3 @@
         HX_NOT_AVAILABLE(name);                                                                              \
     } while (0)
 
-// ---- The push session's local recorder -----------------------------------------------
-
-#include "ilocalrecord.h"
-
-std::unique_ptr<ILocalRecord> CreateTsRecord()
-{
-    return nullptr;
-}
