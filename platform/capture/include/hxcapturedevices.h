@@ -22,7 +22,8 @@
 // Virtual devices, for tests and for machines without devices: when the
 // environment variable HX_CAPTURE_VIRTUAL is set (and is not "0"), the lists
 // hold its devices instead of the machine's, each backed by an FFmpeg "lavfi"
-// source paced at real time: a test picture for a camera, a sine tone for a
+// source paced at real time: a test picture of 640x480 for a camera (whatever
+// size was asked for, as a camera with a mode of its own), a sine tone for a
 // microphone. Its value is "1" for one camera "Virtual Camera" and one
 // microphone "Virtual Microphone", or a list separated by ";" of device
 // strings, each optionally followed by "|<seconds>", after which that device

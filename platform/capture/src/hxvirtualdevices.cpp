@@ -78,8 +78,10 @@ HxCaptureInput HxVirtualDevices::audioInput(const HxVirtualDevice &device, const
 
 HxCaptureInput HxVirtualDevices::videoInput(const HxVirtualDevice &device, const HxVideoRequest &request)
 {
-    std::string graph = "testsrc2=size=" + std::to_string(request.width) + "x"
-        + std::to_string(request.height) + ":rate=" + std::to_string(request.frameRate);
+    // A camera has modes of its own: the picture size is the camera's, not
+    // the one asked for, and the caller scales.
+    std::string graph = "testsrc2=size=" + std::to_string(HxVirtualDevices::CameraWidth) + "x"
+        + std::to_string(HxVirtualDevices::CameraHeight) + ":rate=" + std::to_string(request.frameRate);
     if (device.seconds > 0)
         graph += ":duration=" + number(device.seconds);
     graph += ",realtime";

@@ -19,6 +19,10 @@ struct HxVirtualDevice
 class HxVirtualDevices
 {
 public:
+    // The one mode of a virtual camera.
+    static constexpr int CameraWidth = 640;
+    static constexpr int CameraHeight = 480;
+
     // Parses a value of HX_CAPTURE_VIRTUAL; entries that are not device
     // strings are ignored.
     static std::vector<HxVirtualDevice> parse(const std::string &value);

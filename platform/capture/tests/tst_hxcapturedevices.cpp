@@ -191,8 +191,9 @@ void TestCaptureDevices::virtualDevices_openAndDeliver()
     const Opened seen = openAndRead(video, 5);
     QVERIFY2(seen.ok, qPrintable(seen.error));
     QCOMPARE(seen.type, AVMEDIA_TYPE_VIDEO);
-    QCOMPARE(seen.width, 320);
-    QCOMPARE(seen.height, 240);
+    // The camera's own mode, not the size asked for.
+    QCOMPARE(seen.width, HxVirtualDevices::CameraWidth);
+    QCOMPARE(seen.height, HxVirtualDevices::CameraHeight);
     QCOMPARE(seen.packets, 5);
 }
 
