@@ -1,8 +1,11 @@
 #include "cpushsession.h"
 
+#include "caudiocapturer.h"
 #include "caudioencoder.h"
 #include "cstreampusher.h"
+#include "cvideocapturer.h"
 #include "cvideoencoder.h"
+#include "cvideorender.h"
 #include "ilocalrecord.h"
 #include "infocallback.h"
 #include "sdkclock.h"
@@ -86,14 +89,47 @@ bool CPushSession::checkParameters(const char *url) const
     return true;
 }
 
-int CPushSession::InitPush(const char *, const char *, const char *url, bool captureInside, int timeoutMs)
+// The capturers hand their frames to the session's receivers and report a
+// device they cannot open or read as the session's info events.
+bool CPushSession::makeCapturers(const char *videoDevice, const char *audioDevice)
+{
+    if (!m_videoCapturer) {
+        auto capturer = std::make_unique<CVideoCapturer>();
+        const int made = capturer->Configure(
+            [this](const uint8_t *picture, int width, int height, int64_t ptsMs) {
+                FeedCapturedVideo(reinterpret_cast<const char *>(picture), width, height, ptsMs);
+            },
+            [this] { PostInfoEvent(this, OBJ_TYPE_VIDEOCAPTURE, INFO_TYPE_ERROR, 13, UserPointer()); },
+            videoDevice, m_desktopX, m_desktopY, m_width, m_height, m_frameRate);
+        if (made != 0)
+            return false;
+        m_videoCapturer = std::move(capturer);
+    }
+    if (!m_audioCapturer) {
+        auto capturer = std::make_unique<CAudioCapturer>();
+        const int made = capturer->Init(
+            [this](const short *pcm, int count, int64_t ptsMs) { FeedCapturedAudio(pcm, count, ptsMs); },
+            [this] { PostInfoEvent(this, OBJ_TYPE_AUDIOCAPTURE, INFO_TYPE_ERROR, 14, UserPointer()); },
+            audioDevice, m_sampleRate, m_sampleFormat, m_channelLayout);
+        if (made != 0)
+            return false;
+        m_audioCapturer = std::move(capturer);
+    }
+    if (!m_renderer)
+        m_renderer = std::make_unique<CVideoRender>();
+    return true;
+}
+
+int CPushSession::InitPush(const char *videoDevice, const char *audioDevice, const char *url,
+                           bool captureInside, int timeoutMs)
 {
     WriteLog(LOGLEVEL_INF, "CPushSession::InitPush");
-    if (captureInside) {
-        WriteLog(LOGLEVEL_ERRORR, "CPushSession::InitPush capture inside the SDK is not available");
+    std::unique_lock<std::shared_mutex> guard(m_objectsLock);
+    if (captureInside && !makeCapturers(videoDevice, audioDevice)) {
+        guard.unlock();
+        UnInitPush();
         return -1;
     }
-    std::unique_lock<std::shared_mutex> guard(m_objectsLock);
     if (!m_pusher) {
         if (!checkParameters(url))
             return -1;
@@ -136,6 +172,8 @@ int CPushSession::UnInitPush()
 {
     // Freeing objects whose threads still run would pull the memory from
     // under them: the threads end first.
+    StopCapture();
+    StopRender();
     stopRunningEncoders();
     if (m_recording || m_recorder)
         StopLocalRecord(false);
@@ -148,6 +186,9 @@ int CPushSession::UnInitPush()
 
 void CPushSession::freeObjects()
 {
+    m_videoCapturer.reset();
+    m_audioCapturer.reset();
+    m_renderer.reset();
     m_videoEncoder.reset();
     m_audioEncoder.reset();
     m_pusher.reset();
@@ -160,25 +201,52 @@ void CPushSession::SetNoiseSuppression(bool on)
         m_audioEncoder->SetNoiseSuppression(on);
 }
 
+void CPushSession::SetAudioPitchEnabled(bool on)
+{
+    if (m_audioCapturer)
+        m_audioCapturer->SetPitchEnabled(on);
+}
+
+int CPushSession::SetAudioPitch(float tempo, float octaves, float semitones)
+{
+    return m_audioCapturer ? m_audioCapturer->SetPitch(tempo, octaves, semitones) : 0;
+}
+
 int CPushSession::StartCapture()
 {
-    // No SDK-side capturer: capture inside the SDK is not available.
-    return -1;
+    if (!m_videoCapturer)
+        return -1;
+    if (m_videoCapturer->StartCapture() != 0)
+        return -1;
+    if (m_audioCapturer && m_audioCapturer->StartCapture() != 0) {
+        m_videoCapturer->StopCapture();
+        return -1;
+    }
+    return 0;
 }
 
+// Runs without the objects lock: the capture threads take it to feed.
 int CPushSession::StopCapture()
 {
+    if (m_videoCapturer && (m_videoCapturer->IsCapturing()))
+        m_videoCapturer->StopCapture();
+    if (m_audioCapturer && m_audioCapturer->IsCapturing())
+        m_audioCapturer->StopCapture();
     return 0;
 }
 
-int CPushSession::StartRender(void *)
+int CPushSession::StartRender(void *window)
 {
-    // Without a renderer there is nothing to show.
-    return 0;
+    // Without a renderer or a window there is nothing to show.
+    if (!m_renderer || !window)
+        return 0;
+    return m_renderer->StartRender(this, window, m_width, m_height);
 }
 
 int CPushSession::StopRender()
 {
+    if (m_renderer && m_renderer->IsRunning())
+        m_renderer->StopRender();
     return 0;
 }
 
@@ -314,6 +382,8 @@ int CPushSession::FeedCapturedVideo(const char *frame, int width, int height, lo
     ++m_framesAdded;
     {
         std::shared_lock<std::shared_mutex> guard(m_objectsLock);
+        if (frame && m_renderer)
+            m_renderer->AddFrame(reinterpret_cast<const uint8_t *>(frame), width, height);
         if (frame && m_videoEncoder && m_pusher)
             feedVideo(frame, width, height, ptsMs);
     }

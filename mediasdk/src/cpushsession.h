@@ -9,9 +9,12 @@
 #include <mutex>
 #include <shared_mutex>
 
+class CAudioCapturer;
 class CAudioEncoder;
 class CStreamPusher;
+class CVideoCapturer;
 class CVideoEncoder;
+class CVideoRender;
 class ILocalRecord;
 struct AVPacket;
 
@@ -44,6 +47,9 @@ public:
     int UnInitPush();
 
     void SetNoiseSuppression(bool on);
+    // Act on the SDK-side audio capturer; 0 also without one.
+    void SetAudioPitchEnabled(bool on);
+    int SetAudioPitch(float tempo, float octaves, float semitones);
     int StartCapture();
     int StopCapture();
     int StartRender(void *window);
@@ -87,6 +93,7 @@ private:
     bool feedVideo(const char *frame, int width, int height, long long ptsMs);
     void stopRunningEncoders();
     void freeObjects();
+    bool makeCapturers(const char *videoDevice, const char *audioDevice);
     bool checkParameters(const char *url) const;
 
     mutable std::mutex m_callbackLock;
@@ -98,6 +105,10 @@ private:
     std::unique_ptr<CStreamPusher> m_pusher;
     std::unique_ptr<CAudioEncoder> m_audioEncoder;
     std::unique_ptr<CVideoEncoder> m_videoEncoder;
+    // With capture inside the SDK: the capturers and the preview.
+    std::unique_ptr<CVideoCapturer> m_videoCapturer;
+    std::unique_ptr<CAudioCapturer> m_audioCapturer;
+    std::unique_ptr<CVideoRender> m_renderer;
 
     // The encoder threads hand packets to the recorder under this lock, so
     // stopping the recording cannot free it under them.

@@ -74,15 +74,15 @@ void HX_SetAudioANSEnable_PUSH(HX_HANDLE h, bool enable)
         session(h)->SetNoiseSuppression(enable);
 }
 
-void HX_SetAudioPitchEnable_PUSH(HX_HANDLE, bool)
+void HX_SetAudioPitchEnable_PUSH(HX_HANDLE h, bool enable)
 {
-    // Acts on the SDK-side audio capturer, which a session with capture
-    // outside the SDK does not have.
+    if (h)
+        session(h)->SetAudioPitchEnabled(enable);
 }
 
-int HX_SetAudioPitch_PUSH(HX_HANDLE h, float, float, float)
+int HX_SetAudioPitch_PUSH(HX_HANDLE h, float tempo, float octaves, float semitones)
 {
-    return h ? 0 : -1;
+    return h ? session(h)->SetAudioPitch(tempo, octaves, semitones) : -1;
 }
 
 int HX_InitPush(HX_HANDLE h, const char *videoDevice, const char *audioDevice, const char *url,

@@ -388,7 +388,7 @@ void TestMediaSdkPush::initRefuses_data()
     QTest::newRow("no URL") << QSize(320, 240) << 25 << 4 << 44100 << QByteArray() << false << -1;
     QTest::newRow("URL of 1024 characters")
         << QSize(320, 240) << 25 << 4 << 44100 << QByteArray("long") << false << -1;
-    QTest::newRow("capture inside the SDK") << QSize(320, 240) << 25 << 4 << 44100 << server << true << -1;
+    QTest::newRow("capture inside the SDK") << QSize(320, 240) << 25 << 4 << 44100 << server << true << 0;
     QTest::newRow("any encoder: the software one opens")
         << QSize(320, 240) << 25 << 0 << 44100 << server << false << 0;
 }
