@@ -69,12 +69,13 @@ BENCHMARK(BM_PlainSaturatingAdd);
 void BM_MixerWithGains(benchmark::State &state)
 {
     const Fixture &f = fixture();
+    std::vector<int> sum(Values);
     std::vector<short> out(Values);
     for (auto _ : state) {
-        std::memset(out.data(), 0, Values * sizeof(short));
+        std::memset(sum.data(), 0, Values * sizeof(int));
         for (int b = 0; b < Blocks; ++b)
-            CAudioMix::AddScaled(out.data(), f.blocks[b].data(), Values, f.gains[b]);
-        CAudioMix::Scale(out.data(), Values, f.masterGain);
+            CAudioMix::AddScaled(sum.data(), f.blocks[b].data(), Values, f.gains[b]);
+        CAudioMix::Scale(out.data(), sum.data(), Values, f.masterGain);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

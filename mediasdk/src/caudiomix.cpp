@@ -98,18 +98,24 @@ int CAudioMix::QueuedBlocks(int slot)
     return m_slots[slot].ring.size();
 }
 
-void CAudioMix::AddScaled(short *__restrict out, const short *__restrict block, int count, double gain)
+// The gain is applied in double precision, two values per SSE2 operation;
+// where the processor has AVX2 the loader picks a build of the loop with
+// four.
+#define HX_MIX_TARGETS __attribute__((target_clones("avx2", "default")))
+
+HX_MIX_TARGETS void CAudioMix::AddScaled(int *__restrict sum, const short *__restrict block, int count,
+                                         double gain)
 {
     // The conversion to int truncates toward zero, as the mix rule asks, and
     // (unlike std::trunc) leaves the loop to the vectoriser.
     for (int i = 0; i < count; ++i)
-        out[i] = short(clip(out[i] + int(block[i] * gain)));
+        sum[i] = clip(sum[i] + int(block[i] * gain));
 }
 
-void CAudioMix::Scale(short *out, int count, double gain)
+HX_MIX_TARGETS void CAudioMix::Scale(short *__restrict out, const int *__restrict sum, int count, double gain)
 {
     for (int i = 0; i < count; ++i)
-        out[i] = short(clip(int(out[i] * gain)));
+        out[i] = short(clip(int(sum[i] * gain)));
 }
 
 bool CAudioMix::takeBlock(MixSlot &slot)
@@ -146,18 +152,20 @@ bool CAudioMix::MixStep()
         std::lock_guard<std::mutex> guard(m_volumeLock);
         m_volumesCopy = m_volumes;
     }
-    m_out.setLength(BlockValues);
-    short *out = m_out.data();
-    std::memset(out, 0, BlockValues * sizeof(short));
+    m_sum.setLength(BlockValues);
+    int *sum = m_sum.data();
+    std::memset(sum, 0, BlockValues * sizeof(int));
     for (const auto &entry : m_volumesCopy) {
         if (entry.first <= 0 || entry.first >= SlotCount)
             continue;
         const Block &block = m_slots[entry.first].current;
         const int count = int(std::min<size_t>(block.data.length(), BlockValues));
         if (count > 0)
-            AddScaled(out, block.data.data(), count, entry.second);
+            AddScaled(sum, block.data.data(), count, entry.second);
     }
-    Scale(out, BlockValues, m_masterGain.load());
+    m_out.setLength(BlockValues);
+    short *out = m_out.data();
+    Scale(out, sum, BlockValues, m_masterGain.load());
     if (m_output)
         m_output(out, BlockValues, m_outPtsMs);
     return true;

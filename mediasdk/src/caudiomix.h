@@ -51,11 +51,13 @@ public:
     // One pass of the mix thread; true when a block was handed out.
     bool MixStep();
 
-    // out[i] = clip(out[i] + trunc(block[i] * gain)) for the first count
-    // values; the arithmetic of every slot's contribution.
-    static void AddScaled(short *out, const short *block, int count, double gain);
-    // out[i] = clip(trunc(out[i] * gain)).
-    static void Scale(short *out, int count, double gain);
+    // sum[i] = clip(sum[i] + trunc(block[i] * gain)) for the first count
+    // values: the arithmetic of every slot's contribution. The sum is kept in
+    // 32 bits between the slots (always clipped to 16), which spares the
+    // vectorised loop a narrowing and widening per slot.
+    static void AddScaled(int *sum, const short *block, int count, double gain);
+    // out[i] = clip(trunc(sum[i] * gain)).
+    static void Scale(short *out, const int *sum, int count, double gain);
 
 private:
     struct Block
@@ -86,6 +88,7 @@ private:
     std::vector<std::pair<int, double>> m_volumesCopy;
     std::atomic<int> m_masterVolume {100};
     std::atomic<float> m_masterGain {1.0f};
+    CGrowBuffer<int> m_sum;
     CGrowBuffer<short> m_out;
     int64_t m_outPtsMs = 0;
 };

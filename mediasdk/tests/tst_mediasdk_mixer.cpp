@@ -88,6 +88,7 @@ private slots:
     void mixStep_noOutputWithoutMasterBlock();
     void mixStep_slotKeepsTenNewestBlocks();
     void mixStep_masterTimeStampAndBlockLengths();
+    void kernels_matchTheRuleForEveryVolume();
 
     void divider_keepsRestForNextBlock();
     void divider_manySmallBlocks();
@@ -245,6 +246,33 @@ void TestMixer::mixStep_masterTimeStampAndBlockLengths()
     QCOMPARE(mix.AddAudioMixData(shortBlock.data(), 1000, 0, 6), -1);
     QCOMPARE(mix.AddAudioMixData(shortBlock.data(), 1000, 0, -1), -1);
     QCOMPARE(mix.AddAudioMixData(nullptr, 1000, 0, 1), -1);
+}
+
+// The vectorised loops against the rule written out plainly: every sample
+// value, every volume of the table.
+void TestMixer::kernels_matchTheRuleForEveryVolume()
+{
+    std::vector<short> block(65536);
+    for (int i = 0; i < 65536; ++i)
+        block[size_t(i)] = short(i - 32768);
+    std::vector<int> start(65536);
+    for (int i = 0; i < 65536; ++i)
+        start[size_t(i)] = (i * 7919) % 65536 - 32768;
+    std::vector<int> sum;
+    std::vector<short> out(65536);
+    for (int volume = 0; volume <= 100; ++volume) {
+        const double gain = tableGain(volume);
+        sum = start;
+        CAudioMix::AddScaled(sum.data(), block.data(), 65536, gain);
+        CAudioMix::Scale(out.data(), sum.data(), 65536, gain);
+        for (int i = 0; i < 65536; ++i) {
+            const double added = start[size_t(i)] + std::trunc(block[size_t(i)] * gain);
+            const int clipped = int(std::max(-32768.0, std::min(32767.0, added)));
+            QCOMPARE(sum[size_t(i)], clipped);
+            const double scaled = std::max(-32768.0, std::min(32767.0, std::trunc(clipped * gain)));
+            QCOMPARE(int(out[size_t(i)]), int(scaled));
+        }
+    }
 }
 
 void TestMixer::divider_keepsRestForNextBlock()
