@@ -34,7 +34,7 @@ has() { case ",$needs," in *",$1,"*) return 0;; esac; return 1; }
 if has x11; then
   fifo="$sandbox/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >"$sandbox/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >"$sandbox/xvfb.log" 2>&1 &
   pids+=($!)
   read -r -t 20 display <"$fifo" || { echo "hxtest-run: Xvfb did not start"; cat "$sandbox/xvfb.log"; exit 1; }
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
