@@ -1,6 +1,7 @@
 #include "hxmediaobject.h"
 #include "hxmediaobject_p.h"
 
+#include "hxglobalobserver_p.h"
 #include "hxmediaevent.h"
 #include "hxmediaregistry_p.h"
 
@@ -18,10 +19,13 @@ QAtomicInt HxMediaObjectPrivate::mediasdkRef = 0;
 namespace {
 
 // The real-time publish/subscribe library is brought up with the media SDK,
-// by the first media object of the process. This is the one place where its
-// Initialize (with the process's global observer) is to be called once the
-// library is part of the build; until then there is nothing to initialise.
-void initializePublishSubscribe() { }
+// by the first media object of the process. Its observer lives for the rest
+// of the process, as the library requires.
+void initializePublishSubscribe()
+{
+    static auto *const observer = new HxGlobalObserver;
+    Initialize(observer);
+}
 
 } // namespace
 

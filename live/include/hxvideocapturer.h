@@ -1,0 +1,84 @@
+#pragma once
+
+#include "hxmediasource.h"
+
+#include <QSize>
+#include <QString>
+
+class HxVideoCapturerPrivate;
+class QQuickItem;
+
+// Captures a QML item into a push frame block for another process.
+//
+// `mirrorItem` is a grabbing ShaderEffectSource (of the module
+// "HxQuick.Effects") that shows what is to be pushed; while the capturer is
+// active it grabs at `interval` (at least 25 ms, 50 by default), and each new
+// picture, scaled to `resolution`, goes into the shared-memory block
+// `memoryName`: a header of four 64-bit little-endian fields (grab time in
+// milliseconds since the epoch, QImage format, width, height) and the 32-bit
+// pixels from byte 32. A block is written only when its name begins with
+// "push_<width>x<height>" of the picture and it is big enough for it. About
+// every 25 seconds the picture is also saved as "<pid>.jpg" in the temporary
+// folder.
+//
+// `sourceItem` is the item shown in the mirror; `contentsWidth` and
+// `contentsHeight` give the size that fits it into `resolution` with its
+// aspect ratio kept.
+class MIVONLIVE_EXPORT HxVideoCapturer : public HxMediaSource
+{
+    Q_OBJECT
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    Q_PROPERTY(QQuickItem *sourceItem READ sourceItem WRITE setSourceItem NOTIFY sourceItemChanged)
+    Q_PROPERTY(QQuickItem *mirrorItem READ mirrorItem WRITE setMirrorItem NOTIFY mirrorItemChanged)
+    Q_PROPERTY(double contentsWidth READ contentsWidth NOTIFY contentsWidthChanged)
+    Q_PROPERTY(double contentsHeight READ contentsHeight NOTIFY contentsHeightChanged)
+    Q_PROPERTY(QSize resolution READ resolution WRITE setResolution NOTIFY resolutionChanged)
+    Q_PROPERTY(QString memoryName READ memoryName WRITE setMemoryName NOTIFY memoryNameChanged)
+
+public:
+    explicit HxVideoCapturer(QObject *parent = nullptr);
+    ~HxVideoCapturer() override;
+
+    int interval() const;
+    // Values below 25 are ignored.
+    void setInterval(int ms);
+
+    QQuickItem *sourceItem() const;
+    void setSourceItem(QQuickItem *item);
+
+    QQuickItem *mirrorItem() const;
+    void setMirrorItem(QQuickItem *item);
+
+    double contentsWidth() const;
+    double contentsHeight() const;
+
+    QSize resolution() const;
+    void setResolution(const QSize &resolution);
+
+    QString memoryName() const;
+    void setMemoryName(const QString &name);
+
+    // 32-bit pixels of width x height (order 0: B, G, R, A bytes; 1: R, G, B,
+    // A) to I420 of dstWidth x dstHeight (all even); outSize receives
+    // dstWidth * dstHeight * 3 / 2. 0 on success, -1 otherwise.
+    static int rgb2yuv420(const void *src, int width, int height, int order, void *dst, int dstWidth,
+                          int dstHeight, int &outSize);
+
+Q_SIGNALS:
+    void intervalChanged();
+    void sourceItemChanged();
+    void mirrorItemChanged();
+    void contentsWidthChanged();
+    void contentsHeightChanged();
+    void resolutionChanged();
+    void memoryNameChanged();
+
+protected:
+    bool _q_start() override;
+    void _q_stop() override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    Q_DECLARE_PRIVATE(HxVideoCapturer)
+    Q_DISABLE_COPY(HxVideoCapturer)
+};

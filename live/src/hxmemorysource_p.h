@@ -1,0 +1,33 @@
+#pragma once
+
+#include "hxmemorysource.h"
+
+#include <QAbstractVideoSurface>
+#include <QPointer>
+#include <QSharedMemory>
+#include <QTimer>
+#include <QVideoFrame>
+
+#include <memory>
+
+class HxMemorySourcePrivate
+{
+    Q_DECLARE_PUBLIC(HxMemorySource)
+
+public:
+    explicit HxMemorySourcePrivate(HxMemorySource *q);
+
+    void detach();
+
+    HxMemorySource *const q_ptr;
+    // The surface belongs to the QML scene and may go at any time.
+    QPointer<QAbstractVideoSurface> surface;
+    QVideoFrame frames[3];
+    // The payload size each frame was made for.
+    int frameBytes[3] = {0, 0, 0};
+    int ringIndex = -1;
+    QString memoryName;
+    QTimer *syncTimer = nullptr;
+    qint64 lastFrameCounter = 0;
+    std::shared_ptr<QSharedMemory> block;
+};

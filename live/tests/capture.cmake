@@ -1,0 +1,13 @@
+# The item capture into push frame blocks and the shared-memory frame source,
+# over blocks that the tests make. The capture renders QML offscreen with the
+# software scene graph.
+hx_add_test(tst_live_videocapturer
+  SOURCES tst_live_videocapturer.cpp hxlivelogcapture.h hxlivepushblock.h
+  LIBS MivonLive mediasdk HxQuickEffects MivonCore Qt5::Quick
+  TIMEOUT 90 LABELS live)
+target_include_directories(tst_live_videocapturer PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
+
+hx_add_test(tst_live_memorysource
+  SOURCES tst_live_memorysource.cpp hxlivelogcapture.h hxlivepushblock.h hxlivetestsurface.h
+  LIBS MivonLive Qt5::Multimedia
+  TIMEOUT 60 LABELS live)
