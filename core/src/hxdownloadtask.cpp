@@ -22,28 +22,6 @@ HxDownloadTaskPrivate::~HxDownloadTaskPrivate()
     watchdog.reset();
 }
 
-void HxDownloadTaskPrivate::dropNetworkReply()
-{
-    if (!networkReply)
-        return;
-    QNetworkReply *reply = networkReply;
-    networkReply.clear();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-// The watchdog may be the very sender whose timeout brought us here.
-void HxDownloadTaskPrivate::dropWatchdog()
-{
-    if (!watchdog)
-        return;
-    QTimer *timer = watchdog.release();
-    timer->stop();
-    timer->disconnect(this);
-    timer->deleteLater();
-}
-
 void HxDownloadTaskPrivate::start()
 {
     if (networkReply || stopped || !manager)
@@ -53,10 +31,7 @@ void HxDownloadTaskPrivate::start()
     saveFile.reset(new QSaveFile(filePath));
     bytesDone = bytesTotal = bytesSaved = 0;
     networkReply = manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
-    watchdog.reset(new QTimer);
-    watchdog->setSingleShot(true);
-    watchdog->setInterval(watchdogInterval);
-    connect(watchdog.get(), &QTimer::timeout, this, &HxDownloadTaskPrivate::onWatchdog);
+    HxTransfer::createWatchdog(watchdog, watchdogInterval, this, &HxDownloadTaskPrivate::onWatchdog);
     connect(networkReply, &QNetworkReply::downloadProgress, this, &HxDownloadTaskPrivate::onProgress);
     connect(networkReply, &QNetworkReply::readyRead, this, &HxDownloadTaskPrivate::onReadyRead);
     connect(networkReply, &QNetworkReply::finished, this, &HxDownloadTaskPrivate::onFinished);
@@ -68,12 +43,7 @@ void HxDownloadTaskPrivate::onReadyRead()
         watchdog->stop();
     if (state == Done || !networkReply)
         return;
-    if (!saveFile->isOpen() && !saveFile->open(QIODevice::WriteOnly))
-        qCWarning(lcDownloadTask).noquote() << "cannot write" << filePath << saveFile->errorString();
-    const QByteArray data = networkReply->readAll();
-    bytesSaved += data.size();
-    if (saveFile->isOpen())
-        saveFile->write(data);
+    HxTransfer::saveReadyData(networkReply, *saveFile, bytesSaved, lcDownloadTask);
     if (watchdog)
         watchdog->start();
 }
@@ -106,18 +76,14 @@ void HxDownloadTaskPrivate::onFinished()
     if (networkReply->bytesAvailable() > 0)
         onReadyRead();
     const bool failed = networkReply->error() != QNetworkReply::NoError;
-    if (failed || status != 200 || !isComplete(networkReply, bytesSaved)) {
+    if (failed || status != 200 || !HxTransfer::isComplete(networkReply, bytesSaved)) {
         // An answer that broke off after a 200 is a failure too, and must not
         // be reported as a success.
         retry(status == 200 ? 0 : status);
         return;
     }
     retryCounter = 0;
-    // An empty body is an empty file, not the file that was there before.
-    if (!saveFile->isOpen())
-        saveFile->open(QIODevice::WriteOnly);
-    if (!saveFile->commit()) {
-        qCWarning(lcDownloadTask).noquote() << "cannot save" << filePath << saveFile->errorString();
+    if (!HxTransfer::commitSave(*saveFile, lcDownloadTask)) {
         dropNetworkReply();
         saveFile.reset();
         dropWatchdog();
@@ -150,17 +116,6 @@ void HxDownloadTaskPrivate::retry(int code)
     }
     retryCounter = 0;
     emit q->finished(reportedName, code);
-}
-
-// Qt may end a reused connection's reply without an error when the server
-// closed it early, so the length is checked here as well.
-bool HxDownloadTaskPrivate::isComplete(QNetworkReply *reply, qint64 bytesReceived)
-{
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    // A compressed body is longer once Qt has inflated it.
-    if (!length.isValid() || reply->hasRawHeader("Content-Encoding"))
-        return true;
-    return bytesReceived == length.toLongLong();
 }
 
 QString HxDownloadTaskPrivate::serverFileName(const QByteArray &disposition)

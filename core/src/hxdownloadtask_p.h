@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hxdownloadtask.h"
+#include "hxtransfer_p.h"
 
 #include <QPointer>
 #include <QSaveFile>
@@ -29,11 +30,10 @@ public:
     void onFinished();
     void retry(int code);
     void renameAfterServer(const QByteArray &disposition);
-    void dropNetworkReply();
-    void dropWatchdog();
+    void dropNetworkReply() { HxTransfer::dropReply(networkReply, this); }
+    void dropWatchdog() { HxTransfer::dropWatchdog(watchdog, this); }
 
     static QString serverFileName(const QByteArray &disposition);
-    static bool isComplete(QNetworkReply *reply, qint64 bytesReceived);
 
     HxDownloadTask *const q_ptr;
     QPointer<QNetworkAccessManager> manager;

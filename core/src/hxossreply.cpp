@@ -70,36 +70,6 @@ QNetworkRequest HxOssReplyPrivate::signedRequest(const QByteArray &method, const
     return request;
 }
 
-void HxOssReplyPrivate::createWatchdog()
-{
-    watchdog.reset(new QTimer);
-    watchdog->setSingleShot(true);
-    watchdog->setInterval(watchdogInterval);
-    connect(watchdog.get(), &QTimer::timeout, this, &HxOssReplyPrivate::onWatchdog);
-}
-
-void HxOssReplyPrivate::dropNetworkReply()
-{
-    if (!networkReply)
-        return;
-    QNetworkReply *reply = networkReply;
-    networkReply.clear();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-// The watchdog may be the very sender whose timeout brought us here.
-void HxOssReplyPrivate::dropWatchdog()
-{
-    if (!watchdog)
-        return;
-    QTimer *timer = watchdog.release();
-    timer->stop();
-    timer->disconnect(this);
-    timer->deleteLater();
-}
-
 void HxOssReplyPrivate::startDownload()
 {
     if (networkReply || !manager)
@@ -162,14 +132,8 @@ void HxOssReplyPrivate::onReadyRead()
         watchdog->stop();
     if (state == Finished || !networkReply)
         return;
-    if (kind == Download) {
-        if (!saveFile->isOpen() && !saveFile->open(QIODevice::WriteOnly))
-            qCWarning(lcOssReply).noquote() << "cannot write" << fileName << saveFile->errorString();
-        const QByteArray data = networkReply->readAll();
-        bytesSaved += data.size();
-        if (saveFile->isOpen())
-            saveFile->write(data);
-    }
+    if (kind == Download)
+        HxTransfer::saveReadyData(networkReply, *saveFile, bytesSaved, lcOssReply);
     if (watchdog)
         watchdog->start();
 }
@@ -199,7 +163,8 @@ void HxOssReplyPrivate::onFinished()
     const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (kind == Download && networkReply->bytesAvailable() > 0)
         onReadyRead();
-    const bool brokenOff = kind == Download && status == 200 && !isComplete(networkReply, bytesSaved);
+    const bool brokenOff
+        = kind == Download && status == 200 && !HxTransfer::isComplete(networkReply, bytesSaved);
     const bool failed = networkReply->error() != QNetworkReply::NoError || brokenOff;
     if (failed && status != 404) {
         // An answer that broke off after a 200 is a failure too, and must
@@ -208,17 +173,6 @@ void HxOssReplyPrivate::onFinished()
         return;
     }
     finishRequest(status);
-}
-
-// Qt may end a reused connection's reply without an error when the server
-// closed it early, so the length is checked here as well.
-bool HxOssReplyPrivate::isComplete(QNetworkReply *reply, qint64 bytesReceived)
-{
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    // A compressed body is longer once Qt has inflated it.
-    if (!length.isValid() || reply->hasRawHeader("Content-Encoding"))
-        return true;
-    return bytesReceived == length.toLongLong();
 }
 
 void HxOssReplyPrivate::retry(int code)
@@ -257,13 +211,8 @@ void HxOssReplyPrivate::finishRequest(int status)
     dropWatchdog();
     if (kind == Download && saveFile) {
         if (status == 200) {
-            // An empty object is an empty file, not the file that was there.
-            if (!saveFile->isOpen())
-                saveFile->open(QIODevice::WriteOnly);
-            if (!saveFile->commit()) {
-                qCWarning(lcOssReply).noquote() << "cannot save" << fileName << saveFile->errorString();
+            if (!HxTransfer::commitSave(*saveFile, lcOssReply))
                 status = 0;
-            }
         }
         saveFile.reset();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hxossreply.h"
+#include "hxtransfer_p.h"
 
 #include <QNetworkRequest>
 #include <QPointer>
@@ -41,12 +42,14 @@ public:
     QNetworkRequest signedRequest(const QByteArray &method, const QUrl &url,
                                   const QByteArray &contentMd5 = {},
                                   const QByteArray &contentType = {}) const;
-    void createWatchdog();
-    void dropNetworkReply();
-    void dropWatchdog();
+    void createWatchdog()
+    {
+        HxTransfer::createWatchdog(watchdog, watchdogInterval, this, &HxOssReplyPrivate::onWatchdog);
+    }
+    void dropNetworkReply() { HxTransfer::dropReply(networkReply, this); }
+    void dropWatchdog() { HxTransfer::dropWatchdog(watchdog, this); }
 
     static QString dateText();
-    static bool isComplete(QNetworkReply *reply, qint64 bytesReceived);
 
     HxOssReply *const q_ptr;
     QPointer<QNetworkAccessManager> manager;

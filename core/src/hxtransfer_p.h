@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QLoggingCategory;
+class QNetworkReply;
+class QSaveFile;
+
+// Plumbing shared by the classes that move one file over HTTP with a stall
+// watchdog and an atomic save. Each caller keeps its own state, signals and
+// logging category; these only do the steps that must be the same for all.
+namespace HxTransfer {
+
+using LogCategory = const QLoggingCategory &(*)();
+
+// Aborts the reply without letting its last signals reach the receiver.
+void dropReply(QPointer<QNetworkReply> &reply, QObject *receiver);
+
+// The watchdog may be the very sender whose timeout brought us here, so it
+// is deleted later rather than now.
+void dropWatchdog(std::unique_ptr<QTimer> &watchdog, QObject *receiver);
+
+template<typename Receiver>
+void createWatchdog(std::unique_ptr<QTimer> &watchdog, int interval, Receiver *receiver,
+                    void (Receiver::*onTimeout)())
+{
+    watchdog.reset(new QTimer);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(interval);
+    QObject::connect(watchdog.get(), &QTimer::timeout, receiver, onTimeout);
+}
+
+// Appends what the reply holds to the save file, opening it on first use.
+void saveReadyData(QNetworkReply *reply, QSaveFile &file, qint64 &bytesSaved, LogCategory category);
+
+// Replaces the target file with what was received; false when it could not.
+bool commitSave(QSaveFile &file, LogCategory category);
+
+// Qt may end a reused connection's reply without an error when the server
+// closed it early, so the length is checked as well.
+bool isComplete(QNetworkReply *reply, qint64 bytesReceived);
+
+} // namespace HxTransfer
