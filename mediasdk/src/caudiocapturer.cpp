@@ -1,5 +1,6 @@
 #include "caudiocapturer.h"
 
+#include "ccaptureinput.h"
 #include "ffmpegptr.h"
 #include "hxcapturedevices.h"
 #include "sdkclock.h"
@@ -130,24 +131,11 @@ bool CAudioCapturer::InitCapture()
     request.bufferMs = 30;
     HxCaptureInput device;
     std::string error;
-    const AVInputFormat *format = nullptr;
-    if (HxCaptureDevices::audioInput(m_device, request, device, &error))
-        format = av_find_input_format(device.format.c_str());
-    else
+    const bool found = HxCaptureDevices::audioInput(m_device, request, device, &error);
+    if (!found)
         WriteLog(LOGLEVEL_ERRORR, "CAudioCapturer::InitCapture %s", error.c_str());
-    AVDictionaryGuard options;
-    for (const auto &option : device.options)
-        options.set(option.first.c_str(), option.second.c_str());
-    // A stop must not wait for a device that never delivers.
-    m_input = format ? avformat_alloc_context() : nullptr;
-    if (m_input) {
-        m_input->interrupt_callback.callback
-            = [](void *self) { return static_cast<CAudioCapturer *>(self)->m_stop == 1 ? 1 : 0; };
-        m_input->interrupt_callback.opaque = this;
-    }
-    // On failure avformat_open_input frees the context it was given.
-    if (!m_input || avformat_open_input(&m_input, device.url.c_str(), format, options.address()) < 0) {
-        m_input = nullptr;
+    m_input = found ? OpenCaptureInput(device, m_stop) : nullptr;
+    if (!m_input) {
         std::printf("Couldn't open input stream.（无法打开音频输入流）\n");
         return false;
     }
@@ -203,25 +191,10 @@ void CAudioCapturer::CloseCapture()
     m_input = nullptr;
 }
 
-// A device that keeps failing is gone: an unplugged device fails every read
-// at once, so reading again without a pause would spin. false when the
-// capture should end.
 bool CAudioCapturer::readFailed(int error, int64_t &failingSince)
 {
-    if (error == AVERROR_EXIT || m_stop == 1)
-        return false;
-    const int64_t now = int64_t(GetCurrentTimeMs());
-    if (failingSince == 0)
-        failingSince = now;
-    if (error == AVERROR_EOF || now - failingSince >= ReadFailureMs) {
-        WriteLog(LOGLEVEL_ERRORR, "CAudioCapturer::Audio capture read failed: %s",
-                 AvErrorText(error).c_str());
-        if (m_failure)
-            m_failure();
-        return false;
-    }
-    SDL_Delay(error == AVERROR(EAGAIN) ? 1 : 10);
-    return true;
+    return CaptureReadFailed(error, failingSince, m_stop, ReadFailureMs, "CAudioCapturer::Audio capture",
+                             m_failure);
 }
 
 bool CAudioCapturer::pitchBlock(const AVFrame *frame, std::vector<int16_t> &out, int &frames)

@@ -1,5 +1,6 @@
 #include "cvideocapturer.h"
 
+#include "ccaptureinput.h"
 #include "ffmpegptr.h"
 #include "hxcapturedevices.h"
 #include "sdkclock.h"
@@ -73,23 +74,11 @@ bool CVideoCapturer::InitCapture()
     HxVideoRequest request {m_x, m_y, m_width, m_height, m_frameRate};
     HxCaptureInput device;
     std::string error;
-    const AVInputFormat *format = nullptr;
-    if (HxCaptureDevices::videoInput(m_device, request, device, &error))
-        format = av_find_input_format(device.format.c_str());
-    else
+    const bool found = HxCaptureDevices::videoInput(m_device, request, device, &error);
+    if (!found)
         WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::InitCapture %s", error.c_str());
-    AVDictionaryGuard options;
-    for (const auto &option : device.options)
-        options.set(option.first.c_str(), option.second.c_str());
-    m_input = format ? avformat_alloc_context() : nullptr;
-    if (m_input) {
-        m_input->interrupt_callback.callback
-            = [](void *self) { return static_cast<CVideoCapturer *>(self)->m_stop == 1 ? 1 : 0; };
-        m_input->interrupt_callback.opaque = this;
-    }
-    // On failure avformat_open_input frees the context it was given.
-    if (!m_input || avformat_open_input(&m_input, device.url.c_str(), format, options.address()) < 0) {
-        m_input = nullptr;
+    m_input = found ? OpenCaptureInput(device, m_stop) : nullptr;
+    if (!m_input) {
         std::printf("Couldn't open input stream.\n");
         return false;
     }
@@ -133,20 +122,8 @@ void CVideoCapturer::CloseCapture()
 
 bool CVideoCapturer::readFailed(int error, int64_t &failingSince)
 {
-    if (error == AVERROR_EXIT || m_stop == 1)
-        return false;
-    const int64_t now = int64_t(GetCurrentTimeMs());
-    if (failingSince == 0)
-        failingSince = now;
-    if (error == AVERROR_EOF || now - failingSince >= ReadFailureMs) {
-        WriteLog(LOGLEVEL_ERRORR, "CVideoCapturer::video capture read failed: %s",
-                 AvErrorText(error).c_str());
-        if (m_failure)
-            m_failure();
-        return false;
-    }
-    SDL_Delay(error == AVERROR(EAGAIN) ? 1 : 10);
-    return true;
+    return CaptureReadFailed(error, failingSince, m_stop, ReadFailureMs, "CVideoCapturer::video capture",
+                             m_failure);
 }
 
 void CVideoCapturer::VideoCaptureThread()
