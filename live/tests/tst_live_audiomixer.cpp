@@ -1,0 +1,282 @@
+// The audio mixer over the media SDK's mixer: blocks of test sources in the
+// four mix slots, the mix at a test sink.
+#include "hxlivetestsinks.h"
+
+#include <hxaudiomixer.h>
+#include <hxmediasource.h>
+
+#include "hxaudiolevelmeter_p.h"
+#include "hxmediasource_p.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A source of the test's thread that presents the blocks it is handed, as
+// the given mixer channel.
+class BlockSource : public HxMediaSource
+{
+    Q_OBJECT
+
+public:
+    explicit BlockSource(int channel, QObject *parent = nullptr)
+        : HxMediaSource(*new HxMediaSourcePrivate, parent)
+        , m_channel(channel)
+    {
+    }
+    MixerChannel mixerChannel() const override { return MixerChannel(m_channel); }
+    void present(qint64 pts, const QVector<short> &block)
+    {
+        presentAudioFrame(pts, reinterpret_cast<const char *>(block.constData()), block.size() * 2);
+    }
+
+protected:
+    bool _q_start() override { return true; }
+    void _q_stop() override { }
+
+private:
+    const int m_channel;
+};
+
+// 1024 stereo frames of a 1 kHz sine of the given amplitude.
+QVector<short> sine(int amplitude)
+{
+    QVector<short> block(2048);
+    for (int i = 0; i < 1024; ++i) {
+        const auto value = short(std::lround(amplitude * std::sin(2 * M_PI * 1000 * i / 44100.0)));
+        block[2 * i] = value;
+        block[2 * i + 1] = value;
+    }
+    return block;
+}
+
+int levelOf(const QVector<short> &block)
+{
+    return HxAudioLevelMeter::level(block.constData(), block.size());
+}
+
+// Keeps the level of every block it is handed, as the capturers measure it.
+class LevelSink : public QObject, public HxAudioSink
+{
+    Q_OBJECT
+    Q_INTERFACES(HxAudioSink)
+
+public:
+    void presentAudioEvent(HxMediaSource *, qint64, const char *data, int size) override
+    {
+        levels.append(HxAudioLevelMeter::level(reinterpret_cast<const short *>(data), size / 2));
+    }
+    QList<int> levels;
+};
+
+} // namespace
+
+class tst_LiveAudioMixer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void mixesTheMasterSlotInBlocksOf2048Values();
+    void eachMixerChannelHasItsSlot_data();
+    void eachMixerChannelHasItsSlot();
+    void muteHoldsTheSlotAtZeroWhateverTheVolume();
+    void settingsOfAnInactiveMixerApplyAtItsStart();
+    void inactiveMixerDropsBlocks();
+    void aDestroyedMixerLeavesItsSources();
+
+private:
+    // Feeds `rounds` blocks of the second source (if any) and the master, and
+    // returns the largest output level seen from then on.
+    int feed(BlockSource *second, const QVector<short> &secondBlock, const QVector<short> &masterBlock,
+             int rounds = 8);
+
+    std::unique_ptr<HxAudioMixer> m_mixer;
+    std::unique_ptr<BlockSource> m_master;
+    std::unique_ptr<HxLiveTestAudioSink> m_sink;
+    std::unique_ptr<LevelSink> m_levels;
+};
+
+void tst_LiveAudioMixer::init()
+{
+    m_mixer.reset(new HxAudioMixer);
+    m_master.reset(new BlockSource(HxMediaSource::CaptureChannel));
+    m_sink.reset(new HxLiveTestAudioSink);
+    m_levels.reset(new LevelSink);
+    m_master->addSink(m_mixer.get());
+    m_mixer->addSink(m_sink.get());
+    m_mixer->addSink(m_levels.get());
+}
+
+void tst_LiveAudioMixer::cleanup()
+{
+    m_master.reset();
+    m_mixer.reset();
+    m_sink.reset();
+    m_levels.reset();
+}
+
+int tst_LiveAudioMixer::feed(BlockSource *second, const QVector<short> &secondBlock,
+                             const QVector<short> &masterBlock, int rounds)
+{
+    const int from = m_levels->levels.size();
+    for (int i = 0; i < rounds; ++i) {
+        // The slot's block waits in its ring until the master's comes.
+        if (second)
+            second->present(1000 + i, secondBlock);
+        m_master->present(1000 + i, masterBlock);
+        const int expected = from + i + 1;
+        if (!QTest::qWaitFor([&] { return m_levels->levels.size() >= expected; }, 5000))
+            return -1;
+    }
+    // The first mixes may still hold blocks queued before this round.
+    int level = 0;
+    for (int i = from + rounds / 2; i < m_levels->levels.size(); ++i)
+        level = qMax(level, m_levels->levels.at(i));
+    return level;
+}
+
+void tst_LiveAudioMixer::mixesTheMasterSlotInBlocksOf2048Values()
+{
+    m_mixer->setActive(true);
+    QVERIFY(m_mixer->isActive());
+    const QVector<short> block = sine(10000);
+    QCOMPARE(feed(nullptr, {}, block), levelOf(block));
+    QVERIFY(!m_sink->blocks.isEmpty());
+    for (const HxLiveTestAudioSink::Block &mixed : qAsConst(m_sink->blocks)) {
+        QCOMPARE(mixed.size, 4096);
+        QVERIFY(mixed.pts >= 1000 && mixed.pts < 1008);
+        QVERIFY(qAbs(mixed.peak - 10000) <= 1);
+        QCOMPARE(m_sink->lastSource, m_mixer.get());
+    }
+    // A master block longer than 2048 values still gives blocks of 2048.
+    QVector<short> longer = sine(10000) + sine(10000);
+    QVERIFY(feed(nullptr, {}, longer, 2) > 0);
+    QCOMPARE(m_sink->blocks.last().size, 4096);
+    // Stopped: no more mixes.
+    m_mixer->setActive(false);
+    const int blocks = m_sink->blocks.size();
+    m_master->present(2000, block);
+    QTest::qWait(100);
+    QCOMPARE(m_sink->blocks.size(), blocks);
+}
+
+void tst_LiveAudioMixer::eachMixerChannelHasItsSlot_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("heard");
+    QTest::addColumn<int>("muted");
+    QTest::newRow("audio player, slot 2") << int(HxMediaSource::AudioPlayerChannel) << true << 2;
+    QTest::newRow("video player, slot 3") << int(HxMediaSource::VideoPlayerChannel) << true << 3;
+    QTest::newRow("WebRTC subscriber, slot 4") << int(HxMediaSource::WebRtcChannel) << true << 0;
+    QTest::newRow("channel 4: dropped") << 4 << false << 0;
+    QTest::newRow("channel -1: dropped") << -1 << false << 0;
+}
+
+void tst_LiveAudioMixer::eachMixerChannelHasItsSlot()
+{
+    QFETCH(int, channel);
+    QFETCH(bool, heard);
+    QFETCH(int, muted);
+    BlockSource second(channel);
+    second.addSink(m_mixer.get());
+    m_mixer->setActive(true);
+    const QVector<short> silence(2048, 0);
+    const QVector<short> block = sine(6000);
+    QCOMPARE(feed(&second, block, silence), heard ? levelOf(block) : 0);
+    if (muted == 0) {
+        // Slot 4 has no mute of its own: muting every channel keeps it heard.
+        m_mixer->setChannel1Mute(true);
+        m_mixer->setChannel2Mute(true);
+        m_mixer->setChannel3Mute(true);
+        QCOMPARE(feed(&second, block, silence), heard ? levelOf(block) : 0);
+        return;
+    }
+    if (muted == 2)
+        m_mixer->setChannel2Mute(true);
+    else
+        m_mixer->setChannel3Mute(true);
+    QCOMPARE(feed(&second, block, silence), 0);
+}
+
+void tst_LiveAudioMixer::muteHoldsTheSlotAtZeroWhateverTheVolume()
+{
+    m_mixer->setActive(true);
+    const QVector<short> block = sine(10000);
+    QSignalSpy muteChanged(m_mixer.get(), &HxAudioMixer::channel1MuteChanged);
+    QSignalSpy volumeChanged(m_mixer.get(), &HxAudioMixer::channel1VolumeChanged);
+    const int full = feed(nullptr, {}, block);
+    QCOMPARE(full, levelOf(block));
+
+    m_mixer->setChannel1Mute(true);
+    m_mixer->setChannel1Mute(true);
+    QCOMPARE(muteChanged.count(), 1);
+    QVERIFY(m_mixer->isChannel1Mute());
+    QCOMPARE(feed(nullptr, {}, block), 0);
+    m_mixer->setChannel1Volume(30);
+    QCOMPARE(m_mixer->channel1Volume(), 30);
+    QCOMPARE(volumeChanged.count(), 1);
+    QCOMPARE(feed(nullptr, {}, block), 0);
+
+    // Unmuted, the slot plays at the volume set meanwhile (the SDK's volume
+    // scale is logarithmic: 30 is about -48 dB).
+    m_mixer->setChannel1Mute(false);
+    const int from = m_sink->blocks.size();
+    QCOMPARE(feed(nullptr, {}, block), 0);
+    const int quieter = m_sink->peakSince(from + 4);
+    QVERIFY2(quieter > 0 && quieter < 100, qPrintable(QString::number(quieter)));
+    m_mixer->setChannel1Volume(100);
+    QCOMPARE(feed(nullptr, {}, block), full);
+    m_mixer->setChannel1Volume(0);
+    QCOMPARE(feed(nullptr, {}, block), 0);
+}
+
+void tst_LiveAudioMixer::settingsOfAnInactiveMixerApplyAtItsStart()
+{
+    QSignalSpy volume2(m_mixer.get(), &HxAudioMixer::channel2VolumeChanged);
+    QSignalSpy mute3(m_mixer.get(), &HxAudioMixer::channel3MuteChanged);
+    m_mixer->setChannel1Mute(true);
+    m_mixer->setChannel2Volume(0);
+    m_mixer->setChannel3Mute(true);
+    QCOMPARE(volume2.count(), 1);
+    QCOMPARE(mute3.count(), 1);
+    QCOMPARE(m_mixer->channel1Volume(), 100);
+    m_mixer->setActive(true);
+    BlockSource player(HxMediaSource::AudioPlayerChannel);
+    player.addSink(m_mixer.get());
+    QCOMPARE(feed(&player, sine(8000), sine(8000)), 0);
+    // And survive a restart.
+    m_mixer->setActive(false);
+    m_mixer->setChannel1Mute(false);
+    m_mixer->setActive(true);
+    QCOMPARE(feed(&player, sine(8000), sine(8000)), levelOf(sine(8000)));
+}
+
+void tst_LiveAudioMixer::inactiveMixerDropsBlocks()
+{
+    m_master->present(1, sine(8000));
+    QTest::qWait(100);
+    QVERIFY(m_sink->blocks.isEmpty());
+    // Blocks offered before the start are not mixed later on.
+    m_mixer->setActive(true);
+    QTest::qWait(100);
+    QVERIFY(m_sink->blocks.isEmpty());
+}
+
+void tst_LiveAudioMixer::aDestroyedMixerLeavesItsSources()
+{
+    m_mixer->setActive(true);
+    QVERIFY(feed(nullptr, {}, sine(8000)) > 0);
+    m_mixer.reset();
+    // The source no longer hands blocks to it.
+    m_master->present(1, sine(8000));
+    QTest::qWait(50);
+}
+
+QTEST_GUILESS_MAIN(tst_LiveAudioMixer)
+#include "tst_live_audiomixer.moc"
