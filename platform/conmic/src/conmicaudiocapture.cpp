@@ -2,6 +2,7 @@
 
 #include "conmiclog.h"
 
+#include <chrono>
 #include <utility>
 
 ConmicAudioCapture::ConmicAudioCapture(AudioCaptureObserver *observer, std::string deviceName)
@@ -47,11 +48,19 @@ bool ConmicAudioCapture::start()
         return false;
     }
     m_pipeline = pipeline;
-    // A source that does not exist fails while the pipeline starts.
-    GstStateChangeReturn result = gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    if (result == GST_STATE_CHANGE_ASYNC)
-        result = gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
-    if (result == GST_STATE_CHANGE_FAILURE) {
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, &ConmicAudioCapture::onBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    // A source that does not exist fails while the pipeline starts, or a
+    // little later on its streaming thread: the first block tells that it
+    // is open.
+    bool failed = gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE;
+    if (!failed) {
+        std::unique_lock<std::mutex> locker(m_mutex);
+        m_settled.wait_for(locker, std::chrono::seconds(3), [this] { return m_delivered || m_failed; });
+        failed = m_failed;
+    }
+    if (failed) {
         qCWarning(lcConmic, "audio capture: \"%s\" cannot be opened", m_deviceName.c_str());
         stop();
         return false;
@@ -67,7 +76,34 @@ void ConmicAudioCapture::stop()
     if (!pipeline)
         return;
     gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
     gst_object_unref(pipeline);
+}
+
+void ConmicAudioCapture::settle(bool failed)
+{
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        if (failed)
+            m_failed = true;
+        else
+            m_delivered = true;
+    }
+    m_settled.notify_all();
+}
+
+GstBusSyncReply ConmicAudioCapture::onBusMessage(GstBus *, GstMessage *message, gpointer user)
+{
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError *error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        qCWarning(lcConmic, "audio capture: %s", error ? error->message : "error");
+        g_clear_error(&error);
+        static_cast<ConmicAudioCapture *>(user)->settle(true);
+    }
+    return GST_BUS_DROP;
 }
 
 GstFlowReturn ConmicAudioCapture::onSample(GstAppSink *sink, gpointer user)
@@ -80,6 +116,7 @@ GstFlowReturn ConmicAudioCapture::onSample(GstAppSink *sink, gpointer user)
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const unsigned frames = unsigned(map.size / 4);
+        capture->settle(false);
         if (frames > 0) {
             capture->m_gate.call([&] {
                 capture->m_observer->AudioCaptureDataIsAvailable(capture->m_deviceName.c_str(), map.data, 16,

@@ -6,6 +6,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 // One microphone capture: a PulseAudio source turned into signed 16-bit
@@ -25,9 +27,17 @@ public:
 
 private:
     static GstFlowReturn onSample(GstAppSink *sink, gpointer user);
+    static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer user);
+    void settle(bool failed);
 
     AudioCaptureObserver *const m_observer;
     const std::string m_deviceName;
     ConmicObserverGate m_gate;
     GstElement *m_pipeline = nullptr;
+
+    // Whether the source delivered its first block, or failed, since start.
+    std::mutex m_mutex;
+    std::condition_variable m_settled;
+    bool m_delivered = false;
+    bool m_failed = false;
 };
