@@ -1,0 +1,11 @@
+# The WebRTC-style push and pull streams over our publish/subscribe library:
+# its trace hook shows the calls the request maps make, and a push and a pull
+# connect to each other on 127.0.0.1, with a private PulseAudio daemon whose
+# default microphone hears a tone.
+hx_add_test(tst_live_webrtc
+  SOURCES tst_live_webrtc.cpp hxlivelogcapture.h hxlivetestsinks.h
+  LIBS MivonLive mediasdk conmic PkgConfig::PULSE
+  NEEDS pulse
+  TIMEOUT 90 LABELS live)
+target_include_directories(tst_live_webrtc PRIVATE
+  ${CMAKE_SOURCE_DIR}/live/src ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
