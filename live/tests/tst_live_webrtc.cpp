@@ -173,8 +173,7 @@ void tst_LiveWebRtc::theLibraryComesUpWithTheFirstMediaObject()
 {
     HxLiveLogCapture log;
     TestPush push;
-    QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QStringLiteral("GlobalObserver: 0 ready on GStreamer")).isEmpty(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QStringLiteral("GlobalObserver: 0 ready")).isEmpty(), 10000);
     QVERIFY2(log.matching(QStringLiteral("GlobalObserver: 2")).isEmpty(), qPrintable(log.text()));
 }
 

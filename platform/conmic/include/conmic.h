@@ -84,8 +84,10 @@ protected:
     ~AudioCaptureObserver() = default;
 };
 
-// Brings the library up; the observer must live for the rest of the process.
-// Calling it again only replaces the observer.
+// Brings the library up; a notice tells that it is ready. GStreamer itself
+// starts with the first role or capture (a notice names any element that it
+// lacks), so a process that never calls pays nothing for it. The observer
+// must live for the rest of the process; calling it again replaces it.
 CONMIC_EXPORT void Initialize(GlobalObserver *observer);
 
 // role 0: publisher, role 1: subscriber. configJson is a JSON object or

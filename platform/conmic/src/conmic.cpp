@@ -59,15 +59,22 @@ void notice(int code, const std::string &text)
             [observer, code, text] { observer->OnGlobalEvent(code, text.c_str()); });
 }
 
+// The elements a call needs; a missing one is named in a notice.
+void checkPlugins();
+
+// GStreamer is brought up on first use: loading its plugins takes a while on
+// a fresh machine, and a process that never calls or captures need not.
 bool initializeGStreamer()
 {
     static const bool ready = [] {
         GError *error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error)) {
             qCCritical(lcConmic, "GStreamer: %s", error ? error->message : "cannot start");
+            notice(GlobalObserver::Error, "GStreamer cannot start");
             g_clear_error(&error);
             return false;
         }
+        checkPlugins();
         return true;
     }();
     return ready;
@@ -80,7 +87,6 @@ std::shared_ptr<ConmicRole> findRole(int handle)
     return found == library().roles.end() ? nullptr : found->second;
 }
 
-// The elements a call needs; a missing one is named in a notice.
 void checkPlugins()
 {
     static const char *const elements[]
@@ -107,15 +113,7 @@ void Initialize(GlobalObserver *observer)
         std::lock_guard<std::mutex> locker(library().mutex);
         library().observer = observer;
     }
-    if (!initializeGStreamer()) {
-        notice(GlobalObserver::Error, "GStreamer cannot start");
-        return;
-    }
-    static std::once_flag checked;
-    std::call_once(checked, checkPlugins);
-    gchar *version = gst_version_string();
-    notice(GlobalObserver::Information, std::string("ready on ") + version);
-    g_free(version);
+    notice(GlobalObserver::Information, "ready");
 }
 
 int CreateRoleHandle(const char *configJson, ChannelObserver *observer, int role)

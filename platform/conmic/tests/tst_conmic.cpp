@@ -268,10 +268,15 @@ void tst_Conmic::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("PULSE_SERVER"), "runs with its own PulseAudio daemon");
     Initialize(&m_notices);
-    QTRY_VERIFY(!m_notices.texts().isEmpty());
+    QTRY_COMPARE(m_notices.texts(), QStringList {QStringLiteral("0 ready")});
+    // GStreamer comes up with the first role, and has every element needed.
+    RoleObserver observer;
+    const int handle = CreateRoleHandle("", &observer, 1);
+    QVERIFY(handle > 0);
+    DestroyRoleHandle(handle, 1);
+    QTest::qWait(100);
     QVERIFY2(m_notices.texts().filter(QStringLiteral("missing")).isEmpty(),
              qPrintable(m_notices.texts().join('\n')));
-    QVERIFY(m_notices.texts().first().startsWith(QStringLiteral("0 ready on GStreamer")));
 }
 
 void tst_Conmic::publisherAndSubscriberConnectOnLoopback()
