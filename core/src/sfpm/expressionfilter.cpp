@@ -56,16 +56,7 @@ void ExpressionFilter::modelCompleted(const HxSortFilterProxyModel &proxyModel)
         return; // made outside QML: there is nothing to track
     d->trackingContext = new QQmlContext(context, this);
 
-    QVariantMap map;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-        const QString name = QString::fromUtf8(it.value());
-        d->trackingContext->setContextProperty(name, QVariant());
-        map.insert(name, QVariant());
-    }
-    d->trackingContext->setContextProperty(QStringLiteral("index"), -1);
-    map.insert(QStringLiteral("index"), -1);
-    d->trackingContext->setContextProperty(QStringLiteral("model"), map);
+    setRowProperties(*d->trackingContext, proxyModel, QModelIndex());
 
     rebuildTrackingExpression();
 }
@@ -80,17 +71,7 @@ bool ExpressionFilter::matches(const QModelIndex &sourceIndex, const HxSortFilte
         return true;
 
     QQmlContext context(ownContext);
-    QVariantMap map;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-        const QString name = QString::fromUtf8(it.value());
-        const QVariant value = proxyModel.sourceData(sourceIndex, it.key());
-        context.setContextProperty(name, value);
-        map.insert(name, value);
-    }
-    context.setContextProperty(QStringLiteral("index"), sourceIndex.row());
-    map.insert(QStringLiteral("index"), sourceIndex.row());
-    context.setContextProperty(QStringLiteral("model"), map);
+    setRowProperties(context, proxyModel, sourceIndex);
 
     QQmlExpression expression(d->expression, &context);
     return evaluateBool(expression, true);

@@ -1,6 +1,7 @@
 #include "sfpm/expressionrole.h"
 
 #include "hxsortfilterproxymodel.h"
+#include "sfpm/expressionsupport_p.h"
 #include "sfpm/singlerole_p.h"
 
 #include <QDebug>
@@ -53,16 +54,7 @@ void ExpressionRole::modelCompleted(const HxSortFilterProxyModel &proxyModel)
         return; // made outside QML: there is nothing to track
     d->trackingContext = new QQmlContext(context, this);
 
-    QVariantMap map;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (const QByteArray &roleName : roles) {
-        const QString name = QString::fromUtf8(roleName);
-        d->trackingContext->setContextProperty(name, QVariant());
-        map.insert(name, QVariant());
-    }
-    d->trackingContext->setContextProperty(QStringLiteral("index"), -1);
-    map.insert(QStringLiteral("index"), -1);
-    d->trackingContext->setContextProperty(QStringLiteral("model"), map);
+    setRowProperties(*d->trackingContext, proxyModel, QModelIndex());
 
     rebuildTrackingExpression();
 }
@@ -78,17 +70,7 @@ QVariant ExpressionRole::computeValue(const QModelIndex &sourceIndex,
         return QVariant();
 
     QQmlContext context(ownContext);
-    QVariantMap map;
-    const QHash<int, QByteArray> roles = proxyModel.roleNames();
-    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
-        const QString name = QString::fromUtf8(it.value());
-        const QVariant value = proxyModel.sourceData(sourceIndex, it.key());
-        context.setContextProperty(name, value);
-        map.insert(name, value);
-    }
-    context.setContextProperty(QStringLiteral("index"), sourceIndex.row());
-    map.insert(QStringLiteral("index"), sourceIndex.row());
-    context.setContextProperty(QStringLiteral("model"), map);
+    setRowProperties(context, proxyModel, sourceIndex);
 
     QQmlExpression expression(d->expression, &context);
     const QVariant result = expression.evaluate();

@@ -1,6 +1,9 @@
 #include "sfpm/expressionsupport_p.h"
 
+#include "hxsortfilterproxymodel.h"
+
 #include <QDebug>
+#include <QQmlContext>
 #include <QQmlError>
 #include <QQmlExpression>
 
@@ -44,6 +47,24 @@ bool evaluateBool(QQmlExpression &expression, bool fallback)
     qWarning("%s:%i:%i : Can't convert result to bool", expression.sourceFile().toUtf8().constData(),
              expression.lineNumber(), expression.columnNumber());
     return fallback;
+}
+
+void setRowProperties(QQmlContext &context, const HxSortFilterProxyModel &proxyModel,
+                      const QModelIndex &sourceIndex)
+{
+    const bool hasRow = sourceIndex.isValid();
+    QVariantMap map;
+    const QHash<int, QByteArray> roles = proxyModel.roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it) {
+        const QString name = QString::fromUtf8(it.value());
+        const QVariant value = hasRow ? proxyModel.sourceData(sourceIndex, it.key()) : QVariant();
+        context.setContextProperty(name, value);
+        map.insert(name, value);
+    }
+    const int index = hasRow ? sourceIndex.row() : -1;
+    context.setContextProperty(QStringLiteral("index"), index);
+    map.insert(QStringLiteral("index"), index);
+    context.setContextProperty(QStringLiteral("model"), map);
 }
 
 } // namespace hxsfpm
