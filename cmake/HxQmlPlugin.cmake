@@ -1,15 +1,16 @@
 # hx_add_qml_plugin(<Module>
 #     SOURCES ...                 C++ sources (the HxQuick<Module>Plugin class among them)
 #     [LIBS ...]                  libraries to link
-#     [QML_DIR dir]               default: qml      (files go to /HxQuick/<Module>/1.0/)
-#     [ICONS_DIR dir]             default: icons    (files go to /HxQuick/<Module>/1.0/icons/)
+#     [FOLDERS dir ...]           default: qml res icon icons; each folder that exists
+#                                 keeps its name under the prefix, so "qml/Foo.qml" is
+#                                 "qrc:/HxQuick/<Module>/1.0/qml/Foo.qml"
 #     [RESOURCES file.qrc ...]    further resource files, e.g. translations
 #     [QMLDIR_EXTRA line ...]     extra qmldir lines
 #     [IMPORTS_DIR dir])          default: the stage's imports folder (tests build theirs elsewhere)
 #
 # Makes target hxquick<module>plugin (lower case), a QML extension plugin staged
 # in <stage>/imports/HxQuick/<Module>/ with a generated qmldir, and compiles the
-# module's qml/ and icons/ folders into its resources.
+# module's folders into its resources under "/HxQuick/<Module>/1.0/".
 # Rewriting an unchanged generated file would rebuild everything behind it.
 function(hx_write_if_changed path content)
   if(EXISTS "${path}")
@@ -22,34 +23,28 @@ function(hx_write_if_changed path content)
 endfunction()
 
 function(hx_add_qml_plugin module)
-  cmake_parse_arguments(ARG "" "QML_DIR;ICONS_DIR;IMPORTS_DIR" "SOURCES;LIBS;RESOURCES;QMLDIR_EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "IMPORTS_DIR" "SOURCES;LIBS;RESOURCES;QMLDIR_EXTRA;FOLDERS" ${ARGN})
   string(TOLOWER ${module} lower)
   set(target hxquick${lower}plugin)
   if(NOT ARG_IMPORTS_DIR)
     set(ARG_IMPORTS_DIR "${HX_STAGE_IMPORTS}")
   endif()
   set(outdir "${ARG_IMPORTS_DIR}/HxQuick/${module}")
-  if(NOT ARG_QML_DIR)
-    set(ARG_QML_DIR qml)
-  endif()
-  if(NOT ARG_ICONS_DIR)
-    set(ARG_ICONS_DIR icons)
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS qml res icon icons)
   endif()
 
   set(prefix "/HxQuick/${module}/1.0")
   set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${target}_files.qrc")
   set(entries "")
-  foreach(kind QML ICONS)
-    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_${kind}_DIR}")
+  # Resource files (not sources) are gathered from their folders: QML and
+  # pictures are added far more often than C++ files and need no build rules.
+  foreach(folder ${ARG_FOLDERS})
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
     if(IS_DIRECTORY "${dir}")
       file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/*")
       foreach(f ${files})
-        if(kind STREQUAL "ICONS")
-          set(alias "icons/${f}")
-        else()
-          set(alias "${f}")
-        endif()
-        string(APPEND entries "    <file alias=\"${alias}\">${dir}/${f}</file>\n")
+        string(APPEND entries "    <file alias=\"${folder}/${f}\">${dir}/${f}</file>\n")
       endforeach()
     endif()
   endforeach()

@@ -22,6 +22,8 @@ endfunction()
 # hx_add_library(<Name> [STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library staged into Windows/, its public headers in include/ of the
 # calling folder and an export header <name>_export.h with <NAME>_EXPORT.
+# Users link Hx::<Name>; the library's tests and benchmarks, which may look at
+# private headers, link Hx::<Name>Private instead of naming a path into src/.
 function(hx_add_library name)
   cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(ARG_STATIC)
@@ -41,6 +43,12 @@ function(hx_add_library name)
     PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include" "${CMAKE_CURRENT_BINARY_DIR}/export"
     PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  add_library(Hx::${name} ALIAS ${name})
+
+  add_library(${name}Private INTERFACE)
+  target_include_directories(${name}Private INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name}Private INTERFACE ${name})
+  add_library(Hx::${name}Private ALIAS ${name}Private)
 endfunction()
 
 # hx_add_program(<name> SOURCES ... [LIBS ...])

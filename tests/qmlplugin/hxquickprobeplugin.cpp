@@ -18,7 +18,7 @@ public:
     void registerTypes(const char *uri) override
     {
         qmlRegisterType<HxProbeBackend>(uri, 1, 0, "ProbeBackend");
-        qmlRegisterType(QUrl(QStringLiteral("qrc:/HxQuick/Probe/1.0/ProbeView.qml")), uri, 1, 0, "ProbeView");
+        qmlRegisterType(QUrl(QStringLiteral("qrc:/HxQuick/Probe/1.0/qml/ProbeView.qml")), uri, 1, 0, "ProbeView");
     }
 };
 

@@ -5,5 +5,5 @@ Item {
     property alias backend: backend
     property alias icon: icon
     ProbeBackend { id: backend }
-    Image { id: icon; source: "icons/probe.svg" }
+    Image { id: icon; source: "../icon/probe.svg" }
 }
