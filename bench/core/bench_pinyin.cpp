@@ -8,7 +8,7 @@
 #include <QStringList>
 
 namespace reference {
-#include "hxhanzi2pinyin_table.inc"
+#include "text/hxhanzi2pinyin_table.inc"
 
 QString firstReadings(const QString &name)
 {
