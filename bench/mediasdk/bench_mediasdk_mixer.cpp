@@ -3,7 +3,7 @@
 // left to the compiler's vectoriser. The mixer does more per value (a gain
 // in double precision, truncation toward zero, a clip after every slot and
 // the master gain), so it is judged on staying within twice the plain add.
-#include "../core/ratioreporter.h"
+#include "ratioreporter.h"
 #include "caudiomix.h"
 
 #include <benchmark/benchmark.h>
