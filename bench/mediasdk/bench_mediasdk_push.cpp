@@ -111,7 +111,7 @@ void BM_SdkPush(benchmark::State &state)
         std::mutex lock;
         std::unordered_map<long long, Clock::time_point> fedAt;
         latenciesMs.clear();
-        static_cast<CPushSession *>(push)->Pusher()->SetSentObserver([&](int stream, int64_t ptsMs) {
+        HandleObject<CPushSession>(push)->Pusher()->SetSentObserver([&](int stream, int64_t ptsMs) {
             if (stream != 0)
                 return;
             const Clock::time_point now = Clock::now();

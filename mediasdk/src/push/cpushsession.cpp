@@ -19,7 +19,10 @@ namespace {
 constexpr size_t MaxUrlLength = 1023;
 } // namespace
 
-CPushSession::CPushSession() = default;
+CPushSession::CPushSession()
+    : CSdkHandle(Family)
+{
+}
 
 CPushSession::~CPushSession()
 {

@@ -1,6 +1,7 @@
 #ifndef CPUSHSESSION_H
 #define CPUSHSESSION_H
 
+#include "csdkhandle.h"
 #include "mediasdk.h"
 
 #include <atomic>
@@ -23,13 +24,15 @@ struct AVPacket;
 // FLV/RTMP pusher). It builds them in a fixed order from its parameters,
 // feeds the caller's pictures and PCM to the encoders and passes every
 // encoded packet to the pusher, the recorder and the caller.
-class CPushSession
+class CPushSession : public CSdkHandle
 {
 public:
+    static constexpr HandleFamily Family = HandleFamily::Push;
+
     CPushSession();
     CPushSession(const CPushSession &) = delete;
     CPushSession &operator=(const CPushSession &) = delete;
-    ~CPushSession();
+    ~CPushSession() override;
 
     // Parameters: they reach the objects when InitPush makes them.
     void SetVideoEncodeType(VideoEncodeType type) { m_encodeType = type; }
