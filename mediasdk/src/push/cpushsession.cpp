@@ -159,14 +159,18 @@ int CPushSession::InitPush(const char *videoDevice, const char *audioDevice, con
         }
         m_pusher = std::move(pusher);
     }
-    if (!m_audioEncoder)
+    if (!m_audioEncoder) {
         m_audioEncoder = std::make_unique<CAudioEncoder>(
             m_pusher->AudioCodecContext(),
             [this](AVPacket *packet, int64_t ptsMs) { OnAudioPacket(packet, ptsMs); });
-    if (!m_videoEncoder)
+        m_audioEncoder->SetHorizonHandler([this](int64_t ptsMs) { m_pusher->NoteAudioHorizon(ptsMs); });
+    }
+    if (!m_videoEncoder) {
         m_videoEncoder = std::make_unique<CVideoEncoder>(
             m_pusher->VideoCodecContext(),
             [this](AVPacket *packet, int64_t ptsMs) { OnVideoPacket(packet, ptsMs); });
+        m_videoEncoder->SetHorizonHandler([this](int64_t ptsMs) { m_pusher->NoteVideoHorizon(ptsMs); });
+    }
     WriteLog(LOGLEVEL_INF, "CPushSession::InitPush Succeed");
     return 0;
 }
