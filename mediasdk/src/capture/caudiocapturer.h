@@ -2,6 +2,7 @@
 #define CAUDIOCAPTURER_H
 
 #include "csdlthread.h"
+#include "ffmpegptr.h"
 
 #include <SoundTouch.h>
 
@@ -11,11 +12,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct AVAudioFifo;
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
 
 // Captures a microphone ("audio=<name>", opened through the capture
 // stand-in) on "AudioCapture::CaptureThread": decoded 16-bit stereo PCM,
@@ -90,10 +86,10 @@ private:
     std::atomic<int> m_stop {-1};
     std::atomic<bool> m_captureEnded {false};
 
-    AVFormatContext *m_input = nullptr;
-    AVCodecContext *m_decoder = nullptr;
+    AVInputContextPtr m_input;
+    AVCodecContextPtr m_decoder;
     std::mutex m_fifoLock;
-    AVAudioFifo *m_fifo = nullptr;
+    AVAudioFifoPtr m_fifo;
     // Set once input, decoder and FIFO exist; the processing thread reads
     // the values below only after it saw the flag.
     std::atomic<bool> m_ready {false};
