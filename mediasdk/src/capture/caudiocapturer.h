@@ -49,7 +49,6 @@ public:
     int StopCapture();
 
     void SetPitchEnabled(bool enabled) { m_pitchEnabled = enabled; }
-    bool PitchEnabled() const { return m_pitchEnabled; }
     // Tempo <= 0 becomes 0.1, octaves are limited to [-1, 1], semitones to
     // [-12, 12]; the values applied are handed back.
     int SetPitch(float tempo, float octaves, float semitones);
@@ -59,10 +58,6 @@ public:
     int Volume() const { return m_volume; }
 
     const std::string &Device() const { return m_device; }
-    int SampleRate() const { return m_sampleRate; }
-    int SampleFormat() const { return m_sampleFormat; }
-    int ChannelLayout() const { return m_channelLayout; }
-    int64_t DroppedSamples() const { return m_droppedSamples; }
     bool IsCapturing() const { return m_stop == 0; }
 
 private:

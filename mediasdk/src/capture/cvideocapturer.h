@@ -40,12 +40,6 @@ public:
     int StartCapture();
     int StopCapture();
 
-    const std::string &Device() const { return m_device; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int FrameRate() const { return m_frameRate; }
-    int OffsetX() const { return m_x; }
-    int OffsetY() const { return m_y; }
     bool IsCapturing() const { return m_stop == 0; }
 
 private:

@@ -363,7 +363,6 @@ int CPushSession::AddVideo(const char *frame, int width, int height, long long p
         return -1;
     if (ptsMs == 0)
         ptsMs = static_cast<long long>(GetCurrentTimeMs());
-    ++m_framesAdded;
     std::shared_lock<std::shared_mutex> guard(m_objectsLock);
     if (!m_videoEncoder || !m_pusher)
         return 0;
@@ -386,7 +385,6 @@ int CPushSession::AddAudio(const short *pcm, int count, long long ptsMs)
 
 int CPushSession::FeedCapturedVideo(const char *frame, int width, int height, long long ptsMs)
 {
-    ++m_framesAdded;
     {
         std::shared_lock<std::shared_mutex> guard(m_objectsLock);
         if (frame && m_renderer)

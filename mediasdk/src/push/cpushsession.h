@@ -74,10 +74,6 @@ public:
     int FeedCapturedAudio(const short *pcm, int count, long long ptsMs);
 
     CStreamPusher *Pusher() const { return m_pusher.get(); }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int FrameRate() const { return m_frameRate; }
-    uint64_t FramesAdded() const { return m_framesAdded; }
 
 private:
     struct Callbacks
@@ -130,7 +126,6 @@ private:
     int m_height = 720;
     int m_frameRate = 15;
     int m_videoBitRate = 300000;
-    std::atomic<uint64_t> m_framesAdded {0};
     std::atomic<bool> m_sizeRefused {false};
 };
 

@@ -84,7 +84,6 @@ public:
     // -1 until the time thread's first pass.
     int SendFrameRate() const { return m_sendFrameRate; }
     int64_t BytesLastSecond() const { return m_bytesLastSecond; }
-    int VideoBacklog() const { return m_videoBacklog; }
 
     // Called on the push thread after each packet was handed to the output
     // (stream index, time stamp); for measurements. Set before starting.

@@ -41,8 +41,6 @@ public:
     // playlist, with the end mark when asked.
     void Close(bool writeEndMark);
 
-    const std::string &BaseName() const { return m_baseName; }
-    unsigned SegmentIndex() const { return m_index; }
     std::string SegmentPath(unsigned index) const;
     std::string PlaylistPath() const;
 
