@@ -258,6 +258,7 @@ int CStreamPusher::StartPushStream()
     }
     m_stop = 0;
     m_originSet = false;
+    m_flushing = false;
     // The first measurement is there as soon as the push runs.
     m_sendFrameRate = m_framesThisSecond.exchange(0);
     m_bytesLastSecond = m_bytesThisSecond.exchange(0);
@@ -487,7 +488,10 @@ bool CStreamPusher::write(AVPacket *packet)
                  video ? "CStreamPusher::PushStreamProcess HX_PUSH_SEND_VIDEO_DATA_ERROR"
                        : "CStreamPusher::PushStreamProcess HX_PUSH_SEND_AUDIO_DATA_ERROR",
                  text, errno);
-        m_reportError(video ? HX_PUSH_SEND_VIDEO_DATA_ERROR : HX_PUSH_SEND_AUDIO_DATA_ERROR);
+        // The caller who stopped the push is not told that its last
+        // packets could not go any more.
+        if (!m_flushing)
+            m_reportError(video ? HX_PUSH_SEND_VIDEO_DATA_ERROR : HX_PUSH_SEND_AUDIO_DATA_ERROR);
         return false;
     }
     m_interrupt.start();
@@ -512,6 +516,7 @@ int64_t CStreamPusher::flvStampMs(int64_t ptsMs)
 // What the encoders handed over before the stop still goes out, in order.
 void CStreamPusher::flushRings(AVPacket *packet)
 {
+    m_flushing = true;
     bool video = false;
     while (takeNext(video, true)) {
         if (video && dropVideo())

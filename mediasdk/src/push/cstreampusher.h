@@ -149,6 +149,7 @@ private:
     // Push thread only.
     int64_t m_originMs = 0;
     bool m_originSet = false;
+    bool m_flushing = false;
 
     std::atomic<int64_t> m_revTimeV {0};
     std::atomic<int64_t> m_ptsV {0};
