@@ -126,14 +126,20 @@ void TestMediaSdkPushStream::stopSendsEveryPicture()
     const QString url = m_recordingServer.rtmpUrl(QStringLiteral("whole"));
     PushHandle push = startedPush(url);
     QVERIFY(push);
-    Feeder feeder(push.get(), FeedOptions());
-    feeder.start();
-    QTRY_VERIFY_WITH_TIMEOUT(feeder.framesFed() >= 60, 10000);
-    feeder.stop();
-    const int fed = feeder.framesFed();
-    // The stop of the encoder hands over what the encoder still holds, the
-    // stop of the push sends what waits for the other stream.
-    QCOMPARE(HX_StopEncode(push.get()), 0);
+    // The stop of the encoder hands over what the encoder still holds, and
+    // the drained encoder starts again; the stop of the push sends what
+    // waits for the other stream.
+    int fed = 0;
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            QCOMPARE(HX_StartEncode(push.get()), 0);
+        Feeder feeder(push.get(), FeedOptions());
+        feeder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(feeder.framesFed() >= 40, 10000);
+        feeder.stop();
+        fed += feeder.framesFed();
+        QCOMPARE(HX_StopEncode(push.get()), 0);
+    }
     QCOMPARE(HX_StopPush(push.get()), 0);
     push.reset();
 
