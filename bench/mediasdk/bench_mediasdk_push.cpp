@@ -4,7 +4,9 @@
 // settings to the same server. Both are paced in real time, one after the
 // other; the figure is the CPU time each spent (the SDK's process, ffmpeg's
 // child). The SDK run also times each picture from HX_AddCaptureData_Yuv to
-// the moment its packet is handed to the output.
+// the moment the FLV muxer has written its packet to the connection (the
+// pusher writes without FFmpeg's interleaving queue, which would hold a
+// packet back after the call returned).
 #include "cpushsession.h"
 #include "cstreampusher.h"
 #include "hxtestffmpeg.h"
@@ -111,7 +113,7 @@ void BM_SdkPush(benchmark::State &state)
         std::mutex lock;
         std::unordered_map<long long, Clock::time_point> fedAt;
         latenciesMs.clear();
-        static_cast<CPushSession *>(push)->Pusher()->SetSentObserver([&](int stream, int64_t ptsMs) {
+        HandleObject<CPushSession>(push)->Pusher()->SetSentObserver([&](int stream, int64_t ptsMs) {
             if (stream != 0)
                 return;
             const Clock::time_point now = Clock::now();
@@ -300,9 +302,9 @@ int main(int argc, char **argv)
         const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
         const double p95
             = sorted[std::min(sorted.size() - 1, size_t(std::ceil(0.95 * double(sorted.size()))) - 1)];
-        printf("Picture fed to packet leaving the pusher: mean %.1f ms, 95th percentile %.1f ms (%zu "
-               "pictures)\n",
-               mean, p95, sorted.size());
+        printf("Picture fed to packet written to the connection: mean %.1f ms, 95th percentile %.1f ms "
+               "(target <= 40 ms): %s (%zu of %d pictures)\n",
+               mean, p95, p95 <= 40 ? "met" : "MISSED", sorted.size(), Seconds * FrameRate);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,11 @@
 // The SDK's process-wide services: the ring, the info event queue, the log,
 // the interrupt time-out and the small helpers.
+#include "caudiohandle.h"
 #include "cinterrupttimeout.h"
+#include "cplayerbase.h"
+#include "cpushsession.h"
 #include "cringbuffer.h"
+#include "cvideoeffectfilter.h"
 #include "infocallback.h"
 #include "mediasdk.h"
 #include "sdkclock.h"
@@ -114,6 +118,7 @@ private slots:
     void urlForLog();
     void folders();
     void volumeTable();
+    void handleIsTheObjectItself();
 
 private:
     void cleanupSdk();
@@ -558,6 +563,29 @@ void TestMediaSdkInfra::volumeTable()
     QVERIFY(qAbs(20 * std::log10(VolumeGain(50) / VolumeGain(51)) + 70.0 / 101.0) < 1e-9);
     QCOMPARE(VolumeGain(150), 1.0);
     QCOMPARE(VolumeGain(-3), 0.0);
+}
+
+// The objects pass their own `this` to the callbacks and events as their
+// handle: the family base must sit at the object's own address, also in
+// the players that have a second polymorphic base.
+void TestMediaSdkInfra::handleIsTheObjectItself()
+{
+    HX_HANDLE live = HX_CreatePullEx();
+    HX_HANDLE file = HX_CreateLocalPlayer();
+    HX_HANDLE push = HX_CreatePush();
+    HX_HANDLE audio = HX_CreateAudioCapture();
+    HX_HANDLE effect = HX_CreateVideoEffectFilter();
+    QCOMPARE(static_cast<void *>(HandleObject<CPlayerBase>(live)), live);
+    QCOMPARE(static_cast<void *>(HandleObject<CPlayerBase>(file)), file);
+    QCOMPARE(static_cast<void *>(HandleObject<CPushSession>(push)), push);
+    QCOMPARE(static_cast<void *>(HandleObject<CAudioHandle>(audio)), audio);
+    QCOMPARE(static_cast<void *>(HandleObject<CVideoEffectFilter>(effect)), effect);
+    QVERIFY(!HandleObject<CPushSession>(live));
+    HX_ReleasePullEx(live);
+    HX_ReleaseLocalPlayer(file);
+    HX_ReleasePush(push);
+    HX_ReleaseAudioCapture(audio);
+    HX_ReleaseVideoEffectFilter(effect);
 }
 
 QTEST_GUILESS_MAIN(TestMediaSdkInfra)

@@ -3,60 +3,68 @@
 #include "mediasdk.h"
 
 #include "caudiofile.h"
+#include "csdkhandle.h"
 
 #include <new>
 
 namespace {
-struct AudioFileHandle
+struct AudioFileHandle : public CSdkHandle
 {
+    static constexpr HandleFamily Family = HandleFamily::AudioFile;
+
+    AudioFileHandle()
+        : CSdkHandle(Family)
+    {
+        owner.handle = handle();
+    }
+    ~AudioFileHandle() override { delete file; } // stops first
+
     CAudioFile *file = nullptr;
     CAudioFile::Owner owner;
 };
 
 AudioFileHandle *record(HX_HANDLE h)
 {
-    return static_cast<AudioFileHandle *>(h);
+    return HandleObject<AudioFileHandle>(h);
 }
 
 CAudioFile *audioFile(HX_HANDLE h)
 {
-    return h ? record(h)->file : nullptr;
+    AudioFileHandle *handle = record(h);
+    return handle ? handle->file : nullptr;
 }
 } // namespace
 
 HX_HANDLE HX_CreateAudioFile(void)
 {
     auto *created = new (std::nothrow) AudioFileHandle;
-    if (created)
-        created->owner.handle = created;
-    return created;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleaseAudioFile(HX_HANDLE h)
 {
-    if (!h)
-        return;
-    delete record(h)->file; // stops first
-    delete record(h);
+    ReleaseHandle<AudioFileHandle>(h);
 }
 
 int HX_SetCALLBACK_AUDIOFILE(HX_HANDLE h, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
+    AudioFileHandle *handle = record(h);
+    if (!handle)
         return -1;
-    record(h)->owner.audio = audio;
-    record(h)->owner.user = user;
+    handle->owner.audio = audio;
+    handle->owner.user = user;
     return 0;
 }
 
 int HX_InitAudioFile(HX_HANDLE h, const char *path, bool playAloud)
 {
-    if (!h || record(h)->file)
+    AudioFileHandle *handle = record(h);
+    if (!handle || handle->file)
         return -1;
-    record(h)->file = new (std::nothrow) CAudioFile(&record(h)->owner);
-    if (!record(h)->file)
+    handle->file = new (std::nothrow) CAudioFile(&handle->owner);
+    if (!handle->file)
         return -1;
-    return record(h)->file->Open(path, playAloud);
+    return handle->file->Open(path, playAloud);
 }
 
 int HX_StartAudioFile(HX_HANDLE h)

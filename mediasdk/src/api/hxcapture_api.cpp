@@ -15,39 +15,42 @@ constexpr int AudioCaptureFailed = 14;
 
 CAudioHandle *captureHandle(HX_HANDLE h)
 {
-    return static_cast<CAudioHandle *>(h);
+    return HandleObject<CAudioHandle>(h);
 }
 
 CAudioCapturer *capturer(HX_HANDLE h)
 {
-    return h ? captureHandle(h)->capturer.get() : nullptr;
+    CAudioHandle *handle = captureHandle(h);
+    return handle ? handle->capturer.get() : nullptr;
 }
 
 } // namespace
 
 HX_HANDLE HX_CreateAudioCapture(void)
 {
-    return new (std::nothrow) CAudioHandle;
+    auto *created = new (std::nothrow) CAudioHandle;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleaseAudioCapture(HX_HANDLE h)
 {
-    delete captureHandle(h);
+    ReleaseHandle<CAudioHandle>(h);
 }
 
 int HX_SetCALLBACK_AUDIOCAPTURE(HX_HANDLE h, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
+    CAudioHandle *handle = captureHandle(h);
+    if (!handle)
         return -1;
-    captureHandle(h)->setCaptureCallback(audio, user);
+    handle->setCaptureCallback(audio, user);
     return 0;
 }
 
 int HX_InitAudioCapture(HX_HANDLE h, const char *device, int sampleRate, int sampleFormat, int channelLayout)
 {
-    if (!h)
-        return -1;
     CAudioHandle *handle = captureHandle(h);
+    if (!handle)
+        return -1;
     if (handle->capturer)
         return 0;
     auto made = std::make_unique<CAudioCapturer>();
@@ -76,7 +79,7 @@ int HX_StartAudioCapture(HX_HANDLE h)
 
 int HX_StopAudioCapture(HX_HANDLE h)
 {
-    if (!h)
+    if (!captureHandle(h))
         return -1;
     CAudioCapturer *capture = capturer(h);
     return capture ? capture->StopCapture() : 0;
@@ -90,7 +93,7 @@ void HX_SetAudioPitchEnable(HX_HANDLE h, bool enable)
 
 int HX_SetAudioPitch(HX_HANDLE h, float tempo, float octaves, float semitones)
 {
-    if (!h)
+    if (!captureHandle(h))
         return -1;
     CAudioCapturer *capture = capturer(h);
     return capture ? capture->SetPitch(tempo, octaves, semitones) : 0;
@@ -98,7 +101,7 @@ int HX_SetAudioPitch(HX_HANDLE h, float tempo, float octaves, float semitones)
 
 int HX_SetAudioVolume(HX_HANDLE h, int volume)
 {
-    if (!h)
+    if (!captureHandle(h))
         return -1;
     CAudioCapturer *capture = capturer(h);
     return capture ? capture->SetVolume(volume) : 0;
@@ -106,7 +109,7 @@ int HX_SetAudioVolume(HX_HANDLE h, int volume)
 
 int HX_GetAudioVolume(HX_HANDLE h, int &volume)
 {
-    if (!h)
+    if (!captureHandle(h))
         return -1;
     if (CAudioCapturer *capture = capturer(h))
         volume = capture->Volume();

@@ -8,47 +8,52 @@
 namespace {
 CVideoEffectFilter *filter(HX_HANDLE h)
 {
-    return static_cast<CVideoEffectFilter *>(h);
+    return HandleObject<CVideoEffectFilter>(h);
 }
 } // namespace
 
 HX_HANDLE HX_CreateVideoEffectFilter(void)
 {
-    return new (std::nothrow) CVideoEffectFilter;
+    auto *created = new (std::nothrow) CVideoEffectFilter;
+    return created ? created->handle() : nullptr;
 }
 
 int HX_SetVideoEffectParam(HX_HANDLE h, float brightness, float contrast, float saturation)
 {
-    if (!h)
+    CVideoEffectFilter *f = filter(h);
+    if (!f)
         return -1;
-    filter(h)->SetParams(brightness, contrast, saturation);
+    f->SetParams(brightness, contrast, saturation);
     return 0;
 }
 
 int HX_InitVideoEffectFilter(HX_HANDLE h, int width, int height, int rate)
 {
-    if (!h)
+    CVideoEffectFilter *f = filter(h);
+    if (!f)
         return -1;
-    return filter(h)->Init(width, height, rate);
+    return f->Init(width, height, rate);
 }
 
 int HX_AjustVideoEffect(HX_HANDLE h, unsigned char *in, int width, int height, unsigned char *out)
 {
-    if (!h)
+    CVideoEffectFilter *f = filter(h);
+    if (!f)
         return -1;
-    return filter(h)->Adjust(in, width, height, out);
+    return f->Adjust(in, width, height, out);
 }
 
 int HX_UnInitVideoEffectFilter(HX_HANDLE h)
 {
-    if (!h)
+    CVideoEffectFilter *f = filter(h);
+    if (!f)
         return -1;
-    filter(h)->UnInit();
+    f->UnInit();
     return 0;
 }
 
 int HX_ReleaseVideoEffectFilter(HX_HANDLE h)
 {
-    delete filter(h);
+    ReleaseHandle<CVideoEffectFilter>(h);
     return 0;
 }

@@ -10,14 +10,14 @@ namespace {
 // Null for a null handle or a live player's handle.
 CFilePlayer *filePlayer(HX_HANDLE h)
 {
-    return h ? dynamic_cast<CFilePlayer *>(static_cast<CPlayerBase *>(h)) : nullptr;
+    return dynamic_cast<CFilePlayer *>(HandleObject<CPlayerBase>(h));
 }
 } // namespace
 
 HX_HANDLE HX_CreateLocalPlayer(void)
 {
     CPlayerBase *created = new (std::nothrow) CFilePlayer;
-    return created;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleaseLocalPlayer(HX_HANDLE h)
@@ -93,9 +93,10 @@ int HX_LocalPlayerGetAudioVolume(HX_HANDLE h, int &volume)
 
 int HX_GetPlayFileTotalTime(HX_HANDLE h, float &seconds)
 {
-    if (!h)
+    CPlayerBase *player = HandleObject<CPlayerBase>(h);
+    if (!player)
         return -1;
-    seconds = static_cast<float>(static_cast<CPlayerBase *>(h)->DurationSeconds());
+    seconds = static_cast<float>(player->DurationSeconds());
     return 0;
 }
 

@@ -12,16 +12,24 @@ namespace {
 
 CAudioHandle *mixHandle(HX_HANDLE h)
 {
-    return static_cast<CAudioHandle *>(h);
+    return HandleObject<CAudioHandle>(h);
 }
 
 CAudioMix *mixer(HX_HANDLE h)
 {
-    return h ? mixHandle(h)->mixer.get() : nullptr;
+    CAudioHandle *handle = mixHandle(h);
+    return handle ? handle->mixer.get() : nullptr;
 }
 
-struct CDivideHandle
+struct CDivideHandle : public CSdkHandle
 {
+    static constexpr HandleFamily Family = HandleFamily::AudioDivide;
+
+    CDivideHandle()
+        : CSdkHandle(Family)
+    {
+    }
+
     std::mutex lock;
     HX_CALLBACK_AUDIO audio = nullptr;
     void *user = nullptr;
@@ -30,7 +38,13 @@ struct CDivideHandle
 
 CDivideHandle *divideHandle(HX_HANDLE h)
 {
-    return static_cast<CDivideHandle *>(h);
+    return HandleObject<CDivideHandle>(h);
+}
+
+DividePCM *divider(HX_HANDLE h)
+{
+    CDivideHandle *handle = divideHandle(h);
+    return handle ? handle->divider.get() : nullptr;
 }
 
 } // namespace
@@ -39,27 +53,29 @@ CDivideHandle *divideHandle(HX_HANDLE h)
 
 HX_HANDLE HX_CreateAudioMix(void)
 {
-    return new (std::nothrow) CAudioHandle;
+    auto *created = new (std::nothrow) CAudioHandle;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleaseAudioMix(HX_HANDLE h)
 {
-    delete mixHandle(h);
+    ReleaseHandle<CAudioHandle>(h);
 }
 
 int HX_SetCALLBACK_AUDIOMIX(HX_HANDLE h, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
+    CAudioHandle *handle = mixHandle(h);
+    if (!handle)
         return -1;
-    mixHandle(h)->setMixCallback(audio, user);
+    handle->setMixCallback(audio, user);
     return 0;
 }
 
 int HX_InitAudioMix(HX_HANDLE h)
 {
-    if (!h || mixer(h))
-        return -1;
     CAudioHandle *handle = mixHandle(h);
+    if (!handle || handle->mixer)
+        return -1;
     handle->mixer = std::make_unique<CAudioMix>([handle](const short *pcm, int count, int64_t ptsMs) {
         const CAudioHandle::Callback callback = handle->mixCallback();
         if (callback.audio)
@@ -111,19 +127,20 @@ int HX_GetAudioMixVolume(HX_HANDLE h, int &volume)
 
 HX_HANDLE HX_CreateAudioDivide(void)
 {
-    return new (std::nothrow) CDivideHandle;
+    auto *created = new (std::nothrow) CDivideHandle;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleaseAudioDivide(HX_HANDLE h)
 {
-    delete divideHandle(h);
+    ReleaseHandle<CDivideHandle>(h);
 }
 
 int HX_SetCALLBACK_AUDIODIVIDE(HX_HANDLE h, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
-        return -1;
     CDivideHandle *handle = divideHandle(h);
+    if (!handle)
+        return -1;
     std::lock_guard<std::mutex> guard(handle->lock);
     handle->audio = audio;
     handle->user = user;
@@ -132,9 +149,9 @@ int HX_SetCALLBACK_AUDIODIVIDE(HX_HANDLE h, HX_CALLBACK_AUDIO audio, void *user)
 
 int HX_InitAudioDivide(HX_HANDLE h)
 {
-    if (!h)
-        return -1;
     CDivideHandle *handle = divideHandle(h);
+    if (!handle)
+        return -1;
     if (!handle->divider)
         handle->divider = std::make_unique<DividePCM>([handle](const short *pcm, int count, int64_t ptsMs) {
             HX_CALLBACK_AUDIO audio;
@@ -152,24 +169,24 @@ int HX_InitAudioDivide(HX_HANDLE h)
 
 int HX_StartAudioDivide(HX_HANDLE h)
 {
-    if (!h)
+    if (!divideHandle(h))
         return -1;
-    DividePCM *divider = divideHandle(h)->divider.get();
-    return divider ? divider->StartAudioDivide() : 0;
+    DividePCM *divide = divider(h);
+    return divide ? divide->StartAudioDivide() : 0;
 }
 
 int HX_StopAudioDivide(HX_HANDLE h)
 {
-    if (!h)
+    if (!divideHandle(h))
         return -1;
-    DividePCM *divider = divideHandle(h)->divider.get();
-    return divider ? divider->StopAudioDivide() : 0;
+    DividePCM *divide = divider(h);
+    return divide ? divide->StopAudioDivide() : 0;
 }
 
 int HX_AddDivideData(HX_HANDLE h, const short *pcm, int count, long long ptsMs)
 {
-    if (!h)
+    if (!divideHandle(h))
         return -1;
-    DividePCM *divider = divideHandle(h)->divider.get();
-    return divider ? divider->AddDivideData(pcm, count, ptsMs) : 0;
+    DividePCM *divide = divider(h);
+    return divide ? divide->AddDivideData(pcm, count, ptsMs) : 0;
 }

@@ -2,64 +2,72 @@
 // caller's callbacks.
 #include "mediasdk.h"
 
+#include "csdkhandle.h"
 #include "cstreampuller.h"
 
 #include <new>
 
 namespace {
-struct PullHandle
+struct PullHandle : public CSdkHandle
 {
+    static constexpr HandleFamily Family = HandleFamily::Pull;
+
+    PullHandle()
+        : CSdkHandle(Family)
+    {
+        owner.handle = handle();
+    }
+    ~PullHandle() override { delete puller; } // stops first
+
     CStreamPuller *puller = nullptr;
     CStreamPuller::Owner owner;
 };
 
 PullHandle *record(HX_HANDLE h)
 {
-    return static_cast<PullHandle *>(h);
+    return HandleObject<PullHandle>(h);
 }
 
 CStreamPuller *puller(HX_HANDLE h)
 {
-    return h ? record(h)->puller : nullptr;
+    PullHandle *handle = record(h);
+    return handle ? handle->puller : nullptr;
 }
 } // namespace
 
 HX_HANDLE HX_CreatePull(void)
 {
     auto *created = new (std::nothrow) PullHandle;
-    if (created)
-        created->owner.handle = created;
-    return created;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleasePull(HX_HANDLE h)
 {
-    if (!h)
-        return;
-    delete record(h)->puller; // stops first
-    delete record(h);
+    ReleaseHandle<PullHandle>(h);
 }
 
 int HX_SetCALLBACK_PULL(HX_HANDLE h, HX_CALLBACK_VIDEO video, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
+    PullHandle *handle = record(h);
+    if (!handle)
         return -1;
-    record(h)->owner.video = video;
-    record(h)->owner.audio = audio;
-    record(h)->owner.user = user;
+    handle->owner.video = video;
+    handle->owner.audio = audio;
+    handle->owner.user = user;
     return 0;
 }
 
 int HX_InitPull(HX_HANDLE h, const char *url, void *window, bool withAudio, int timeoutMs)
 {
-    if (!h)
+    PullHandle *handle = record(h);
+    if (!handle)
         return -1;
-    if (!record(h)->puller) {
-        record(h)->puller = new (std::nothrow) CStreamPuller(&record(h)->owner);
-        if (!record(h)->puller)
+    if (!handle->puller) {
+        handle->puller = new (std::nothrow) CStreamPuller(&handle->owner);
+        if (!handle->puller)
             return -1;
     }
-    return record(h)->puller->InitPullStream(url, window, withAudio, timeoutMs);
+    return handle->puller->InitPullStream(url, window, withAudio, timeoutMs);
 }
 
 int HX_StartPull(HX_HANDLE h)

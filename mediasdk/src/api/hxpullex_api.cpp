@@ -7,79 +7,88 @@
 #include <new>
 
 namespace {
+// Both players: the file player's handle takes these calls too.
 CPlayerBase *player(HX_HANDLE h)
 {
-    return static_cast<CPlayerBase *>(h);
+    return HandleObject<CPlayerBase>(h);
 }
 } // namespace
 
 HX_HANDLE HX_CreatePullEx(void)
 {
     CPlayerBase *created = new (std::nothrow) CLivePlayer;
-    return created;
+    return created ? created->handle() : nullptr;
 }
 
 void HX_ReleasePullEx(HX_HANDLE h)
 {
-    delete player(h);
+    ReleaseHandle<CPlayerBase>(h);
 }
 
 int HX_SetCALLBACK_PULL_Ex(HX_HANDLE h, HX_CALLBACK_VIDEO video, HX_CALLBACK_AUDIO audio, void *user)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    player(h)->SetCallbacks(video, audio, user);
+    p->SetCallbacks(video, audio, user);
     return 0;
 }
 
 int HX_SetPullVideoParam(HX_HANDLE h, void *window)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    player(h)->SetWindow(window);
+    p->SetWindow(window);
     return 0;
 }
 
 int HX_InitPullEx(HX_HANDLE h, const char *url, int timeoutMs)
 {
-    if (!h || !url)
+    CPlayerBase *p = player(h);
+    if (!p || !url)
         return -1;
-    return player(h)->OpenMedia(url, timeoutMs);
+    return p->OpenMedia(url, timeoutMs);
 }
 
 int HX_UnInitPullEx(HX_HANDLE h)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    return player(h)->CloseMedia();
+    return p->CloseMedia();
 }
 
 int HX_StartPullEx(HX_HANDLE h, bool muteLocalOutput, const char *audioDevice)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    return player(h)->StartPlayer(muteLocalOutput, audioDevice);
+    return p->StartPlayer(muteLocalOutput, audioDevice);
 }
 
 int HX_StopPullEx(HX_HANDLE h)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    return player(h)->StopPlayer();
+    return p->StopPlayer();
 }
 
 int HX_PullSetAudioVolume(HX_HANDLE h, int volume)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    player(h)->SetVolume(volume);
+    p->SetVolume(volume);
     return 0;
 }
 
 int HX_PullGetAudioVolume(HX_HANDLE h, int &volume)
 {
-    if (!h)
+    CPlayerBase *p = player(h);
+    if (!p)
         return -1;
-    volume = player(h)->Volume();
+    volume = p->Volume();
     return 0;
 }

@@ -32,6 +32,7 @@ public:
     }
 
     Entry &front() { return m_entries[m_head % m_capacity]; }
+    const Entry &front() const { return m_entries[m_head % m_capacity]; }
     Entry &back() { return m_entries[(m_head + m_count - 1 + m_capacity) % m_capacity]; }
     Entry &at(int i) { return m_entries[(m_head + i) % m_capacity]; }
 

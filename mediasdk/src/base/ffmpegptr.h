@@ -10,6 +10,14 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+// The capture, push and recording side's owners (see below the common ones).
+extern "C" {
+#include <libavcodec/bsf.h>
+#include <libavfilter/avfilter.h>
+#include <libavutil/audio_fifo.h>
+#include <libswscale/swscale.h>
+}
+
 #include <memory>
 #include <string>
 
@@ -50,6 +58,47 @@ struct AVOutputContextDeleter
     }
 };
 using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
+
+// ---- Capture, push and recording ----------------------------------------
+
+// An input format context opened by avformat_open_input.
+struct AVInputContextDeleter
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+using AVInputContextPtr = std::unique_ptr<AVFormatContext, AVInputContextDeleter>;
+
+struct SwsContextDeleter
+{
+    void operator()(SwsContext *context) const { sws_freeContext(context); }
+};
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+
+struct AVFilterGraphDeleter
+{
+    void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
+};
+using AVFilterGraphPtr = std::unique_ptr<AVFilterGraph, AVFilterGraphDeleter>;
+
+struct AVAudioFifoDeleter
+{
+    void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
+};
+using AVAudioFifoPtr = std::unique_ptr<AVAudioFifo, AVAudioFifoDeleter>;
+
+struct AVBSFContextDeleter
+{
+    void operator()(AVBSFContext *context) const { av_bsf_free(&context); }
+};
+using AVBSFContextPtr = std::unique_ptr<AVBSFContext, AVBSFContextDeleter>;
+
+struct AVCodecParametersDeleter
+{
+    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
+};
+using AVCodecParametersPtr = std::unique_ptr<AVCodecParameters, AVCodecParametersDeleter>;
+
+// ---- End of capture, push and recording ---------------------------------
 
 class AVDictionaryGuard
 {

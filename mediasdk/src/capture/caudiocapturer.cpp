@@ -115,9 +115,7 @@ int CAudioCapturer::StopCapture()
     m_captureThread.join();
     // Both threads are gone: the FIFO can go with them (a start makes it anew).
     m_ready = false;
-    if (m_fifo)
-        av_audio_fifo_free(m_fifo);
-    m_fifo = nullptr;
+    m_fifo.reset();
     WriteLog(LOGLEVEL_INF, "CAudioCapturer::StopCapture Succeed");
     return 0;
 }
@@ -139,24 +137,12 @@ bool CAudioCapturer::InitCapture()
         std::printf("Couldn't open input stream.（无法打开音频输入流）\n");
         return false;
     }
-    if (avformat_find_stream_info(m_input, nullptr) < 0)
+    static const CaptureDecoderMessages messages {
+        nullptr, "Couldn't find video stream information.（无法获取音频流信息）\n",
+        "Codec not found.（没有找到解码器）\n", "can not find or open audio decoder!\n"};
+    m_decoder = OpenCaptureDecoder(m_input.get(), AVMEDIA_TYPE_AUDIO, messages);
+    if (!m_decoder)
         return false;
-    if (m_input->nb_streams < 1 || m_input->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
-        std::printf("Couldn't find video stream information.（无法获取音频流信息）\n");
-        return false;
-    }
-    const AVCodecParameters *parameters = m_input->streams[0]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec) {
-        std::printf("Codec not found.（没有找到解码器）\n");
-        return false;
-    }
-    m_decoder = avcodec_alloc_context3(codec);
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0
-        || avcodec_open2(m_decoder, codec, nullptr) < 0) {
-        std::printf("can not find or open audio decoder!\n");
-        return false;
-    }
     if (m_decoder->frame_size == 0)
         m_decoder->frame_size = 1024;
     if (m_decoder->ch_layout.nb_channels == 0)
@@ -171,7 +157,7 @@ bool CAudioCapturer::InitCapture()
     m_deviceRate = m_decoder->sample_rate > 0 ? m_decoder->sample_rate : m_sampleRate;
     {
         std::lock_guard<std::mutex> guard(m_fifoLock);
-        m_fifo = av_audio_fifo_alloc(m_decoder->sample_fmt, Channels, m_frameSize * FifoFrames);
+        m_fifo.reset(av_audio_fifo_alloc(m_decoder->sample_fmt, Channels, m_frameSize * FifoFrames));
     }
     if (!m_fifo)
         return false;
@@ -183,12 +169,8 @@ bool CAudioCapturer::InitCapture()
 void CAudioCapturer::CloseCapture()
 {
     m_ready = false;
-    if (m_decoder)
-        avcodec_free_context(&m_decoder);
-    if (m_input)
-        avformat_close_input(&m_input);
-    m_decoder = nullptr;
-    m_input = nullptr;
+    m_decoder.reset();
+    m_input.reset();
 }
 
 bool CAudioCapturer::readFailed(int error, int64_t &failingSince)
@@ -224,9 +206,9 @@ void CAudioCapturer::storeBlock(const int16_t *samples, int frames, bool pitched
 {
     {
         std::lock_guard<std::mutex> guard(m_fifoLock);
-        if (av_audio_fifo_space(m_fifo) >= frames) {
+        if (av_audio_fifo_space(m_fifo.get()) >= frames) {
             void *planes[1] = {const_cast<int16_t *>(samples)};
-            av_audio_fifo_write(m_fifo, planes, frames);
+            av_audio_fifo_write(m_fifo.get(), planes, frames);
             return;
         }
     }
@@ -254,7 +236,7 @@ void CAudioCapturer::CaptureThread()
     std::vector<int16_t> pitched;
     int64_t failingSince = 0;
     while (m_stop != 1 && frame && packet) {
-        const int read = av_read_frame(m_input, packet.get());
+        const int read = av_read_frame(m_input.get(), packet.get());
         if (read < 0) {
             if (!readFailed(read, failingSince))
                 break;
@@ -265,7 +247,7 @@ void CAudioCapturer::CaptureThread()
             av_packet_unref(packet.get());
             continue;
         }
-        int ret = avcodec_send_packet(m_decoder, packet.get());
+        int ret = avcodec_send_packet(m_decoder.get(), packet.get());
         av_packet_unref(packet.get());
         if (ret < 0) {
             WriteLog(LOGLEVEL_ERRORR, "CAudioCapturer::Audio capture error");
@@ -273,7 +255,7 @@ void CAudioCapturer::CaptureThread()
                 m_failure();
             break;
         }
-        while ((ret = avcodec_receive_frame(m_decoder, frame.get())) >= 0) {
+        while ((ret = avcodec_receive_frame(m_decoder.get(), frame.get())) >= 0) {
             if (m_pitchEnabled) {
                 int frames = 0;
                 if (pitchBlock(frame.get(), pitched, frames))
@@ -315,9 +297,9 @@ void CAudioCapturer::ProcessThread()
         bool got = false;
         {
             std::lock_guard<std::mutex> guard(m_fifoLock);
-            if (m_fifo && av_audio_fifo_size(m_fifo) >= frameSize) {
+            if (m_fifo && av_audio_fifo_size(m_fifo.get()) >= frameSize) {
                 void *planes[1] = {block.data()};
-                got = av_audio_fifo_read(m_fifo, planes, frameSize) == frameSize;
+                got = av_audio_fifo_read(m_fifo.get(), planes, frameSize) == frameSize;
             }
         }
         if (got && m_output) {

@@ -2,6 +2,7 @@
 #define CAUDIOCAPTURER_H
 
 #include "csdlthread.h"
+#include "ffmpegptr.h"
 
 #include <SoundTouch.h>
 
@@ -11,11 +12,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct AVAudioFifo;
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
 
 // Captures a microphone ("audio=<name>", opened through the capture
 // stand-in) on "AudioCapture::CaptureThread": decoded 16-bit stereo PCM,
@@ -53,7 +49,6 @@ public:
     int StopCapture();
 
     void SetPitchEnabled(bool enabled) { m_pitchEnabled = enabled; }
-    bool PitchEnabled() const { return m_pitchEnabled; }
     // Tempo <= 0 becomes 0.1, octaves are limited to [-1, 1], semitones to
     // [-12, 12]; the values applied are handed back.
     int SetPitch(float tempo, float octaves, float semitones);
@@ -63,10 +58,6 @@ public:
     int Volume() const { return m_volume; }
 
     const std::string &Device() const { return m_device; }
-    int SampleRate() const { return m_sampleRate; }
-    int SampleFormat() const { return m_sampleFormat; }
-    int ChannelLayout() const { return m_channelLayout; }
-    int64_t DroppedSamples() const { return m_droppedSamples; }
     bool IsCapturing() const { return m_stop == 0; }
 
 private:
@@ -90,10 +81,10 @@ private:
     std::atomic<int> m_stop {-1};
     std::atomic<bool> m_captureEnded {false};
 
-    AVFormatContext *m_input = nullptr;
-    AVCodecContext *m_decoder = nullptr;
+    AVInputContextPtr m_input;
+    AVCodecContextPtr m_decoder;
     std::mutex m_fifoLock;
-    AVAudioFifo *m_fifo = nullptr;
+    AVAudioFifoPtr m_fifo;
     // Set once input, decoder and FIFO exist; the processing thread reads
     // the values below only after it saw the flag.
     std::atomic<bool> m_ready {false};

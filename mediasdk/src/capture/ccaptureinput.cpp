@@ -7,7 +7,9 @@
 
 #include <SDL_timer.h>
 
-AVFormatContext *OpenCaptureInput(const HxCaptureInput &device, const std::atomic<int> &stop)
+#include <cstdio>
+
+AVInputContextPtr OpenCaptureInput(const HxCaptureInput &device, const std::atomic<int> &stop)
 {
     const AVInputFormat *format = av_find_input_format(device.format.c_str());
     if (!format)
@@ -24,7 +26,41 @@ AVFormatContext *OpenCaptureInput(const HxCaptureInput &device, const std::atomi
     // On failure avformat_open_input frees the context it was given.
     if (avformat_open_input(&input, device.url.c_str(), format, options.address()) < 0)
         return nullptr;
-    return input;
+    return AVInputContextPtr(input);
+}
+
+namespace {
+void print(const char *line)
+{
+    if (line)
+        std::fputs(line, stdout);
+}
+} // namespace
+
+AVCodecContextPtr OpenCaptureDecoder(AVFormatContext *input, AVMediaType type,
+                                     const CaptureDecoderMessages &messages)
+{
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        print(messages.noStreamInfo);
+        return nullptr;
+    }
+    if (input->nb_streams < 1 || input->streams[0]->codecpar->codec_type != type) {
+        print(messages.wrongStream);
+        return nullptr;
+    }
+    const AVCodecParameters *parameters = input->streams[0]->codecpar;
+    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        print(messages.noCodec);
+        return nullptr;
+    }
+    AVCodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), parameters) < 0
+        || avcodec_open2(decoder.get(), codec, nullptr) < 0) {
+        print(messages.notOpened);
+        return nullptr;
+    }
+    return decoder;
 }
 
 bool CaptureReadFailed(int error, int64_t &failingSince, const std::atomic<int> &stop, int failureMs,

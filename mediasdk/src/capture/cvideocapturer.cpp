@@ -6,10 +6,6 @@
 #include "sdkclock.h"
 #include "sdklog.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <SDL_timer.h>
 
 #include <cstdio>
@@ -82,26 +78,12 @@ bool CVideoCapturer::InitCapture()
         std::printf("Couldn't open input stream.\n");
         return false;
     }
-    if (avformat_find_stream_info(m_input, nullptr) < 0) {
-        std::printf("Couldn't find stream information.\n");
+    static const CaptureDecoderMessages messages {"Couldn't find stream information.\n",
+                                                  "Couldn't find video stream information.\n",
+                                                  "Codec not found.\n", "Could not open codec.\n"};
+    m_decoder = OpenCaptureDecoder(m_input.get(), AVMEDIA_TYPE_VIDEO, messages);
+    if (!m_decoder)
         return false;
-    }
-    if (m_input->nb_streams < 1 || m_input->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-        std::printf("Couldn't find video stream information.\n");
-        return false;
-    }
-    const AVCodecParameters *parameters = m_input->streams[0]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codec) {
-        std::printf("Codec not found.\n");
-        return false;
-    }
-    m_decoder = avcodec_alloc_context3(codec);
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, parameters) < 0
-        || avcodec_open2(m_decoder, codec, nullptr) < 0) {
-        std::printf("Could not open codec.\n");
-        return false;
-    }
     m_picture.assign(size_t(m_width) * m_height * 3 / 2, 0);
     WriteLog(LOGLEVEL_INF, "CVideoCapturer::InitCapture Succeed");
     return true;
@@ -109,15 +91,9 @@ bool CVideoCapturer::InitCapture()
 
 void CVideoCapturer::CloseCapture()
 {
-    if (m_scaler)
-        sws_freeContext(m_scaler);
-    m_scaler = nullptr;
-    if (m_decoder)
-        avcodec_free_context(&m_decoder);
-    if (m_input)
-        avformat_close_input(&m_input);
-    m_decoder = nullptr;
-    m_input = nullptr;
+    m_scaler.reset();
+    m_decoder.reset();
+    m_input.reset();
 }
 
 bool CVideoCapturer::readFailed(int error, int64_t &failingSince)
@@ -144,7 +120,7 @@ void CVideoCapturer::VideoCaptureThread()
     const int strides[3] = {m_width, m_width / 2, m_width / 2};
     int64_t failingSince = 0;
     while (m_stop != 1 && frame && packet) {
-        const int read = av_read_frame(m_input, packet.get());
+        const int read = av_read_frame(m_input.get(), packet.get());
         if (read < 0) {
             if (!readFailed(read, failingSince))
                 break;
@@ -155,20 +131,21 @@ void CVideoCapturer::VideoCaptureThread()
             av_packet_unref(packet.get());
             continue;
         }
-        const int sent = avcodec_send_packet(m_decoder, packet.get());
+        const int sent = avcodec_send_packet(m_decoder.get(), packet.get());
         av_packet_unref(packet.get());
         if (sent < 0) {
             std::printf("Decode Error.（解码错误）\n");
             continue;
         }
-        while (avcodec_receive_frame(m_decoder, frame.get()) >= 0) {
+        while (avcodec_receive_frame(m_decoder.get(), frame.get()) >= 0) {
             // The scaler follows the decoded size and format; the output keeps
             // the configured size.
-            m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height,
-                                            AVPixelFormat(frame->format), m_width, m_height,
-                                            AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            // sws_getCachedContext frees the old context when it makes a new one.
+            m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
+                                                AVPixelFormat(frame->format), m_width, m_height,
+                                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
             if (m_scaler) {
-                sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
                 if (m_output)
                     m_output(m_picture.data(), m_width, m_height, int64_t(GetCurrentTimeMs()));
             }

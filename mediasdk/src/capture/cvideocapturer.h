@@ -2,16 +2,13 @@
 #define CVIDEOCAPTURER_H
 
 #include "csdlthread.h"
+#include "ffmpegptr.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct SwsContext;
 
 // Captures a camera ("video=<name>") or the desktop ("video=desktop", from
 // the offsets) through the capture stand-in on
@@ -43,12 +40,6 @@ public:
     int StartCapture();
     int StopCapture();
 
-    const std::string &Device() const { return m_device; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int FrameRate() const { return m_frameRate; }
-    int OffsetX() const { return m_x; }
-    int OffsetY() const { return m_y; }
     bool IsCapturing() const { return m_stop == 0; }
 
 private:
@@ -68,9 +59,9 @@ private:
 
     CSdlThread m_thread;
     std::atomic<int> m_stop {-1};
-    AVFormatContext *m_input = nullptr;
-    AVCodecContext *m_decoder = nullptr;
-    SwsContext *m_scaler = nullptr;
+    AVInputContextPtr m_input;
+    AVCodecContextPtr m_decoder;
+    SwsContextPtr m_scaler;
     std::vector<uint8_t> m_picture;
 };
 

@@ -3,7 +3,10 @@
 #include "caudiocapturer.h"
 #include "caudiomix.h"
 
-CAudioHandle::CAudioHandle() = default;
+CAudioHandle::CAudioHandle()
+    : CSdkHandle(Family)
+{
+}
 
 // The objects' destructors stop their threads before their memory goes.
 CAudioHandle::~CAudioHandle() = default;

@@ -1,6 +1,7 @@
 #ifndef CAUDIOHANDLE_H
 #define CAUDIOHANDLE_H
 
+#include "csdkhandle.h"
 #include "mediasdk.h"
 
 #include <memory>
@@ -12,12 +13,14 @@ class CAudioMix;
 // The record behind an AudioMix handle. HX_CreateAudioCapture makes the same
 // record, so a capture handle may also be used as an AudioMix handle; the two
 // families keep their objects and callbacks in fields of their own.
-struct CAudioHandle
+struct CAudioHandle : public CSdkHandle
 {
+    static constexpr HandleFamily Family = HandleFamily::Audio;
+
     CAudioHandle();
     CAudioHandle(const CAudioHandle &) = delete;
     CAudioHandle &operator=(const CAudioHandle &) = delete;
-    ~CAudioHandle();
+    ~CAudioHandle() override;
 
     struct Callback
     {

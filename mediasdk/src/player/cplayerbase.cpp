@@ -12,7 +12,10 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-CPlayerBase::CPlayerBase() = default;
+CPlayerBase::CPlayerBase()
+    : CSdkHandle(Family)
+{
+}
 
 CPlayerBase::~CPlayerBase()
 {

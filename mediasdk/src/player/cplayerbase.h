@@ -8,6 +8,7 @@
 #include "cmediareader.h"
 #include "cpacketqueue.h"
 #include "cplayerthread.h"
+#include "csdkhandle.h"
 #include "cvideodecoder.h"
 #include "cvideoplayer.h"
 #include "mediasdk.h"
@@ -22,9 +23,11 @@
 // device that pulls PCM through FillAudio; video is presented when the
 // audio clock has reached it, into the caller's window (when one was set)
 // and to the caller's video callback.
-class CPlayerBase : public CPlayerThread
+class CPlayerBase : public CSdkHandle, public CPlayerThread
 {
 public:
+    static constexpr HandleFamily Family = HandleFamily::Player;
+
     CPlayerBase();
     ~CPlayerBase() override;
 

@@ -1,6 +1,8 @@
 #ifndef CVIDEOEFFECTFILTER_H
 #define CVIDEOEFFECTFILTER_H
 
+#include "csdkhandle.h"
+
 #include <cstdint>
 
 struct AVFilterGraph;
@@ -10,17 +12,21 @@ struct AVFilterContext;
 // filter. The values are 0..100 style: 50, 50, 25 leave a picture as it
 // is; brightness maps to -1..1, contrast to -1..3, saturation to 0..4 (eq
 // takes at most 3).
-class CVideoEffectFilter
+class CVideoEffectFilter : public CSdkHandle
 {
 public:
+    static constexpr HandleFamily Family = HandleFamily::VideoEffect;
     static constexpr float DefaultBrightness = 50.f;
     static constexpr float DefaultContrast = 50.f;
     static constexpr float DefaultSaturation = 25.f;
 
-    CVideoEffectFilter() = default;
+    CVideoEffectFilter()
+        : CSdkHandle(Family)
+    {
+    }
     CVideoEffectFilter(const CVideoEffectFilter &) = delete;
     CVideoEffectFilter &operator=(const CVideoEffectFilter &) = delete;
-    ~CVideoEffectFilter();
+    ~CVideoEffectFilter() override;
 
     void SetParams(float brightness, float contrast, float saturation);
     // Resets the values to the defaults and builds the graph; -1 when the

@@ -178,5 +178,9 @@ void CAudioEncoder::AudioEncodeProcess()
             remaining -= valuesPerFrame;
         }
         m_accumulated.consume(used);
+        // The next packet is that of the oldest frame inside the encoder, or
+        // of a frame that a later block completes.
+        if (m_horizon)
+            m_horizon(m_pending.empty() ? ptsMs : m_pending.front());
     }
 }

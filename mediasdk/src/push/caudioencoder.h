@@ -26,6 +26,10 @@ public:
     // Gets each packet (stream index 1) with the time stamp of the PCM block
     // whose arrival completed its frame.
     using PacketHandler = std::function<void(AVPacket *packet, int64_t ptsMs)>;
+    // Gets, after each block, the lowest time stamp a packet to come can
+    // carry (the inputs' time stamps rising), so that the pusher need not
+    // wait for the next packet to know that nothing comes before it.
+    using HorizonHandler = std::function<void(int64_t ptsMs)>;
 
     static constexpr int RingCapacity = 10;
     // Longest idle wait of the thread for a block.
@@ -40,6 +44,9 @@ public:
     bool AddAudio(const short *pcm, int count, int64_t ptsMs);
     // Takes effect with the next frame.
     void SetNoiseSuppression(bool on) { m_noiseSuppression = on; }
+
+    // Before StartEncode.
+    void SetHorizonHandler(HorizonHandler handler) { m_horizon = std::move(handler); }
 
     int StartEncode();
     void StopEncode();
@@ -60,6 +67,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_added;
     const PacketHandler m_handler;
+    HorizonHandler m_horizon;
     AVCodecContext *const m_context;
     const int m_frameSize;
     const int m_channels;

@@ -36,7 +36,6 @@ public:
     bool IsRunning() const { return m_running; }
     size_t QueuedPackets();
     // The writer of the recording in progress (null before Start).
-    const CTsSegmentWriter *Writer() const { return m_writer.get(); }
 
     static bool IsSinglePathComponent(const char *name);
 

@@ -19,7 +19,10 @@ namespace {
 constexpr size_t MaxUrlLength = 1023;
 } // namespace
 
-CPushSession::CPushSession() = default;
+CPushSession::CPushSession()
+    : CSdkHandle(Family)
+{
+}
 
 CPushSession::~CPushSession()
 {
@@ -156,14 +159,18 @@ int CPushSession::InitPush(const char *videoDevice, const char *audioDevice, con
         }
         m_pusher = std::move(pusher);
     }
-    if (!m_audioEncoder)
+    if (!m_audioEncoder) {
         m_audioEncoder = std::make_unique<CAudioEncoder>(
             m_pusher->AudioCodecContext(),
             [this](AVPacket *packet, int64_t ptsMs) { OnAudioPacket(packet, ptsMs); });
-    if (!m_videoEncoder)
+        m_audioEncoder->SetHorizonHandler([this](int64_t ptsMs) { m_pusher->NoteAudioHorizon(ptsMs); });
+    }
+    if (!m_videoEncoder) {
         m_videoEncoder = std::make_unique<CVideoEncoder>(
             m_pusher->VideoCodecContext(),
             [this](AVPacket *packet, int64_t ptsMs) { OnVideoPacket(packet, ptsMs); });
+        m_videoEncoder->SetHorizonHandler([this](int64_t ptsMs) { m_pusher->NoteVideoHorizon(ptsMs); });
+    }
     WriteLog(LOGLEVEL_INF, "CPushSession::InitPush Succeed");
     return 0;
 }
@@ -356,7 +363,6 @@ int CPushSession::AddVideo(const char *frame, int width, int height, long long p
         return -1;
     if (ptsMs == 0)
         ptsMs = static_cast<long long>(GetCurrentTimeMs());
-    ++m_framesAdded;
     std::shared_lock<std::shared_mutex> guard(m_objectsLock);
     if (!m_videoEncoder || !m_pusher)
         return 0;
@@ -379,7 +385,6 @@ int CPushSession::AddAudio(const short *pcm, int count, long long ptsMs)
 
 int CPushSession::FeedCapturedVideo(const char *frame, int width, int height, long long ptsMs)
 {
-    ++m_framesAdded;
     {
         std::shared_lock<std::shared_mutex> guard(m_objectsLock);
         if (frame && m_renderer)

@@ -1,6 +1,7 @@
 #ifndef CPUSHSESSION_H
 #define CPUSHSESSION_H
 
+#include "csdkhandle.h"
 #include "mediasdk.h"
 
 #include <atomic>
@@ -23,13 +24,45 @@ struct AVPacket;
 // FLV/RTMP pusher). It builds them in a fixed order from its parameters,
 // feeds the caller's pictures and PCM to the encoders and passes every
 // encoded packet to the pusher, the recorder and the caller.
-class CPushSession
+//
+// The road of a picture, from a capture callback to the RTMP write. It is
+// copied twice; everywhere else buffers are swapped.
+//
+//   1. The caller's thread (HX_AddCaptureData_Yuv), or the SDK capturer's
+//      "VideoCapture::VideoCaptureThread" through FeedCapturedVideo, calls
+//      AddVideo holding m_objectsLock shared. CVideoEncoder::AddVideo
+//      copies the picture into a slot of the encoder's ring of ten (copy
+//      one, under the encoder's lock); the caller's buffer is free again
+//      when the call returns. A full ring overwrites its oldest picture.
+//   2. "VideoEncoder::VideoEncodeThread" swaps the oldest slot's buffer with
+//      its own work buffer and hands that to the H.264 encoder in place (the
+//      AVFrame points into it; only an NV12 encoder gets a converted copy).
+//      The thread owns the work buffer and the packets the encoder gives.
+//   3. Still on the encoder thread, OnVideoPacket gives each packet to
+//      CStreamPusher::QueueVideoPacket, which copies its bytes into a slot
+//      of the pusher's video ring of fifty (copy two, under its ring lock),
+//      then to the recorder while one runs (a branch off the road: it keeps
+//      its own reference for its writing thread) and to the caller's packet
+//      callback; the packet is released when the encoder thread returns
+//      from them.
+//   4. "StreamPush::PushStreamThread" swaps the slot's buffer into its own
+//      sending buffer once no audio packet can come before it (the audio
+//      encoder's horizon), and writes it through the FLV muxer to the RTMP
+//      connection. The thread owns the output context while it runs.
+//
+// PCM takes the same road through CAudioEncoder (its ring of ten, its
+// frames of 1024 samples) and the pusher's audio ring. The objects are made
+// and freed by the caller's control thread holding m_objectsLock
+// exclusively, after the threads that use them have ended.
+class CPushSession : public CSdkHandle
 {
 public:
+    static constexpr HandleFamily Family = HandleFamily::Push;
+
     CPushSession();
     CPushSession(const CPushSession &) = delete;
     CPushSession &operator=(const CPushSession &) = delete;
-    ~CPushSession();
+    ~CPushSession() override;
 
     // Parameters: they reach the objects when InitPush makes them.
     void SetVideoEncodeType(VideoEncodeType type) { m_encodeType = type; }
@@ -71,10 +104,6 @@ public:
     int FeedCapturedAudio(const short *pcm, int count, long long ptsMs);
 
     CStreamPusher *Pusher() const { return m_pusher.get(); }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int FrameRate() const { return m_frameRate; }
-    uint64_t FramesAdded() const { return m_framesAdded; }
 
 private:
     struct Callbacks
@@ -127,7 +156,6 @@ private:
     int m_height = 720;
     int m_frameRate = 15;
     int m_videoBitRate = 300000;
-    std::atomic<uint64_t> m_framesAdded {0};
     std::atomic<bool> m_sizeRefused {false};
 };
 

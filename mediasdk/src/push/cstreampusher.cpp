@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -20,6 +21,14 @@ const int TrialOrder[] = {VIDEO_ENCODE_QSV, VIDEO_ENCODE_NVENC, VIDEO_ENCODE_AMF
 // Time stamps further apart than this are taken for a wrap of one clock,
 // and the later one goes first.
 constexpr int64_t InterleaveWrapMs = 0x6666666;
+
+// Whether time stamp a comes before b; far apart, they are taken for a wrap
+// of one clock, and the later one goes first.
+bool precedes(int64_t a, int64_t b)
+{
+    const int64_t distance = a > b ? a - b : b - a;
+    return distance < InterleaveWrapMs ? a < b : b < a;
+}
 
 const AVCodec *findVideoEncoder(int type)
 {
@@ -248,6 +257,8 @@ int CStreamPusher::StartPushStream()
         return -1;
     }
     m_stop = 0;
+    m_originSet = false;
+    m_flushing = false;
     // The first measurement is there as soon as the push runs.
     m_sendFrameRate = m_framesThisSecond.exchange(0);
     m_bytesLastSecond = m_bytesThisSecond.exchange(0);
@@ -314,11 +325,31 @@ void CStreamPusher::QueueAudioPacket(const AVPacket &packet, int64_t ptsMs)
 
 void CStreamPusher::waitForPackets()
 {
-    // Sleeps until both rings hold a packet, but wakes often enough for the
+    // Sleeps until a packet may go, but wakes often enough for the
     // watchdog, instead of polling the rings.
     std::unique_lock<std::mutex> guard(m_ringLock);
-    m_queued.wait_for(guard, std::chrono::milliseconds(IdleWaitMs),
-                      [this] { return (!m_videoRing.empty() && !m_audioRing.empty()) || m_stop == 1; });
+    m_queued.wait_for(guard, std::chrono::milliseconds(IdleWaitMs), [this] {
+        bool video = false;
+        return nextRing(video, false) || m_stop == 1;
+    });
+}
+
+void CStreamPusher::NoteVideoHorizon(int64_t ptsMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_ringLock);
+        m_videoHorizon = ptsMs;
+    }
+    m_queued.notify_one();
+}
+
+void CStreamPusher::NoteAudioHorizon(int64_t ptsMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_ringLock);
+        m_audioHorizon = ptsMs;
+    }
+    m_queued.notify_one();
 }
 
 void CStreamPusher::ClearRings()
@@ -380,15 +411,34 @@ bool CStreamPusher::watchdog(int64_t now)
     return fired;
 }
 
-bool CStreamPusher::takeNext(bool &video)
+bool CStreamPusher::nextRing(bool &video, bool flushing) const
+{
+    const bool haveVideo = !m_videoRing.empty();
+    const bool haveAudio = !m_audioRing.empty();
+    if (haveVideo && haveAudio) {
+        video = precedes(m_videoRing.front().ptsMs, m_audioRing.front().ptsMs);
+        return true;
+    }
+    // One ring is empty: its encoder's horizon tells whether the front of
+    // the other may go before the packet still to come.
+    if (haveVideo) {
+        video = true;
+        return flushing
+            || (m_audioHorizon != NoHorizon && !precedes(m_audioHorizon, m_videoRing.front().ptsMs));
+    }
+    if (haveAudio) {
+        video = false;
+        return flushing
+            || (m_videoHorizon != NoHorizon && !precedes(m_videoHorizon, m_audioRing.front().ptsMs));
+    }
+    return false;
+}
+
+bool CStreamPusher::takeNext(bool &video, bool flushing)
 {
     std::lock_guard<std::mutex> guard(m_ringLock);
-    if (m_videoRing.empty() || m_audioRing.empty())
+    if (!nextRing(video, flushing))
         return false;
-    const int64_t a = m_audioRing.front().ptsMs;
-    const int64_t v = m_videoRing.front().ptsMs;
-    const int64_t distance = a > v ? a - v : v - a;
-    video = distance < InterleaveWrapMs ? v < a : a < v;
     CRingBuffer<Packet> &ring = video ? m_videoRing : m_audioRing;
     Packet &front = ring.front();
     // Exchange the buffers: the slot may be refilled while the packet is
@@ -423,10 +473,12 @@ bool CStreamPusher::write(AVPacket *packet)
     packet->size = static_cast<int>(m_sending.data.length());
     packet->stream_index = m_sending.streamIndex;
     packet->flags = m_sending.flags;
-    packet->pts = packet->dts = av_rescale_q(m_sending.ptsMs, AVRational {1, 1000}, stream->time_base);
+    packet->pts = packet->dts
+        = av_rescale_q(flvStampMs(m_sending.ptsMs), AVRational {1, 1000}, stream->time_base);
     m_interrupt.start();
-    // The interleaved writer makes its own reference to the data.
-    const int ret = av_interleaved_write_frame(m_output.get(), packet);
+    // The packets come in time stamp order already: FFmpeg's interleaving
+    // queue would only hold each one back until the other stream's next.
+    const int ret = av_write_frame(m_output.get(), packet);
     if (ret < 0) {
         const bool video = m_sending.streamIndex == 0;
         av_write_trailer(m_output.get());
@@ -436,7 +488,10 @@ bool CStreamPusher::write(AVPacket *packet)
                  video ? "CStreamPusher::PushStreamProcess HX_PUSH_SEND_VIDEO_DATA_ERROR"
                        : "CStreamPusher::PushStreamProcess HX_PUSH_SEND_AUDIO_DATA_ERROR",
                  text, errno);
-        m_reportError(video ? HX_PUSH_SEND_VIDEO_DATA_ERROR : HX_PUSH_SEND_AUDIO_DATA_ERROR);
+        // The caller who stopped the push is not told that its last
+        // packets could not go any more.
+        if (!m_flushing)
+            m_reportError(video ? HX_PUSH_SEND_VIDEO_DATA_ERROR : HX_PUSH_SEND_AUDIO_DATA_ERROR);
         return false;
     }
     m_interrupt.start();
@@ -446,6 +501,29 @@ bool CStreamPusher::write(AVPacket *packet)
     if (m_sentObserver)
         m_sentObserver(m_sending.streamIndex, m_sending.ptsMs);
     return true;
+}
+
+int64_t CStreamPusher::flvStampMs(int64_t ptsMs)
+{
+    if (!m_originSet) {
+        m_originMs = ptsMs;
+        m_originSet = true;
+    }
+    // Only a caller's clock stepping back can go below the first packet.
+    return std::max<int64_t>(0, ptsMs - m_originMs);
+}
+
+// What the encoders handed over before the stop still goes out, in order.
+void CStreamPusher::flushRings(AVPacket *packet)
+{
+    m_flushing = true;
+    bool video = false;
+    while (takeNext(video, true)) {
+        if (video && dropVideo())
+            continue;
+        if (!write(packet))
+            return;
+    }
 }
 
 void CStreamPusher::PushStreamThread()
@@ -460,7 +538,7 @@ void CStreamPusher::PushStreamThread()
         if (watchdog(static_cast<int64_t>(GetCurrentTimeMs())))
             continue;
         bool video = false;
-        if (!takeNext(video)) {
+        if (!takeNext(video, false)) {
             waitForPackets();
             continue;
         }
@@ -470,6 +548,8 @@ void CStreamPusher::PushStreamThread()
         if (!write(packet.get()))
             return;
     }
+    if (packet)
+        flushRings(packet.get());
 }
 
 int CStreamPusher::ProbeEncoders(VideoEncodeType *types, int &count)

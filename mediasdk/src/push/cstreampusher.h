@@ -20,6 +20,10 @@
 // encoders, whose codec contexts the encoder threads then use; the session
 // queues their packets here, and the push thread writes them interleaved by
 // time stamp, dropping non-key video frames while the video backlog is long.
+// A packet goes out as soon as no packet of the other stream can come before
+// it: the other ring holds a later one, or the other encoder's horizon (the
+// lowest time stamp it can still give) has passed it. A stop sends what the
+// rings still hold. FLV time stamps count from the first packet sent.
 // A second thread publishes the frames and bytes sent each second, and a
 // watchdog reports when no picture or no PCM has come in for ten seconds.
 class CStreamPusher
@@ -72,11 +76,14 @@ public:
     // Whoever adds raw pictures or PCM to the session.
     void NoteVideoArrival(int64_t ptsMs);
     void NoteAudioArrival(int64_t ptsMs);
+    // Encoder threads: no packet they queue from now on has a time stamp
+    // below ptsMs.
+    void NoteVideoHorizon(int64_t ptsMs);
+    void NoteAudioHorizon(int64_t ptsMs);
 
     // -1 until the time thread's first pass.
     int SendFrameRate() const { return m_sendFrameRate; }
     int64_t BytesLastSecond() const { return m_bytesLastSecond; }
-    int VideoBacklog() const { return m_videoBacklog; }
 
     // Called on the push thread after each packet was handed to the output
     // (stream index, time stamp); for measurements. Set before starting.
@@ -100,9 +107,14 @@ private:
     void PushStreamThread();
     void TimeStreamThread();
     bool watchdog(int64_t now);
-    // Takes the packet to send next into m_sending; false when a ring is empty.
-    bool takeNext(bool &video);
+    // Which ring goes next; false while a packet of the other stream may
+    // still come before the fronts. Under m_ringLock.
+    bool nextRing(bool &video, bool flushing) const;
+    // Takes the packet to send next into m_sending.
+    bool takeNext(bool &video, bool flushing);
     void waitForPackets();
+    void flushRings(AVPacket *packet);
+    int64_t flvStampMs(int64_t ptsMs);
     bool dropVideo();
     bool write(AVPacket *packet);
 
@@ -129,6 +141,15 @@ private:
     CRingBuffer<Packet> m_videoRing {VideoRingCapacity, "YUV"};
     CRingBuffer<Packet> m_audioRing {AudioRingCapacity, "PCM"};
     Packet m_sending;
+    static constexpr int64_t NoHorizon = INT64_MIN;
+    int64_t m_videoHorizon = NoHorizon;
+    int64_t m_audioHorizon = NoHorizon;
+    // The SDK clock counts from the machine's boot and would pass FLV's 31
+    // bits after 24.8 days: the output counts from the first packet sent.
+    // Push thread only.
+    int64_t m_originMs = 0;
+    bool m_originSet = false;
+    bool m_flushing = false;
 
     std::atomic<int64_t> m_revTimeV {0};
     std::atomic<int64_t> m_ptsV {0};

@@ -21,8 +21,6 @@ CTsSegmentWriter::CTsSegmentWriter()
 CTsSegmentWriter::~CTsSegmentWriter()
 {
     Close(false);
-    for (StreamInfo &stream : m_input)
-        avcodec_parameters_free(&stream.parameters);
 }
 
 std::string CTsSegmentWriter::SegmentPath(unsigned index) const
@@ -44,21 +42,23 @@ bool CTsSegmentWriter::Init(const std::string &folder, const std::string &name, 
     if (!input || input->nb_streams < 2 || !m_filtered)
         return false;
     for (int i = 0; i < 2; ++i) {
-        m_input[i].parameters = avcodec_parameters_alloc();
+        m_input[i].parameters.reset(avcodec_parameters_alloc());
         if (!m_input[i].parameters
-            || avcodec_parameters_copy(m_input[i].parameters, input->streams[i]->codecpar) < 0)
+            || avcodec_parameters_copy(m_input[i].parameters.get(), input->streams[i]->codecpar) < 0)
             return false;
         m_input[i].timeBase = input->streams[i]->time_base;
     }
     // The pusher's H.264 carries its parameter sets out of band, as FLV
     // wants; MPEG-TS wants them in the stream.
     const AVBitStreamFilter *annexB = av_bsf_get_by_name("h264_mp4toannexb");
-    if (!annexB || av_bsf_alloc(annexB, &m_filter) < 0)
+    AVBSFContext *filter = nullptr;
+    if (!annexB || av_bsf_alloc(annexB, &filter) < 0)
         return false;
-    if (avcodec_parameters_copy(m_filter->par_in, m_input[0].parameters) < 0)
+    m_filter.reset(filter);
+    if (avcodec_parameters_copy(m_filter->par_in, m_input[0].parameters.get()) < 0)
         return false;
     m_filter->time_base_in = m_input[0].timeBase;
-    return av_bsf_init(m_filter) >= 0;
+    return av_bsf_init(m_filter.get()) >= 0;
 }
 
 bool CTsSegmentWriter::openSegment()
@@ -74,7 +74,7 @@ bool CTsSegmentWriter::openSegment()
             return false;
         stream->id = int(made->nb_streams) - 1;
         stream->time_base = m_input[i].timeBase;
-        const AVCodecParameters *parameters = i == 0 ? m_filter->par_out : m_input[i].parameters;
+        const AVCodecParameters *parameters = i == 0 ? m_filter->par_out : m_input[i].parameters.get();
         if (avcodec_parameters_copy(stream->codecpar, parameters) < 0)
             return false;
         stream->codecpar->codec_tag = 0;
@@ -106,8 +106,8 @@ bool CTsSegmentWriter::writeLine(const std::string &line)
 {
     if (!m_playlist)
         return false;
-    const bool written = std::fwrite(line.data(), 1, line.size(), m_playlist) == line.size();
-    std::fflush(m_playlist);
+    const bool written = std::fwrite(line.data(), 1, line.size(), m_playlist.get()) == line.size();
+    std::fflush(m_playlist.get());
     return written;
 }
 
@@ -138,7 +138,7 @@ bool CTsSegmentWriter::openPlaylist()
         if (!earlier.empty() && earlier.back() != '\n')
             earlier += '\n';
     }
-    m_playlist = std::fopen(path.c_str(), "wb");
+    m_playlist.reset(std::fopen(path.c_str(), "wb"));
     if (!m_playlist)
         return false;
     if (continued)
@@ -152,9 +152,7 @@ bool CTsSegmentWriter::OpenFirstSegment()
     if (!openSegment())
         return false;
     if (!openPlaylist()) {
-        if (m_playlist)
-            std::fclose(m_playlist);
-        m_playlist = nullptr;
+        m_playlist.reset();
         closeSegment();
         unlink(SegmentPath(m_index).c_str());
         return false;
@@ -175,10 +173,10 @@ bool CTsSegmentWriter::WritePacket(AVPacket *packet)
 
     AVPacket *out = packet;
     if (video) {
-        if (av_bsf_send_packet(m_filter, packet) < 0)
+        if (av_bsf_send_packet(m_filter.get(), packet) < 0)
             return false;
         av_packet_unref(m_filtered.get());
-        if (av_bsf_receive_packet(m_filter, m_filtered.get()) < 0)
+        if (av_bsf_receive_packet(m_filter.get(), m_filtered.get()) < 0)
             return false;
         out = m_filtered.get();
 
@@ -229,11 +227,8 @@ void CTsSegmentWriter::Close(bool writeEndMark)
     if (m_playlist) {
         if (writeEndMark)
             writeLine("#EXT-X-ENDLIST\n");
-        std::fclose(m_playlist);
-        m_playlist = nullptr;
+        m_playlist.reset();
     }
     m_lastDuration = 0;
-    if (m_filter)
-        av_bsf_free(&m_filter);
-    m_filter = nullptr;
+    m_filter.reset();
 }

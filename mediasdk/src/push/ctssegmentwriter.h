@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-
-struct AVBSFContext;
 
 // Writes a recording as MPEG-TS segments of about ten seconds of video,
 // "<folder>/<name>/<base>-<n>.ts" numbered from 1, listed in the playlist
@@ -42,16 +41,18 @@ public:
     // playlist, with the end mark when asked.
     void Close(bool writeEndMark);
 
-    const std::string &BaseName() const { return m_baseName; }
-    unsigned SegmentIndex() const { return m_index; }
     std::string SegmentPath(unsigned index) const;
     std::string PlaylistPath() const;
 
 private:
     struct StreamInfo
     {
-        AVCodecParameters *parameters = nullptr;
+        AVCodecParametersPtr parameters;
         AVRational timeBase {1, 1000};
+    };
+    struct FileCloser
+    {
+        void operator()(FILE *file) const { std::fclose(file); }
     };
 
     bool openSegment();
@@ -69,10 +70,10 @@ private:
     double m_segmentFirstTime = -1;
     double m_segmentLastTime = -1;
     bool m_segmentHasVideo = false;
-    FILE *m_playlist = nullptr;
+    std::unique_ptr<FILE, FileCloser> m_playlist;
     StreamInfo m_input[2];
     AVOutputContextPtr m_output;
-    AVBSFContext *m_filter = nullptr;
+    AVBSFContextPtr m_filter;
     AVPacketPtr m_filtered;
 };
 

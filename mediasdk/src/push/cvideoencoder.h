@@ -15,13 +15,19 @@
 
 // Turns I420 pictures into H.264 packets on "VideoEncoder::VideoEncodeThread",
 // with the codec context that the pusher opened. Pictures wait in a ring of
-// ten ("yuv data"): a slow encoder loses the oldest ones.
+// ten ("yuv data"): a slow encoder loses the oldest ones. A stop encodes the
+// pictures still in the ring and drains the encoder, which is then flushed
+// for a later start (encoders that cannot be flushed keep their last frames).
 class CVideoEncoder
 {
 public:
     // Gets each packet (stream index 0) with the time stamp of the picture
     // it encodes; the packet is released when the handler returns.
     using PacketHandler = std::function<void(AVPacket *packet, int64_t ptsMs)>;
+    // Gets, after each picture, the lowest time stamp a packet to come can
+    // carry (the inputs' time stamps rising), so that the pusher need not
+    // wait for the next packet to know that nothing comes before it.
+    using HorizonHandler = std::function<void(int64_t ptsMs)>;
 
     static constexpr int RingCapacity = 10;
     // Longest idle wait of the thread for a picture.
@@ -39,6 +45,9 @@ public:
     // than the encoder's, which it would read past the end of.
     bool AddVideo(const uint8_t *picture, int width, int height, int64_t ptsMs);
 
+    // Before StartEncode.
+    void SetHorizonHandler(HorizonHandler handler) { m_horizon = std::move(handler); }
+
     int StartEncode();
     void StopEncode();
     bool IsStarted() const { return m_started; }
@@ -50,14 +59,17 @@ private:
         int64_t ptsMs = 0;
     };
 
-    bool pop(int64_t &ptsMs);
+    bool pop(int64_t &ptsMs, bool wait);
     void VideoEncodeProcess();
+    bool encode(AVFrame *frame, AVPacket *packet, CGrowBuffer<uint8_t> &converted, int64_t ptsMs);
     bool drain(AVPacket *packet);
+    void drainAtStop(AVFrame *frame, AVPacket *packet, CGrowBuffer<uint8_t> &converted);
 
     CSdlThread m_thread;
     std::mutex m_lock;
     std::condition_variable m_added;
     const PacketHandler m_handler;
+    HorizonHandler m_horizon;
     AVCodecContext *const m_context;
     const int m_width;
     const int m_height;
