@@ -176,8 +176,11 @@ void endRoute(const QString &route, bool wait)
     const SchedulerState &s = state();
     if (s.runFolder.isEmpty())
         return;
+    const QString path = MvRouteServer::socketPath(s.runFolder, route);
+    if (!QFileInfo::exists(path))
+        return; // nobody ever ran it
     QLocalSocket socket;
-    socket.connectToServer(MvRouteServer::socketPath(s.runFolder, route));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(1000))
         return; // nobody runs it
     qint64 pid = 0;
