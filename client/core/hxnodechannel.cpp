@@ -33,7 +33,8 @@ void acceptPending(QLocalServer *server, QRemoteObjectHost *host)
             socket->deleteLater();
             continue;
         }
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The host keeps using the socket after a peer has gone: it stays a
+        // child of the server.
         host->addHostSideConnection(socket);
     }
 }
@@ -48,7 +49,9 @@ bool HxNodeChannel::isNodeUrl(const QUrl &url)
 
 QString HxNodeChannel::socketPath(const QUrl &url, const QString &runFolder)
 {
-    const QString folder = runFolder.isEmpty() ? MvScheduler::runtimePath() : runFolder;
+    QString folder = runFolder.isEmpty() ? MvScheduler::runtimePath() : runFolder;
+    if (folder.isEmpty()) // a process outside a run (a test, a tool) names the run's folder itself
+        folder = qEnvironmentVariable("HX_SCHEDULER_RUN");
     if (!isNodeUrl(url) || folder.isEmpty())
         return {};
     return folder + QLatin1Char('/') + url.path();
