@@ -7,11 +7,19 @@
 #include <hxencoder.h>
 #include <hxtestprocess.h>
 
+#include <hxmediaplayer.h>
+
 #include <QRegularExpression>
 #include <QRemoteObjectDynamicReplica>
+#include <QRemoteObjectHost>
 #include <QRemoteObjectNode>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mvtest;
 
@@ -36,6 +44,9 @@ private slots:
     void secretsStayOffTheCommandLines();
     void tokensStartTheReadyAndLiveCoreProcesses();
     void roomidRecordsTheCredentialFiles();
+    void playerStatusCrossesProcesses();
+    void nodeRefusesOtherUsers();
+    void unreachableKernelEndsTheRouteWithoutWindow();
 
 private:
     void start(const QStringList &arguments, const QByteArray &startPassword = QByteArray());
@@ -215,6 +226,75 @@ void tst_ClientProgram::roomidRecordsTheCredentialFiles()
     QCOMPARE(QDateTime::fromString(fields[2], QStringLiteral("yyyy-MM-dd hh:mm:ss")).date(),
              QDate::currentDate());
     QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+void tst_ClientProgram::playerStatusCrossesProcesses()
+{
+    HxMediaPlayer::registerMetatypes();
+    start({});
+    QRemoteObjectDynamicReplica *audio = acquire(QStringLiteral("HxAudioPlayer"));
+    QVERIFY(audio);
+    QCOMPARE(audio->property("status").toInt(), int(HxMediaPlayer::Stopped));
+    QVERIFY(
+        QMetaObject::invokeMethod(audio, "setStatus", Q_ARG(HxMediaPlayer::Status, HxMediaPlayer::Paused)));
+    QTRY_COMPARE(audio->property("status").value<HxMediaPlayer::Status>(), HxMediaPlayer::Paused);
+    QTRY_VERIFY(
+        logs().contains(QStringLiteral(" INF Hx.AudioPlayerAdaptor set status: HxMediaPlayer::Paused")));
+}
+
+void tst_ClientProgram::nodeRefusesOtherUsers()
+{
+    start({});
+    const QString run = environment(m_login).value(QStringLiteral("HX_SCHEDULER_RUN"));
+    const QByteArray path = HxNodeChannel::socketPath(QUrl(m_url), run).toLocal8Bit();
+    QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
+    QCOMPARE(QFileInfo(run).permissions()
+                 & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup),
+             QFile::Permissions());
+    // Not in the shared temporary folder, where anyone could look for it.
+    QVERIFY(!QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + QUrl(m_url).path()));
+    if (getuid() != 0)
+        QSKIP("needs root to act as another user");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        _exit(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 ? 1 : 0);
+    }
+    int status = -1;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void tst_ClientProgram::unreachableKernelEndsTheRouteWithoutWindow()
+{
+    // A node that answers without a kernel source, and the login route
+    // started on it as the scheduler would.
+    QTemporaryDir run;
+    QVERIFY(QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QRemoteObjectHost host;
+    const QUrl url(QStringLiteral("local:live.1234abcd"));
+    QVERIFY(HxNodeChannel::listen(&host, url, run.path()));
+    HxTestProcess login;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HX_DATA_PATH"), m_data->path());
+    env.insert(QStringLiteral("HX_SCHEDULER_ROUTE"), QStringLiteral("/loginUi"));
+    env.insert(QStringLiteral("HX_SCHEDULER_RUN"), run.path());
+    login.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(login.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
+                               {QStringLiteral("--host-url"), url.toString()}));
+    // The Part's wait is 1000 ms; the process start comes on top.
+    QTRY_VERIFY_WITH_TIMEOUT(login.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(login.exitCode(), 1);
+    QVERIFY(logs().contains(QStringLiteral(" CRT Hx.KernelReplica initialize failed.")));
+    QVERIFY(!logs().contains(QStringLiteral("/login step")));
 }
 
 QTEST_GUILESS_MAIN(tst_ClientProgram)

@@ -25,7 +25,8 @@ namespace {
 
 constexpr int GuardianChannelFd = 3;
 constexpr int EndGraceMs = 5000;
-constexpr int ReplyTimeoutMs = 5000;
+constexpr int ReplyTimeoutMs = 10000;
+constexpr int RouteEndGraceMs = 3000;
 constexpr size_t MaxMessage = 256 * 1024;
 
 bool isPrivateFolder(const std::string &path)
@@ -121,35 +122,80 @@ long long nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void reap(std::vector<pid_t> &children, bool block)
+struct Child
+{
+    pid_t pid;
+    std::string route;
+};
+
+void forget(std::vector<Child> &children, pid_t pid)
+{
+    children.erase(
+        std::remove_if(children.begin(), children.end(), [pid](const Child &c) { return c.pid == pid; }),
+        children.end());
+}
+
+void reap(std::vector<Child> &children, bool block)
 {
     int status = 0;
     pid_t pid;
     while ((pid = waitpid(-1, &status, block ? 0 : WNOHANG)) > 0) {
-        children.erase(std::remove(children.begin(), children.end(), pid), children.end());
+        forget(children, pid);
         if (block && children.empty())
             break;
     }
 }
 
-void endChildren(std::vector<pid_t> &children)
+// SIGTERM to each, SIGKILL to what is left after the grace time; returns
+// once all of them have been reaped.
+void endProcesses(std::vector<Child> &children, const std::vector<pid_t> &targets, int graceMs)
 {
-    for (pid_t child : children)
-        kill(child, SIGTERM);
-    const long long deadline = nowMs() + EndGraceMs;
-    while (!children.empty() && nowMs() < deadline) {
+    auto alive = [&children, &targets] {
+        for (pid_t target : targets) {
+            for (const Child &c : children) {
+                if (c.pid == target)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (pid_t target : targets)
+        kill(target, SIGTERM);
+    const long long deadline = nowMs() + graceMs;
+    while (alive() && nowMs() < deadline) {
         reap(children, false);
-        usleep(20 * 1000);
+        usleep(10 * 1000);
     }
-    for (pid_t child : children)
-        kill(child, SIGKILL);
-    while (!children.empty())
+    for (pid_t target : targets)
+        kill(target, SIGKILL);
+    while (alive())
         reap(children, true);
+}
+
+void endChildren(std::vector<Child> &children)
+{
+    std::vector<pid_t> all;
+    for (const Child &c : children)
+        all.push_back(c.pid);
+    endProcesses(children, all, EndGraceMs);
+}
+
+// The core has asked an earlier process of the route to quit already; one
+// that was still starting, and never heard it, goes here.
+void endRoute(std::vector<Child> &children, const std::string &route)
+{
+    std::vector<pid_t> earlier;
+    for (const Child &c : children) {
+        if (c.route == route)
+            earlier.push_back(c.pid);
+    }
+    if (!earlier.empty())
+        endProcesses(children, earlier, RouteEndGraceMs);
 }
 
 // One request: the route, then each argument, each ended by a NUL.
 void serveRequest(int channel, const char *data, size_t size, const std::string &runFolder,
-                  std::vector<pid_t> &children)
+                  std::vector<Child> &children)
 {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -163,9 +209,10 @@ void serveRequest(int channel, const char *data, size_t size, const std::string 
     if (!parts.empty()) {
         const std::string route = parts.front();
         parts.erase(parts.begin());
+        endRoute(children, route);
         const pid_t pid = spawnSelf(route, runFolder, parts, nullptr);
         if (pid > 0)
-            children.push_back(pid);
+            children.push_back({pid, route});
         reply = pid;
     }
     send(channel, &reply, sizeof reply, MSG_NOSIGNAL);
@@ -221,7 +268,7 @@ void run(int channel, const std::string &runFolder)
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
 
-    std::vector<pid_t> children;
+    std::vector<Child> children;
     std::vector<char> buffer(MaxMessage);
     for (;;) {
         pollfd p {fd, POLLIN, 0};

@@ -153,6 +153,15 @@ void tst_MvScheduler::callOfRunningRouteEndsTheOldProcessFirst()
     a = routeProcesses(m_guardian, QStringLiteral("/a"));
     QCOMPARE(a.size(), 1);
     QVERIFY(a[0] != old);
+
+    // Calls in quick succession, before the earlier process could listen:
+    // still one process of the route, the last one.
+    command("call /a third\ncall /a fourth");
+    QTRY_VERIFY(logs().contains(QStringLiteral("args=fourth\n")));
+    QTest::qWait(300);
+    a = routeProcesses(m_guardian, QStringLiteral("/a"));
+    QCOMPARE(a.size(), 1);
+    QCOMPARE(commandLine(a[0]).mid(1), QStringList(QStringLiteral("fourth")));
 }
 
 void tst_MvScheduler::routeReturningFalseEndsItsProcess()
