@@ -108,6 +108,10 @@ void tst_ClientInterfaces::bootstrapFailures()
     QRemoteObjectHost empty;
     const QUrl url(QStringLiteral("local:live.0000dead"));
     QVERIFY(HxNodeChannel::listen(&empty, url));
+    // A live name is never taken over; the host picks another.
+    QRemoteObjectHost thief;
+    QVERIFY(!HxNodeChannel::listen(&thief, url));
+    QVERIFY(!HxNodeChannel::listen(&thief, QUrl(QStringLiteral("local:live.xyz"))));
     QElapsedTimer timer;
     timer.start();
     QTest::ignoreMessage(QtCriticalMsg, "initialize failed.");
