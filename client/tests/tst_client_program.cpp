@@ -87,6 +87,8 @@ void tst_ClientProgram::start(const QStringList &arguments, const QByteArray &st
     m_core = std::make_unique<HxTestProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HX_DATA_PATH"), m_data->path());
+    env.insert(QStringLiteral("HX_OSS_ACCESS_ID"), QStringLiteral("LTAIbuiltinid0001"));
+    env.insert(QStringLiteral("HX_OSS_ACCESS_SECRET"), QStringLiteral("builtinsecret"));
     if (!startPassword.isEmpty())
         env.insert(QStringLiteral("HX_START_PASSWORD"), QString::fromUtf8(startPassword));
     m_core->setProcessEnvironment(env);
@@ -168,7 +170,14 @@ void tst_ClientProgram::secretsStayOffTheCommandLines()
     QCOMPARE(kernel->property("hasNewVersion").toBool(), true);
     for (qint64 pid : {m_core->processId(), m_login, m_guardian})
         QVERIFY(!procFile(pid, "environ").contains("envpw"));
-    for (const char *secret : {"envpw", "cmdpw", "linkpw"})
+    // Secrets written through a replica are stored without a log line.
+    kernel->setProperty("ossAccessSecret", QStringLiteral("writtensecret"));
+    kernel->setProperty("ossAccessId", QStringLiteral("writtenid"));
+    kernel->setProperty("ossBucketName", QStringLiteral("bucket-b"));
+    QTRY_VERIFY(logs().contains(QStringLiteral("set ossBucketName: bucket-b")));
+    QCOMPARE(kernel->property("ossAccessSecret").toString(), QStringLiteral("writtensecret"));
+    for (const char *secret :
+         {"envpw", "cmdpw", "linkpw", "builtinsecret", "LTAIbuiltinid0001", "writtensecret", "writtenid"})
         QVERIFY2(!logs().contains(QLatin1String(secret)), secret);
 }
 

@@ -32,6 +32,7 @@ private slots:
     void callOfRunningRouteEndsTheOldProcessFirst();
     void routeReturningFalseEndsItsProcess();
     void quitReachesTheRouteFromAnotherProcess();
+    void quitReachesOnlyItsOwnRun();
     void quitOfTheCoreEndsTheRunAndCleansUpOnce();
     void killedCoreEndsTheRunAndCleansUpOnce();
     void runFolderIsPrivateAndRefusesOtherUsers();
@@ -182,6 +183,31 @@ void tst_MvScheduler::quitReachesTheRouteFromAnotherProcess()
     QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
     QVERIFY(logs().contains(QStringLiteral("quit requested")));
     QVERIFY(isRunning(m_core->processId()));
+}
+
+void tst_MvScheduler::quitReachesOnlyItsOwnRun()
+{
+    // A second run of the same user, with its own /a.
+    HxTestProcess other;
+    other.setLogFile(m_data->filePath(QStringLiteral("other.out")));
+    QVERIFY(other.startAndWait(QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"),
+                               {}));
+    qint64 otherGuardian = 0;
+    QTRY_VERIFY((otherGuardian = guardianOf(other.processId())) != 0);
+    QTRY_VERIFY(logs().count(QStringLiteral("route \"/\" args=")) == 1);
+    other.write("call /a\n");
+    QList<qint64> otherA;
+    QTRY_COMPARE((otherA = routeProcesses(otherGuardian, QStringLiteral("/a"))).size(), 1);
+
+    startCore();
+    command("call /a");
+    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/a")).size(), 1);
+    command("call /quitter /a");
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QTest::qWait(300);
+    QVERIFY(isRunning(otherA[0]));
+    other.killNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(otherGuardian), 15000);
 }
 
 void tst_MvScheduler::quitOfTheCoreEndsTheRunAndCleansUpOnce()
