@@ -50,6 +50,7 @@ void tst_ClientInterfaces::initTestCase()
 {
     QVERIFY(m_run.isValid());
     qputenv("HX_SCHEDULER_RUN", m_run.path().toUtf8());
+    qputenv("HX_OSS_ENDPOINT", "oss.example"); // read once per process
 }
 
 void tst_ClientInterfaces::bothSidesDeclareTheSameMembers_data()
@@ -174,6 +175,22 @@ void tst_ClientInterfaces::laterReplicaTakesTheStateOnce()
         QCOMPARE(volume.at(0).at(0).toInt(), 100);
         QCOMPARE(mute.count(), 1);
         QCOMPARE(resolution.count(), 0);
+
+        // The kernel replica shows the built-in service configuration until
+        // the core's empty strings arrive.
+        HxKernelReplica kernel(&node);
+        QCOMPARE(kernel.mqttPort(), QStringLiteral("1883"));
+        QCOMPARE(kernel.ossBucketName(), QStringLiteral("brisek-live"));
+        QCOMPARE(kernel.mqttHost(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(kernel.ossEndPoint(), QStringLiteral("oss.example"));
+        QCOMPARE(kernel.desktopShareHwnd(), -1);
+        QSignalSpy port(&kernel, &HxKernelReplica::mqttPortChanged);
+        QSignalSpy hwnd(&kernel, &HxKernelReplica::desktopShareHwndChanged);
+        QVERIFY(kernel.waitForSource(2000));
+        QTRY_COMPARE(port.count(), 1);
+        QCOMPARE(kernel.mqttPort(), QString());
+        QCOMPARE(kernel.desktopShareHwnd(), 77); // written earlier
+        QCOMPARE(hwnd.count(), 1);
     }
     QTest::qWait(100);
     QSignalSpy changed(m_live, &HxLiveConfigReplica::sampleVolumeChanged);
