@@ -63,14 +63,11 @@ void tst_MvStandardPaths::joinedForms_data()
 
     QTest::newRow("root") << MvStandardPaths::rootPath() << "install/Windows";
     QTest::newRow("root import folder") << MvStandardPaths::rootPath("../imports") << "install/imports";
-    QTest::newRow("root file") << MvStandardPaths::rootPath("DeveloperMode.ini")
-                               << "install/Windows/DeveloperMode.ini";
+    QTest::newRow("root file") << MvStandardPaths::rootPath("DeveloperMode.ini") << "install/Windows/DeveloperMode.ini";
     QTest::newRow("data") << MvStandardPaths::dataPath() << "data";
     QTest::newRow("data file") << MvStandardPaths::dataPath("username.utf8.txt") << "data/username.utf8.txt";
-    QTest::newRow("data nested name")
-        << MvStandardPaths::dataPath("logs/oldLogFile") << "data/logs/oldLogFile";
-    QTest::newRow("data folder and name")
-        << MvStandardPaths::dataPath("mivon", "pictures") << "data/mivon/pictures";
+    QTest::newRow("data nested name") << MvStandardPaths::dataPath("logs/oldLogFile") << "data/logs/oldLogFile";
+    QTest::newRow("data folder and name") << MvStandardPaths::dataPath("mivon", "pictures") << "data/mivon/pictures";
     QTest::newRow("temp") << MvStandardPaths::tempPath() << "temp";
     QTest::newRow("temp file") << MvStandardPaths::tempPath("1234.jpg") << "temp/1234.jpg";
     QTest::newRow("temp two") << MvStandardPaths::tempPath("operation", "42") << "temp/operation/42";
@@ -101,9 +98,8 @@ void tst_MvStandardPaths::defaultTempFolderIsPrivate()
     const QFileInfo temp(MvStandardPaths::tempPath());
     setOverrides(true);
     QVERIFY(temp.isDir());
-    QCOMPARE(temp.permissions()
-                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                    | QFile::WriteOther | QFile::ExeOther),
+    QCOMPARE(temp.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                   | QFile::WriteOther | QFile::ExeOther),
              QFile::Permissions());
 }
 
