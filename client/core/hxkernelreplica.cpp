@@ -1,0 +1,344 @@
+#include "hxkernelreplica.h"
+#include "hxkernelreplica_p.h"
+
+#include "hxservicedefaults.h"
+
+#include <mvscheduler.h>
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcKernelReplica, "Hx.KernelReplica")
+
+namespace {
+
+HxKernelReplica *s_instance = nullptr;
+
+} // namespace
+
+HxKernelReplica::HxKernelReplica(QRemoteObjectNode *node, const QString &name)
+    : QRemoteObjectReplica(ConstructWithNode)
+    , d_ptr(new HxKernelReplicaPrivate(this))
+{
+    s_instance = this;
+    initializeNode(node, name.isEmpty() ? QStringLiteral("HxKernel") : name);
+}
+
+HxKernelReplica::~HxKernelReplica()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+HxKernelReplica *HxKernelReplica::instance()
+{
+    return s_instance;
+}
+
+void HxKernelReplica::initialize()
+{
+    QVariantList properties;
+    properties.reserve(15);
+    properties << QVariant::fromValue(QString());
+    properties << QVariant::fromValue(QString());
+    properties << QVariant::fromValue(QString());
+    properties << QVariant::fromValue(QString());
+    properties << QVariant::fromValue(QString());
+    properties << QVariant::fromValue(HxServiceDefaults::mqttHost());
+    properties << QVariant::fromValue(QStringLiteral("1883"));
+    properties << QVariant::fromValue(HxServiceDefaults::ossEndPoint());
+    properties << QVariant::fromValue(HxServiceDefaults::ossAccessId());
+    properties << QVariant::fromValue(QStringLiteral("brisek-live"));
+    properties << QVariant::fromValue(HxServiceDefaults::ossAccessSecret());
+    properties << QVariant::fromValue(HxServiceDefaults::ossDomainName());
+    properties << QVariant::fromValue(QStringList());
+    properties << QVariant::fromValue(-1);
+    properties << QVariant::fromValue(false);
+    setProperties(properties);
+}
+
+QString HxKernelReplica::username() const
+{
+    const QVariant value = propAsVariant(0);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property username to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::password() const
+{
+    const QVariant value = propAsVariant(1);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property password to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::roomid() const
+{
+    const QVariant value = propAsVariant(2);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property roomId to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::userid() const
+{
+    const QVariant value = propAsVariant(3);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property userid to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::accessToken() const
+{
+    const QVariant value = propAsVariant(4);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property accessToken to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::mqttHost() const
+{
+    const QVariant value = propAsVariant(5);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property mqttHost to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::mqttPort() const
+{
+    const QVariant value = propAsVariant(6);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property mqttPort to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::ossEndPoint() const
+{
+    const QVariant value = propAsVariant(7);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property ossEndPoint to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::ossAccessId() const
+{
+    const QVariant value = propAsVariant(8);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property ossAccessId to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::ossBucketName() const
+{
+    const QVariant value = propAsVariant(9);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property ossBucketName to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::ossAccessSecret() const
+{
+    const QVariant value = propAsVariant(10);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property ossAccessSecret to type QString");
+    return value.value<QString>();
+}
+
+QString HxKernelReplica::ossDomainName() const
+{
+    const QVariant value = propAsVariant(11);
+    if (!value.canConvert<QString>())
+        qCWarning(lcKernelReplica, "cannot convert the property ossDomainName to type QString");
+    return value.value<QString>();
+}
+
+QStringList HxKernelReplica::passwordList() const
+{
+    const QVariant value = propAsVariant(12);
+    if (!value.canConvert<QStringList>())
+        qCWarning(lcKernelReplica, "cannot convert the property passwordList to type QStringList");
+    return value.value<QStringList>();
+}
+
+int HxKernelReplica::desktopShareHwnd() const
+{
+    const QVariant value = propAsVariant(13);
+    if (!value.canConvert<int>())
+        qCWarning(lcKernelReplica, "cannot convert the property desktopShareHwnd to type int");
+    return value.value<int>();
+}
+
+bool HxKernelReplica::hasNewVersion() const
+{
+    const QVariant value = propAsVariant(14);
+    if (!value.canConvert<bool>())
+        qCWarning(lcKernelReplica, "cannot convert the property hasNewVersion to type bool");
+    return value.value<bool>();
+}
+
+void HxKernelReplica::setUsername(const QString &username)
+{
+    static const int index = staticMetaObject.indexOfProperty("username");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(username)});
+}
+
+void HxKernelReplica::setPassword(const QString &password)
+{
+    static const int index = staticMetaObject.indexOfProperty("password");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(password)});
+}
+
+void HxKernelReplica::setRoomid(const QString &roomid)
+{
+    static const int index = staticMetaObject.indexOfProperty("roomid");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(roomid)});
+}
+
+void HxKernelReplica::setUserid(const QString &userid)
+{
+    static const int index = staticMetaObject.indexOfProperty("userid");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(userid)});
+}
+
+void HxKernelReplica::setAccessToken(const QString &accessToken)
+{
+    static const int index = staticMetaObject.indexOfProperty("accessToken");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(accessToken)});
+}
+
+void HxKernelReplica::setMqttHost(const QString &mqttHost)
+{
+    static const int index = staticMetaObject.indexOfProperty("mqttHost");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(mqttHost)});
+}
+
+void HxKernelReplica::setMqttPort(const QString &mqttPort)
+{
+    static const int index = staticMetaObject.indexOfProperty("mqttPort");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(mqttPort)});
+}
+
+void HxKernelReplica::setOssEndPoint(const QString &ossEndPoint)
+{
+    static const int index = staticMetaObject.indexOfProperty("ossEndPoint");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(ossEndPoint)});
+}
+
+void HxKernelReplica::setOssAccessId(const QString &ossAccessId)
+{
+    static const int index = staticMetaObject.indexOfProperty("ossAccessId");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(ossAccessId)});
+}
+
+void HxKernelReplica::setOssBucketName(const QString &ossBucketName)
+{
+    static const int index = staticMetaObject.indexOfProperty("ossBucketName");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(ossBucketName)});
+}
+
+void HxKernelReplica::setOssAccessSecret(const QString &ossAccessSecret)
+{
+    static const int index = staticMetaObject.indexOfProperty("ossAccessSecret");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(ossAccessSecret)});
+}
+
+void HxKernelReplica::setOssDomainName(const QString &ossDomainName)
+{
+    static const int index = staticMetaObject.indexOfProperty("ossDomainName");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(ossDomainName)});
+}
+
+void HxKernelReplica::setDesktopShareHwnd(int desktopShareHwnd)
+{
+    static const int index = staticMetaObject.indexOfProperty("desktopShareHwnd");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(desktopShareHwnd)});
+}
+
+void HxKernelReplica::setHasNewVersion(bool hasNewVersion)
+{
+    static const int index = staticMetaObject.indexOfProperty("hasNewVersion");
+    send(QMetaObject::WriteProperty, index, {QVariant::fromValue(hasNewVersion)});
+}
+
+void HxKernelReplica::quit()
+{
+    // Never crosses processes: the core is ended from here.
+    MvScheduler::quit(QStringLiteral("/"));
+}
+
+// The bootstrap of a route process.
+
+#include "hxaudioplayerreplica.h"
+#include "hxfieldeffectreplica.h"
+#include "hxlessoninforeplica.h"
+#include "hxliveconfigreplica.h"
+#include "hxnodechannel.h"
+#include "hxvideoplayerreplica.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int KernelWaitMs = 1000;
+constexpr int OptionalWaitMs = 500;
+
+bool s_bootstrapped = false;
+
+QUrl nodeUrl(const QStringList &arguments)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(QLatin1String("--host-url")))
+            return QUrl(arguments.value(i + 1), QUrl::TolerantMode);
+    }
+    return {};
+}
+
+template<typename Replica> void acquire(QRemoteObjectNode *node, int flags, int bit, const char *name)
+{
+    if (!(flags & bit)) {
+        qCInfo(lcKernelReplica, "skip %s replica.", name);
+        return;
+    }
+    auto *replica = new Replica(node);
+    qCInfo(lcKernelReplica, "%s acquire okay.", name);
+    if (replica->waitForSource(OptionalWaitMs))
+        qCInfo(lcKernelReplica, "%s ready.", name);
+}
+
+} // namespace
+
+bool HxKernelReplica::initializeReplica(int flags)
+{
+    return HxKernelReplicaPrivate::bootstrap(flags, MvScheduler::lastArguments());
+}
+
+bool HxKernelReplicaPrivate::bootstrap(int flags, const QStringList &arguments)
+{
+    if (s_bootstrapped)
+        return true;
+    const QUrl url = nodeUrl(arguments);
+    if (url.isEmpty())
+        return false;
+    auto *node = new QRemoteObjectNode(QCoreApplication::instance());
+    if (!HxNodeChannel::connect(node, url)) {
+        delete node;
+        return false;
+    }
+    auto *kernel = new HxKernelReplica(node);
+    if (!kernel->waitForSource(KernelWaitMs)) {
+        qCCritical(lcKernelReplica, "initialize failed.");
+        // Nothing may find a replica bound to a node that is gone.
+        delete kernel;
+        delete node;
+        return false;
+    }
+    acquire<HxLessonInfoReplica>(node, flags, 0x01, "LessonInfo");
+    acquire<HxLiveConfigReplica>(node, flags, 0x02, "LiveConfig");
+    acquire<HxAudioPlayerReplica>(node, flags, 0x10, "AudioPlayer");
+    acquire<HxFieldEffectReplica>(node, flags, 0x20, "FieldEffect");
+    acquire<HxVideoPlayerReplica>(node, flags, 0x40, "VideoPlayer");
+    kernel->d_func()->node = node;
+    qCInfo(lcKernelReplica, "initialized.");
+    s_bootstrapped = true;
+    return true;
+}

@@ -1,0 +1,190 @@
+#include "hxroutes.h"
+
+#include "hxaudioplayerreplica.h"
+#include "hxfieldeffectreplica.h"
+#include "hxkerneladaptor.h"
+#include "hxkerneladaptor_p.h"
+#include "hxkernelreplica.h"
+#include "hxliveconfigreplica.h"
+#include "hxversion.h"
+#include "hxvideoplayerreplica.h"
+
+#include <hxwebservice.h>
+#include <mvscheduler.h>
+#include <mvstandardpaths.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QTranslator>
+#include <QtQml>
+#include <QtWebEngine/qtwebengineglobal.h>
+
+Q_LOGGING_CATEGORY(lcMain, "Mv.Main")
+
+namespace {
+
+const char TeacherModule[] = "HxQuick.Teacher";
+
+// Milliseconds since the last step; the timer starts again.
+qint64 step(QElapsedTimer &timer)
+{
+    return timer.restart();
+}
+
+template<typename Replica> void registerReplica(const char *name)
+{
+    qmlRegisterSingletonType<Replica>(TeacherModule, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return Replica::instance();
+    });
+}
+
+void registerCommonTypes()
+{
+    qmlRegisterSingletonType<HxVersion>(TeacherModule, 1, 0, "HxVersion",
+                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxVersion; });
+    registerReplica<HxKernelReplica>("HxKernelReplica");
+}
+
+void registerReadyTypes()
+{
+    registerCommonTypes();
+    registerReplica<HxLiveConfigReplica>("HxLiveConfigReplica");
+    registerReplica<HxAudioPlayerReplica>("HxAudioPlayerReplica");
+    registerReplica<HxFieldEffectReplica>("HxFieldEffectReplica");
+    registerReplica<HxVideoPlayerReplica>("HxVideoPlayerReplica");
+}
+
+void setApplicationFont()
+{
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+}
+
+void passIdentityToWebService()
+{
+    HxKernelReplica *kernel = HxKernelReplica::instance();
+    HxWebService::instance()->setUserid(kernel->userid());
+    HxWebService::instance()->setAccessToken(kernel->accessToken());
+}
+
+QQmlApplicationEngine *loadEngine(const char *url)
+{
+    auto *engine = new QQmlApplicationEngine;
+    engine->addImportPath(QDir::cleanPath(MvStandardPaths::rootPath(QStringLiteral("../imports"))));
+    engine->load(QUrl(QLatin1String(url)));
+    return engine;
+}
+
+} // namespace
+
+int HxRoutes::installTranslations(const QString &folder)
+{
+    if (!QCoreApplication::instance())
+        return 0;
+    int installed = 0;
+    const QStringList names
+        = QDir(folder).entryList({QStringLiteral("*.qm"), QStringLiteral("ReRaduVivuzu_da.ru")}, QDir::Files);
+    for (const QString &name : names) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(folder + QLatin1Char('/') + name)) {
+            QCoreApplication::installTranslator(translator);
+            ++installed;
+        }
+    }
+    return installed;
+}
+
+QObject *HxRoutes::core()
+{
+    qDebug("olRouteCore");
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const HxVersion version;
+        qCInfo(lcMain, "pick@version=%s", version.version().toLocal8Bit().constData());
+        qCInfo(lcMain, "pick@commitId=%s", version.commitId().toLocal8Bit().constData());
+        qCInfo(lcMain, "pick@buildTime=%s", version.buildTime().toLocal8Bit().constData());
+    }
+    qCDebug(lcMain, "step 1: %lld", step(timer));
+    if (!HxKernelAdaptor::initializeAdaptor())
+        return nullptr;
+    qCDebug(lcMain, "step 2: %lld", step(timer));
+    HxKernelAdaptor::instance()->call(
+        QStringLiteral("/loginUi"), HxKernelAdaptorPrivate::forwardedArguments(MvScheduler::lastArguments()));
+    qCInfo(lcMain, "pick@deviceId=%s", HxWebService::macAddress().toLocal8Bit().constData());
+    return HxKernelAdaptor::instance();
+}
+
+QObject *HxRoutes::login()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!HxKernelReplica::initializeReplica(0))
+        return nullptr;
+    qCDebug(lcMain, "/login step 1: %lld", step(timer));
+    setApplicationFont();
+    installTranslations();
+    registerCommonTypes();
+    qCDebug(lcMain, "/login step 2: %lld", step(timer));
+    QQmlApplicationEngine *engine = loadEngine("qrc:/HxLoginWindow.qml");
+    if (engine->rootObjects().isEmpty()) {
+        qCCritical(lcMain, "engine load error.");
+        delete engine;
+        return nullptr;
+    }
+    qCDebug(lcMain, "/login step 3: %lld", step(timer));
+    return engine;
+}
+
+QObject *HxRoutes::ready()
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!HxKernelReplica::initializeReplica(0x73))
+        return nullptr;
+    qCDebug(lcMain, "/ready step 1: %lld", step(timer));
+    passIdentityToWebService();
+    setApplicationFont();
+    installTranslations();
+    QTimer::singleShot(1000, QCoreApplication::instance(), [] { QtWebEngine::initialize(); });
+    registerReadyTypes();
+    qCDebug(lcMain, "/ready step 2: %lld", step(timer));
+    qCDebug(lcMain, "/ready step 3: %lld", step(timer));
+    QQmlApplicationEngine *engine = loadEngine("qrc:/HxReadyWindow.qml");
+    if (engine->rootObjects().isEmpty()) {
+        qCCritical(lcMain, "engine load error.");
+        delete engine;
+        HxKernelReplica::instance()->quit();
+        return nullptr;
+    }
+    qCDebug(lcMain, "/ready step 4: %lld", step(timer));
+    MvScheduler::quit(QStringLiteral("/loginUi"));
+    return engine;
+}
+
+QObject *HxRoutes::liveCore()
+{
+    if (!HxKernelReplica::initializeReplica(0x72))
+        return nullptr;
+    passIdentityToWebService();
+    // The live kernel's media graph takes this place; until then the
+    // process keeps its replicas and nothing else.
+    return new QObject;
+}
+
+QObject *HxRoutes::cleanup()
+{
+    // The diagnostics upload takes this place; until then, and always in
+    // developer mode, the cleanup process only ends.
+    if (QFile::exists(MvStandardPaths::rootPath(QStringLiteral("DeveloperMode.ini"))))
+        qCInfo(lcMain, "developer mode: nothing is uploaded");
+    QCoreApplication::quit();
+    return nullptr;
+}

@@ -1,0 +1,58 @@
+#include "hxroutes.h"
+#include "hxstartpassword.h"
+
+#include <mvscheduler.h>
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSharedPointer>
+
+#include <functional>
+
+namespace {
+
+// A route function keeps its body's object in the one owner of main().
+std::function<bool()> route(QSharedPointer<QObject> &owner, QObject *(*body)())
+{
+    return [&owner, body] {
+        owner.reset(body());
+        return !owner.isNull();
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    HxStartPassword::take();
+    MvScheduler::initialize();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    // The ready process starts the web engine late; it needs this before
+    // the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QCoreApplication::setOrganizationName(QStringLiteral("Mivon Education"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(HX_ORGANIZATION_DOMAIN));
+    QCoreApplication::setApplicationName(QStringLiteral("Mivon Live TV"));
+    MvScheduler::initKey(QByteArrayLiteral(HX_SCHEDULER_KEY));
+    MvScheduler::initIv(QByteArrayLiteral(HX_SCHEDULER_IV));
+    // The remote-object library's chatter would fill every log.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.remoteobjects.debug=false\nqt.remoteobjects.info=false"));
+
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        QSharedPointer<QObject> owner;
+        MvScheduler::addProgramRoute(QStringLiteral("/"), route(owner, HxRoutes::core));
+        MvScheduler::addServiceRoute(QStringLiteral("/loginUi"), route(owner, HxRoutes::login));
+        MvScheduler::addServiceRoute(QStringLiteral("/readyUi"), route(owner, HxRoutes::ready));
+        MvScheduler::addServiceRoute(QStringLiteral("/liveCore"), route(owner, HxRoutes::liveCore));
+        MvScheduler::addCleanupRoute(route(owner, HxRoutes::cleanup));
+        exitCode = app.exec();
+        owner.reset();
+    }
+    return exitCode;
+}

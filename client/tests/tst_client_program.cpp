@@ -1,0 +1,310 @@
+// The staged MivonLiveTV as a user starts it, with folders of its own on
+// the offscreen platform; what it does is read from /proc, its logs and a
+// dynamic replica of the test's own.
+#include "hxnodechannel.h"
+#include "mvtestproc.h"
+
+#include <hxencoder.h>
+#include <hxtestprocess.h>
+
+#include <hxmediaplayer.h>
+
+#include <QRegularExpression>
+#include <QRemoteObjectDynamicReplica>
+#include <QRemoteObjectHost>
+#include <QRemoteObjectNode>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mvtest;
+
+namespace {
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_ClientProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void coreStartsTheLoginProcess();
+    void secretsStayOffTheCommandLines();
+    void tokensStartTheReadyAndLiveCoreProcesses();
+    void roomidRecordsTheCredentialFiles();
+    void playerStatusCrossesProcesses();
+    void nodeRefusesOtherUsers();
+    void unreachableKernelEndsTheRouteWithoutWindow();
+
+private:
+    void start(const QStringList &arguments, const QByteArray &startPassword = QByteArray());
+    QString logs() const;
+    QRemoteObjectDynamicReplica *acquire(const QString &type);
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<HxTestProcess> m_core;
+    std::unique_ptr<QRemoteObjectNode> m_node;
+    qint64 m_guardian = 0;
+    qint64 m_login = 0;
+    QString m_url;
+};
+
+void tst_ClientProgram::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+}
+
+void tst_ClientProgram::cleanup()
+{
+    m_node.reset();
+    if (m_core)
+        m_core->killNow();
+    // SIGKILL of the core ends the whole run.
+    const QList<qint64> run = m_guardian ? childrenOf(m_guardian) : QList<qint64>();
+    if (m_guardian)
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 20000);
+    for (qint64 pid : run)
+        QVERIFY(!isRunning(pid));
+    m_core.reset();
+    m_guardian = m_login = 0;
+}
+
+void tst_ClientProgram::start(const QStringList &arguments, const QByteArray &startPassword)
+{
+    m_core = std::make_unique<HxTestProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HX_DATA_PATH"), m_data->path());
+    env.insert(QStringLiteral("HX_OSS_ACCESS_ID"), QStringLiteral("LTAIbuiltinid0001"));
+    env.insert(QStringLiteral("HX_OSS_ACCESS_SECRET"), QStringLiteral("builtinsecret"));
+    if (!startPassword.isEmpty())
+        env.insert(QStringLiteral("HX_START_PASSWORD"), QString::fromUtf8(startPassword));
+    m_core->setProcessEnvironment(env);
+    m_core->setLogFile(m_data->filePath(QStringLiteral("core.out")));
+    const QString program = qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV");
+    QVERIFY2(m_core->startAndWait(program, arguments), qPrintable(m_core->report()));
+    QTRY_VERIFY((m_guardian = guardianOf(m_core->processId())) != 0);
+    QList<qint64> login;
+    QTRY_VERIFY_WITH_TIMEOUT((login = routeProcesses(m_guardian, QStringLiteral("/loginUi"))).size() == 1,
+                             10000);
+    m_login = login[0];
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    m_url = commandLine(m_login).last();
+}
+
+QString tst_ClientProgram::logs() const
+{
+    QString text;
+    const QDir folder(m_data->filePath(QStringLiteral("logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QRemoteObjectDynamicReplica *tst_ClientProgram::acquire(const QString &type)
+{
+    if (!m_node) {
+        m_node = std::make_unique<QRemoteObjectNode>();
+        const QString run = environment(m_login).value(QStringLiteral("HX_SCHEDULER_RUN"));
+        if (!HxNodeChannel::connect(m_node.get(), QUrl(m_url), 2000, run))
+            return nullptr;
+    }
+    QRemoteObjectDynamicReplica *replica = m_node->acquireDynamic(type);
+    replica->setParent(m_node.get());
+    return replica->waitForSource(3000) ? replica : nullptr;
+}
+
+void tst_ClientProgram::coreStartsTheLoginProcess()
+{
+    start({});
+    QVERIFY(QRegularExpression(QStringLiteral("^local:live\\.[0-9a-f]{8}$")).match(m_url).hasMatch());
+    QCOMPARE(commandLine(m_login).mid(1), QStringList({QStringLiteral("--host-url"), m_url}));
+    const QString text = logs();
+    for (const char *pick : {"pick@version=V", "pick@commitId=", "pick@buildTime=", "pick@deviceId="})
+        QVERIFY2(text.contains(QLatin1String(" INF Mv.Main ") + QLatin1String(pick)), pick);
+    QVERIFY(text.contains(QStringLiteral(" DBG Mv.Main step 2: ")));
+    QVERIFY(!text.contains(QStringLiteral(" DBG qt.remoteobjects")));
+
+    // The six sources with their start values.
+    for (const char *type :
+         {"HxKernel", "HxLessonInfo", "HxLiveConfig", "HxAudioPlayer", "HxFieldEffect", "HxVideoPlayer"})
+        QVERIFY2(acquire(QLatin1String(type)), type);
+    QRemoteObjectDynamicReplica *kernel = acquire(QStringLiteral("HxKernel"));
+    QCOMPARE(kernel->property("desktopShareHwnd").toInt(), -1);
+    QCOMPARE(kernel->property("mqttHost").toString(), QString());
+    QCOMPARE(kernel->property("hasNewVersion").toBool(), false);
+    QRemoteObjectDynamicReplica *live = acquire(QStringLiteral("HxLiveConfig"));
+    QCOMPARE(live->property("mixerChannel3Volume").toInt(), 100);
+    QCOMPARE(live->property("pullResolution").toSize(), QSize(960, 540));
+    QCOMPARE(acquire(QStringLiteral("HxVideoPlayer"))->property("volume").toDouble(), 100.0);
+}
+
+void tst_ClientProgram::secretsStayOffTheCommandLines()
+{
+    start({QStringLiteral("--hasNewVersion"), QStringLiteral("1"), QStringLiteral("--username"),
+           QStringLiteral("alice"), QStringLiteral("--password"), QStringLiteral("cmdpw"),
+           QStringLiteral("hxlive://nickname=alice&password=linkpw")},
+          "envpw");
+    QCOMPARE(
+        commandLine(m_login).mid(1),
+        QStringList({QStringLiteral("--hasNewVersion"), QStringLiteral("1"), QStringLiteral("--username"),
+                     QStringLiteral("alice"), QStringLiteral("--host-url"), m_url}));
+    QRemoteObjectDynamicReplica *kernel = acquire(QStringLiteral("HxKernel"));
+    QVERIFY(kernel);
+    QCOMPARE(kernel->property("password").toString(), QStringLiteral("envpw"));
+    QCOMPARE(kernel->property("hasNewVersion").toBool(), true);
+    for (qint64 pid : {m_core->processId(), m_login, m_guardian})
+        QVERIFY(!procFile(pid, "environ").contains("envpw"));
+    // Secrets written through a replica are stored without a log line.
+    kernel->setProperty("ossAccessSecret", QStringLiteral("writtensecret"));
+    kernel->setProperty("ossAccessId", QStringLiteral("writtenid"));
+    kernel->setProperty("ossBucketName", QStringLiteral("bucket-b"));
+    QTRY_VERIFY(logs().contains(QStringLiteral("set ossBucketName: bucket-b")));
+    QCOMPARE(kernel->property("ossAccessSecret").toString(), QStringLiteral("writtensecret"));
+    for (const char *secret :
+         {"envpw", "cmdpw", "linkpw", "builtinsecret", "LTAIbuiltinid0001", "writtensecret", "writtenid"})
+        QVERIFY2(!logs().contains(QLatin1String(secret)), secret);
+}
+
+void tst_ClientProgram::tokensStartTheReadyAndLiveCoreProcesses()
+{
+    start({});
+    QRemoteObjectDynamicReplica *kernel = acquire(QStringLiteral("HxKernel"));
+    QVERIFY(kernel);
+    kernel->setProperty("accessToken", QStringLiteral("token-1"));
+    QList<qint64> ready, live;
+    QTRY_VERIFY_WITH_TIMEOUT((ready = routeProcesses(m_guardian, QStringLiteral("/readyUi"))).size() == 1,
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT((live = routeProcesses(m_guardian, QStringLiteral("/liveCore"))).size() == 1,
+                             10000);
+    const QStringList expected {QStringLiteral("--host-url"), m_url};
+    QCOMPARE(commandLine(ready[0]).mid(1), expected);
+    QCOMPARE(commandLine(live[0]).mid(1), expected);
+    // The ready window loaded, so the login process ends.
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_login), 10000);
+    QTRY_VERIFY(logs().contains(QStringLiteral("VideoPlayer ready.")));
+
+    // The same token, or none, starts nothing.
+    kernel->setProperty("accessToken", QStringLiteral("token-1"));
+    kernel->setProperty("accessToken", QString());
+    QTRY_VERIFY(kernel->property("accessToken").toString().isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(routeProcesses(m_guardian, QStringLiteral("/readyUi")), ready);
+    QCOMPARE(routeProcesses(m_guardian, QStringLiteral("/liveCore")), live);
+
+    // Another token replaces both; the old ones are gone first.
+    kernel->setProperty("accessToken", QStringLiteral("token-2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(ready[0]) && !isRunning(live[0]), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/readyUi")).size() == 1
+                                 && routeProcesses(m_guardian, QStringLiteral("/liveCore")).size() == 1,
+                             15000);
+    QVERIFY(!logs().contains(QStringLiteral("token-")));
+}
+
+void tst_ClientProgram::roomidRecordsTheCredentialFiles()
+{
+    start({QStringLiteral("--username"), QStringLiteral("alice"), QStringLiteral("--password"),
+           QStringLiteral("pw1")});
+    QRemoteObjectDynamicReplica *kernel = acquire(QStringLiteral("HxKernel"));
+    QVERIFY(kernel);
+    kernel->setProperty("roomid", QStringLiteral("room-7"));
+    const QString history = m_data->filePath(QStringLiteral("password.utf8.txt"));
+    QTRY_VERIFY(fileContent(history).endsWith('\n'));
+    QTRY_COMPARE(QFile(m_data->filePath(QStringLiteral("username.utf8.txt"))).size(), qint64(5));
+    QFile file(history);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QStringList fields = hxDecode(QString::fromLatin1(lines[0])).split(QLatin1Char(','));
+    QCOMPARE(fields.mid(0, 2), QStringList({QStringLiteral("room-7"), QStringLiteral("pw1")}));
+    QCOMPARE(QDateTime::fromString(fields[2], QStringLiteral("yyyy-MM-dd hh:mm:ss")).date(),
+             QDate::currentDate());
+    QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+void tst_ClientProgram::playerStatusCrossesProcesses()
+{
+    HxMediaPlayer::registerMetatypes();
+    start({});
+    QRemoteObjectDynamicReplica *audio = acquire(QStringLiteral("HxAudioPlayer"));
+    QVERIFY(audio);
+    QCOMPARE(audio->property("status").toInt(), int(HxMediaPlayer::Stopped));
+    QVERIFY(
+        QMetaObject::invokeMethod(audio, "setStatus", Q_ARG(HxMediaPlayer::Status, HxMediaPlayer::Paused)));
+    QTRY_COMPARE(audio->property("status").value<HxMediaPlayer::Status>(), HxMediaPlayer::Paused);
+    QTRY_VERIFY(
+        logs().contains(QStringLiteral(" INF Hx.AudioPlayerAdaptor set status: HxMediaPlayer::Paused")));
+}
+
+void tst_ClientProgram::nodeRefusesOtherUsers()
+{
+    start({});
+    const QString run = environment(m_login).value(QStringLiteral("HX_SCHEDULER_RUN"));
+    const QByteArray path = HxNodeChannel::socketPath(QUrl(m_url), run).toLocal8Bit();
+    QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
+    QCOMPARE(QFileInfo(run).permissions()
+                 & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup),
+             QFile::Permissions());
+    // Not in the shared temporary folder, where anyone could look for it.
+    QVERIFY(!QFileInfo::exists(QDir::tempPath() + QLatin1Char('/') + QUrl(m_url).path()));
+    if (getuid() != 0)
+        QSKIP("needs root to act as another user");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        _exit(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 ? 1 : 0);
+    }
+    int status = -1;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void tst_ClientProgram::unreachableKernelEndsTheRouteWithoutWindow()
+{
+    // A node that answers without a kernel source, and the login route
+    // started on it as the scheduler would.
+    QTemporaryDir run;
+    QVERIFY(QFile::setPermissions(run.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QRemoteObjectHost host;
+    const QUrl url(QStringLiteral("local:live.1234abcd"));
+    QVERIFY(HxNodeChannel::listen(&host, url, run.path()));
+    HxTestProcess login;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HX_DATA_PATH"), m_data->path());
+    env.insert(QStringLiteral("HX_SCHEDULER_ROUTE"), QStringLiteral("/loginUi"));
+    env.insert(QStringLiteral("HX_SCHEDULER_RUN"), run.path());
+    login.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(login.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
+                               {QStringLiteral("--host-url"), url.toString()}));
+    // The Part's wait is 1000 ms; the process start comes on top.
+    QTRY_VERIFY_WITH_TIMEOUT(login.state() == QProcess::NotRunning, 10000);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(login.exitCode(), 1);
+    QVERIFY(logs().contains(QStringLiteral(" CRT Hx.KernelReplica initialize failed.")));
+    QVERIFY(!logs().contains(QStringLiteral("/login step")));
+}
+
+QTEST_GUILESS_MAIN(tst_ClientProgram)
+#include "tst_client_program.moc"

@@ -1,0 +1,317 @@
+#include "mvrunguardian_p.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace MvRunGuardian {
+
+namespace {
+
+constexpr int GuardianChannelFd = 3;
+constexpr int EndGraceMs = 5000;
+constexpr int ReplyTimeoutMs = 10000;
+constexpr int RouteEndGraceMs = 3000;
+constexpr size_t MaxMessage = 256 * 1024;
+
+bool isPrivateFolder(const std::string &path)
+{
+    struct stat info
+    {
+    };
+    if (lstat(path.c_str(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+std::string runtimeBase()
+{
+    const char *xdg = getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg && isPrivateFolder(xdg))
+        return xdg;
+    const char *tmp = getenv("TMPDIR");
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/mivon-run-" + std::to_string(getuid());
+    mkdir(base.c_str(), 0700);
+    // Someone else's folder, or one that others can enter, is not ours to use.
+    return isPrivateFolder(base) ? base : std::string();
+}
+
+std::string selfExecutable()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    path[n] = '\0';
+    return path;
+}
+
+// The environment of a new process: ours without the scheduler's markers,
+// plus the route and the run.
+std::vector<std::string> childEnvironment(const std::string &route, const std::string &runFolder)
+{
+    std::vector<std::string> env;
+    const std::string routePrefix = std::string(RouteVariable) + "=";
+    const std::string runPrefix = std::string(RunVariable) + "=";
+    for (char **e = environ; e && *e; ++e) {
+        const std::string entry(*e);
+        if (entry.compare(0, routePrefix.size(), routePrefix) != 0
+            && entry.compare(0, runPrefix.size(), runPrefix) != 0)
+            env.push_back(entry);
+    }
+    env.push_back(routePrefix + route);
+    env.push_back(runPrefix + runFolder);
+    return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (std::string &s : strings)
+        result.push_back(&s[0]);
+    result.push_back(nullptr);
+    return result;
+}
+
+pid_t spawnSelf(const std::string &route, const std::string &runFolder, std::vector<std::string> arguments,
+                const posix_spawn_file_actions_t *actions)
+{
+    const std::string exe = selfExecutable();
+    if (exe.empty())
+        return -1;
+    arguments.insert(arguments.begin(), exe);
+    std::vector<std::string> env = childEnvironment(route, runFolder);
+    std::vector<char *> argv = pointers(arguments);
+    std::vector<char *> envp = pointers(env);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+void removeFolder(const std::string &path)
+{
+    if (DIR *dir = opendir(path.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                unlink((path + "/" + entry->d_name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+long long nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct Child
+{
+    pid_t pid;
+    std::string route;
+};
+
+void forget(std::vector<Child> &children, pid_t pid)
+{
+    children.erase(
+        std::remove_if(children.begin(), children.end(), [pid](const Child &c) { return c.pid == pid; }),
+        children.end());
+}
+
+void reap(std::vector<Child> &children, bool block)
+{
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, block ? 0 : WNOHANG)) > 0) {
+        forget(children, pid);
+        if (block && children.empty())
+            break;
+    }
+}
+
+// SIGTERM to each, SIGKILL to what is left after the grace time; returns
+// once all of them have been reaped.
+void endProcesses(std::vector<Child> &children, const std::vector<pid_t> &targets, int graceMs)
+{
+    auto alive = [&children, &targets] {
+        for (pid_t target : targets) {
+            for (const Child &c : children) {
+                if (c.pid == target)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (pid_t target : targets)
+        kill(target, SIGTERM);
+    const long long deadline = nowMs() + graceMs;
+    while (alive() && nowMs() < deadline) {
+        reap(children, false);
+        usleep(10 * 1000);
+    }
+    for (pid_t target : targets)
+        kill(target, SIGKILL);
+    while (alive())
+        reap(children, true);
+}
+
+void endChildren(std::vector<Child> &children)
+{
+    std::vector<pid_t> all;
+    for (const Child &c : children)
+        all.push_back(c.pid);
+    endProcesses(children, all, EndGraceMs);
+}
+
+// The core has asked an earlier process of the route to quit already; one
+// that was still starting, and never heard it, goes here.
+void endRoute(std::vector<Child> &children, const std::string &route)
+{
+    std::vector<pid_t> earlier;
+    for (const Child &c : children) {
+        if (c.route == route)
+            earlier.push_back(c.pid);
+    }
+    if (!earlier.empty())
+        endProcesses(children, earlier, RouteEndGraceMs);
+}
+
+// One request: the route, then each argument, each ended by a NUL.
+void serveRequest(int channel, const char *data, size_t size, const std::string &runFolder,
+                  std::vector<Child> &children)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\0') {
+            parts.emplace_back(data + start, i - start);
+            start = i + 1;
+        }
+    }
+    int32_t reply = -1;
+    if (!parts.empty()) {
+        const std::string route = parts.front();
+        parts.erase(parts.begin());
+        endRoute(children, route);
+        const pid_t pid = spawnSelf(route, runFolder, parts, nullptr);
+        if (pid > 0)
+            children.push_back({pid, route});
+        reply = pid;
+    }
+    send(channel, &reply, sizeof reply, MSG_NOSIGNAL);
+}
+
+} // namespace
+
+std::string makeRunFolder()
+{
+    const std::string base = runtimeBase();
+    if (base.empty()) {
+        fprintf(stderr, "MvScheduler: no private runtime folder for this user\n");
+        return {};
+    }
+    std::string pattern = base + "/mivon-run.XXXXXX";
+    if (!mkdtemp(&pattern[0])) {
+        fprintf(stderr, "MvScheduler: cannot create a run folder in %s\n", base.c_str());
+        return {};
+    }
+    return pattern;
+}
+
+int start(const std::string &runFolder)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    // Above the standard streams, so dup2 onto the fixed number always
+    // makes a fresh descriptor without close-on-exec.
+    const int guardianEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    close(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, guardianEnd, GuardianChannelFd);
+    const pid_t pid = spawnSelf(GuardianRoute, runFolder, {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(guardianEnd);
+    if (pid <= 0) {
+        close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+}
+
+void run(int channel, const std::string &runFolder)
+{
+    (void)channel;
+    const int fd = GuardianChannelFd;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // A terminal's Ctrl-C or hang-up ends the core; the guardian still has
+    // to end the rest of the run and clean up after it.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::vector<Child> children;
+    std::vector<char> buffer(MaxMessage);
+    for (;;) {
+        pollfd p {fd, POLLIN, 0};
+        const int ready = poll(&p, 1, 200);
+        reap(children, false);
+        if (ready <= 0)
+            continue;
+        if (p.revents & POLLIN) {
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n > 0) {
+                serveRequest(fd, buffer.data(), size_t(n), runFolder, children);
+                continue;
+            }
+        }
+        break; // the core has gone
+    }
+    close(fd);
+    endChildren(children);
+    const pid_t cleanup = spawnSelf(CleanupRoute, runFolder, {}, nullptr);
+    if (cleanup > 0) {
+        int status = 0;
+        waitpid(cleanup, &status, 0);
+    }
+    removeFolder(runFolder);
+    _exit(0);
+}
+
+pid_t requestSpawn(int channel, const std::string &route, const std::vector<std::string> &arguments)
+{
+    if (channel < 0)
+        return -1;
+    std::string message = route + '\0';
+    for (const std::string &argument : arguments)
+        message += argument + '\0';
+    if (message.size() > MaxMessage || send(channel, message.data(), message.size(), MSG_NOSIGNAL) < 0)
+        return -1;
+    pollfd p {channel, POLLIN, 0};
+    if (poll(&p, 1, ReplyTimeoutMs) <= 0 || !(p.revents & POLLIN))
+        return -1;
+    int32_t reply = -1;
+    if (recv(channel, &reply, sizeof reply, 0) != sizeof reply)
+        return -1;
+    return reply;
+}
+
+} // namespace MvRunGuardian

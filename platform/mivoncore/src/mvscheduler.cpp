@@ -1,0 +1,323 @@
+#include "mvscheduler.h"
+
+#include "mvlogwriter.h"
+#include "mvrouteserver_p.h"
+#include "mvrunguardian_p.h"
+#include "mvstandardpaths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcScheduler, "Mv.Scheduler")
+
+namespace {
+
+constexpr int QuitWaitMs = 5000;
+constexpr int KillWaitMs = 2000;
+
+struct Route
+{
+    QString name;
+    std::function<bool()> function;
+};
+
+struct SchedulerState
+{
+    bool initialized = false;
+    bool routeScheduled = false;
+    QString route;
+    bool cleanup = false;
+    QString runFolder;
+    int guardianChannel = -1;
+    QStringList arguments;
+    QList<Route> routes;
+    std::function<bool()> cleanupFunction;
+    MvRouteServer *server = nullptr;
+    QPointer<QSettings> settings;
+    QByteArray key;
+    QByteArray iv;
+};
+
+SchedulerState &state()
+{
+    static SchedulerState instance;
+    return instance;
+}
+
+// The command line exactly as the kernel holds it, before Qt removes its own
+// options from argv.
+QStringList ownCommandLine()
+{
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    if (data.endsWith('\0'))
+        data.chop(1);
+    QStringList arguments;
+    for (const QByteArray &part : data.split('\0'))
+        arguments << QString::fromLocal8Bit(part);
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return arguments;
+}
+
+std::string takeVariable(const char *name)
+{
+    const char *value = getenv(name);
+    std::string result = value ? value : "";
+    unsetenv(name);
+    return result;
+}
+
+QString logTag()
+{
+    const SchedulerState &s = state();
+    QString tag = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (s.cleanup)
+        return tag + QStringLiteral("-cleanup");
+    if (s.route == QLatin1String("/"))
+        return tag + QStringLiteral("-core");
+    QString name = s.route;
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return tag + QLatin1Char('-') + name.mid(name.startsWith(QLatin1Char('_')) ? 1 : 0);
+}
+
+std::function<bool()> selectedFunction()
+{
+    const SchedulerState &s = state();
+    if (s.cleanup)
+        return s.cleanupFunction;
+    for (const Route &route : s.routes) {
+        if (route.name == s.route)
+            return route.function;
+    }
+    return {};
+}
+
+void runSelectedRoute()
+{
+    SchedulerState &s = state();
+    MvLogWriter::install(logTag());
+    const std::function<bool()> function = selectedFunction();
+    if (!function) {
+        qCWarning(lcScheduler) << "no function for route" << s.route;
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (!s.cleanup && !s.runFolder.isEmpty())
+        s.server = new MvRouteServer(MvRouteServer::socketPath(s.runFolder, s.route));
+    if (!function()) {
+        qCInfo(lcScheduler) << "route" << (s.cleanup ? QStringLiteral("cleanup") : s.route)
+                            << "returned false; its process ends";
+        QCoreApplication::exit(1);
+    }
+}
+
+void scheduleRoute()
+{
+    SchedulerState &s = state();
+    if (s.routeScheduled || !QCoreApplication::instance())
+        return;
+    s.routeScheduled = true;
+    // Runs once exec() has started, when every route has been registered.
+    QTimer::singleShot(0, QCoreApplication::instance(), runSelectedRoute);
+}
+
+bool isRegistered(const QString &route)
+{
+    for (const Route &r : state().routes) {
+        if (r.name == route)
+            return true;
+    }
+    return false;
+}
+
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+bool waitGone(QLocalSocket &socket, qint64 pid, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    // The socket closes as the process exits; its resources are released
+    // by the time it is a zombie.
+    while (pid > 0 && !processGone(pid) && timer.elapsed() < timeoutMs)
+        QThread::msleep(10);
+    return socket.state() == QLocalSocket::UnconnectedState && (pid <= 0 || processGone(pid));
+}
+
+// Sends "quit" to the process of `route`; with `wait`, returns once it has
+// gone, killing it when it does not end in time.
+void endRoute(const QString &route, bool wait)
+{
+    const SchedulerState &s = state();
+    if (s.runFolder.isEmpty())
+        return;
+    const QString path = MvRouteServer::socketPath(s.runFolder, route);
+    if (!QFileInfo::exists(path))
+        return; // nobody ever ran it
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000))
+        return; // nobody runs it
+    qint64 pid = 0;
+    if (!mvPeerIsSameUser(socket.socketDescriptor(), &pid)) {
+        qCWarning(lcScheduler) << "route" << route << "is held by another user";
+        return;
+    }
+    socket.write("quit\n");
+    socket.waitForBytesWritten(1000);
+    if (!wait)
+        return;
+    if (waitGone(socket, pid, QuitWaitMs))
+        return;
+    qCWarning(lcScheduler) << "route" << route << "did not end; killing process" << pid;
+    ::kill(pid_t(pid), SIGKILL);
+    waitGone(socket, pid, KillWaitMs);
+}
+
+} // namespace
+
+void MvScheduler::initialize()
+{
+    SchedulerState &s = state();
+    if (s.initialized)
+        return;
+    s.initialized = true;
+    const std::string route = takeVariable(MvRunGuardian::RouteVariable);
+    const std::string run = takeVariable(MvRunGuardian::RunVariable);
+    if (route == MvRunGuardian::GuardianRoute)
+        MvRunGuardian::run(-1, run);
+    s.arguments = ownCommandLine();
+    s.runFolder = QString::fromStdString(run);
+    if (route == MvRunGuardian::CleanupRoute) {
+        s.cleanup = true;
+        return;
+    }
+    if (!route.empty()) {
+        s.route = QString::fromStdString(route);
+        return;
+    }
+    s.route = QStringLiteral("/");
+    const std::string folder = MvRunGuardian::makeRunFolder();
+    if (folder.empty())
+        return;
+    s.runFolder = QString::fromStdString(folder);
+    s.guardianChannel = MvRunGuardian::start(folder);
+    if (s.guardianChannel < 0)
+        fprintf(stderr, "MvScheduler: cannot start the run's guardian\n");
+}
+
+void MvScheduler::initKey(const QByteArray &key)
+{
+    state().key = key;
+}
+
+void MvScheduler::initIv(const QByteArray &iv)
+{
+    state().iv = iv;
+}
+
+void MvScheduler::addProgramRoute(const QString &route, std::function<bool()> function)
+{
+    state().routes.append({route, std::move(function)});
+    scheduleRoute();
+}
+
+void MvScheduler::addServiceRoute(const QString &route, std::function<bool()> function)
+{
+    state().routes.append({route, std::move(function)});
+    scheduleRoute();
+}
+
+void MvScheduler::addCleanupRoute(std::function<bool()> function)
+{
+    state().cleanupFunction = std::move(function);
+    scheduleRoute();
+}
+
+bool MvScheduler::call(const QString &route, const QStringList &arguments)
+{
+    SchedulerState &s = state();
+    if (!isRegistered(route) || route == QLatin1String("/")) {
+        qCWarning(lcScheduler) << "call of an unregistered route" << route << "ignored";
+        return false;
+    }
+    if (s.guardianChannel < 0) {
+        qCWarning(lcScheduler) << "this process cannot start" << route;
+        return false;
+    }
+    endRoute(route, true);
+    std::vector<std::string> args;
+    for (const QString &argument : arguments)
+        args.push_back(argument.toLocal8Bit().toStdString());
+    const pid_t pid = MvRunGuardian::requestSpawn(s.guardianChannel, route.toStdString(), args);
+    if (pid <= 0) {
+        qCWarning(lcScheduler) << "cannot start" << route;
+        return false;
+    }
+    qCInfo(lcScheduler) << "started" << route << "as process" << pid;
+    return true;
+}
+
+void MvScheduler::quit(const QString &route)
+{
+    const SchedulerState &s = state();
+    if (!s.cleanup && route == s.route) {
+        QCoreApplication::quit();
+        return;
+    }
+    endRoute(route, false);
+}
+
+QStringList MvScheduler::lastArguments()
+{
+    return state().arguments;
+}
+
+QString MvScheduler::currentRoute()
+{
+    return state().cleanup ? QString() : state().route;
+}
+
+bool MvScheduler::isCleanupProcess()
+{
+    return state().cleanup;
+}
+
+QString MvScheduler::runtimePath()
+{
+    return state().runFolder;
+}
+
+QSettings *MvScheduler::settings()
+{
+    SchedulerState &s = state();
+    if (!s.settings && QCoreApplication::instance())
+        s.settings = new QSettings(MvStandardPaths::dataPath(QStringLiteral("settings.ini")),
+                                   QSettings::IniFormat, QCoreApplication::instance());
+    return s.settings;
+}

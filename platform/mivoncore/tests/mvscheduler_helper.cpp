@@ -1,0 +1,100 @@
+// A program of routes for the scheduler's tests. The core obeys lines on its
+// stdin: "call <route> [args...]" (arguments separated by '|'), "quit <route>".
+// Every route logs its arguments; "/fail" returns false; "/quitter" quits
+// the route named by its first argument; the cleanup route notes its run in
+// "cleanup.txt" of the data folder.
+#include "mvscheduler.h"
+#include "mvstandardpaths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcHelper, "Test.Helper")
+
+namespace {
+
+void obey(const QByteArray &line)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() < 2)
+        return;
+    if (words[0] == "call") {
+        QStringList arguments;
+        if (words.size() > 2) {
+            for (const QByteArray &a : line.trimmed().mid(words[0].size() + words[1].size() + 2).split('|'))
+                arguments << QString::fromUtf8(a);
+        }
+        qCInfo(lcHelper) << "call result" << MvScheduler::call(QString::fromUtf8(words[1]), arguments);
+    } else if (words[0] == "quit") {
+        MvScheduler::quit(QString::fromUtf8(words[1]));
+    }
+}
+
+bool logArguments()
+{
+    qCInfo(lcHelper, "route \"%s\" args=%s", qUtf8Printable(MvScheduler::currentRoute()),
+           qUtf8Printable(MvScheduler::lastArguments().join(QLatin1Char('|'))));
+    return true;
+}
+
+bool core()
+{
+    logArguments();
+    MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), true);
+    MvScheduler::settings()->sync();
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        static QByteArray pending;
+        char buffer[4096];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            return;
+        }
+        pending.append(buffer, int(n));
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            obey(pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    });
+    return true;
+}
+
+bool quitter()
+{
+    logArguments();
+    const QString target = MvScheduler::lastArguments().value(0);
+    QTimer::singleShot(0, qApp, [target] { MvScheduler::quit(target); });
+    return true;
+}
+
+bool cleanup()
+{
+    QFile file(MvStandardPaths::dataPath(QStringLiteral("cleanup.txt")));
+    if (file.open(QIODevice::Append))
+        file.write(QByteArray::number(getpid()) + ' ' + MvScheduler::runtimePath().toUtf8() + '\n');
+    qCInfo(lcHelper) << "cleanup ran";
+    QCoreApplication::quit();
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    MvScheduler::initialize();
+    QCoreApplication app(argc, argv);
+    MvScheduler::addProgramRoute(QStringLiteral("/"), core);
+    MvScheduler::addServiceRoute(QStringLiteral("/a"), logArguments);
+    MvScheduler::addServiceRoute(QStringLiteral("/fail"), [] { return false; });
+    MvScheduler::addServiceRoute(QStringLiteral("/quitter"), quitter);
+    MvScheduler::addCleanupRoute(cleanup);
+    return app.exec();
+}

@@ -1,0 +1,306 @@
+// The scheduler seen from outside: a helper program of routes is started as
+// a user would start it, and what happens is read from /proc and the logs.
+#include "mvtestproc.h"
+
+#include <hxtestprocess.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mvtest;
+
+class tst_MvScheduler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstProcessSeesItsCommandLine();
+    void calledRouteGetsExactlyItsArguments();
+    void unregisteredRouteStartsNothing();
+    void callOfRunningRouteEndsTheOldProcessFirst();
+    void routeReturningFalseEndsItsProcess();
+    void quitReachesTheRouteFromAnotherProcess();
+    void quitReachesOnlyItsOwnRun();
+    void quitOfTheCoreEndsTheRunAndCleansUpOnce();
+    void killedCoreEndsTheRunAndCleansUpOnce();
+    void runFolderIsPrivateAndRefusesOtherUsers();
+    void logLinesAndSettings();
+
+private:
+    void startCore(const QStringList &arguments = {});
+    void command(const QByteArray &line);
+    QString logs() const;
+    QStringList cleanupLines() const;
+    QString runFolder() const;
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<HxTestProcess> m_core;
+    qint64 m_guardian = 0;
+};
+
+void tst_MvScheduler::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    qputenv("HX_DATA_PATH", m_data->path().toUtf8());
+}
+
+void tst_MvScheduler::cleanup()
+{
+    if (m_core)
+        m_core->killNow();
+    // Whatever the case did, the run must end by itself once its core is gone.
+    if (m_guardian)
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+    m_core.reset();
+    m_guardian = 0;
+}
+
+void tst_MvScheduler::startCore(const QStringList &arguments)
+{
+    m_core = std::make_unique<HxTestProcess>();
+    m_core->setLogFile(m_data->filePath(QStringLiteral("core.out")));
+    QVERIFY2(m_core->startAndWait(
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"), arguments),
+             qPrintable(m_core->report()));
+    QTRY_VERIFY((m_guardian = guardianOf(m_core->processId())) != 0);
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/\" args=")));
+}
+
+void tst_MvScheduler::command(const QByteArray &line)
+{
+    m_core->write(line + '\n');
+    QVERIFY(m_core->waitForBytesWritten(1000));
+}
+
+QString tst_MvScheduler::logs() const
+{
+    QString text;
+    const QDir folder(m_data->filePath(QStringLiteral("logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QStringList tst_MvScheduler::cleanupLines() const
+{
+    QFile file(m_data->filePath(QStringLiteral("cleanup.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString tst_MvScheduler::runFolder() const
+{
+    return environment(routeProcesses(m_guardian, QStringLiteral("/a")).value(0))
+        .value(QStringLiteral("HX_SCHEDULER_RUN"));
+}
+
+void tst_MvScheduler::firstProcessSeesItsCommandLine()
+{
+    startCore({QStringLiteral("one"), QStringLiteral("two words"), QString(), QStringLiteral("--x")});
+    QVERIFY2(logs().contains(QStringLiteral("route \"/\" args=one|two words||--x\n")), qPrintable(logs()));
+}
+
+void tst_MvScheduler::calledRouteGetsExactlyItsArguments()
+{
+    startCore({QStringLiteral("--password"), QStringLiteral("secret")});
+    command("call /a --host-url|local:live.0000abcd");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    // The route is named outside argv; argv holds the given list alone.
+    QCOMPARE(commandLine(a[0]).mid(1),
+             QStringList({QStringLiteral("--host-url"), QStringLiteral("local:live.0000abcd")}));
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/a\" args=--host-url|local:live.0000abcd\n")));
+    // The guardian's own command line carries none of the core's arguments.
+    QCOMPARE(commandLine(m_guardian).size(), 1);
+}
+
+void tst_MvScheduler::unregisteredRouteStartsNothing()
+{
+    startCore();
+    command("call /detectUi");
+    QTRY_VERIFY(logs().contains(QStringLiteral("call of an unregistered route \"/detectUi\" ignored")));
+    QVERIFY(logs().contains(QStringLiteral(" WRN Mv.Scheduler ")));
+    QVERIFY(childrenOf(m_guardian).isEmpty());
+}
+
+void tst_MvScheduler::callOfRunningRouteEndsTheOldProcessFirst()
+{
+    startCore();
+    command("call /a first");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    QTRY_VERIFY(logs().contains(QStringLiteral("args=first\n")));
+    const qint64 old = a[0];
+    command("call /a second");
+    QTRY_VERIFY(logs().contains(QStringLiteral("args=second\n")));
+    QVERIFY(!isRunning(old));
+    a = routeProcesses(m_guardian, QStringLiteral("/a"));
+    QCOMPARE(a.size(), 1);
+    QVERIFY(a[0] != old);
+
+    // Calls in quick succession, before the earlier process could listen:
+    // still one process of the route, the last one.
+    command("call /a third\ncall /a fourth");
+    QTRY_VERIFY(logs().contains(QStringLiteral("args=fourth\n")));
+    QTest::qWait(300);
+    a = routeProcesses(m_guardian, QStringLiteral("/a"));
+    QCOMPARE(a.size(), 1);
+    QCOMPARE(commandLine(a[0]).mid(1), QStringList(QStringLiteral("fourth")));
+}
+
+void tst_MvScheduler::routeReturningFalseEndsItsProcess()
+{
+    startCore();
+    command("call /fail");
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/fail\" returned false; its process ends")));
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/fail")).isEmpty());
+    QVERIFY(isRunning(m_core->processId()));
+}
+
+void tst_MvScheduler::quitReachesTheRouteFromAnotherProcess()
+{
+    startCore();
+    command("call /a");
+    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/a")).size(), 1);
+    command("call /quitter /a");
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QVERIFY(logs().contains(QStringLiteral("quit requested")));
+    QVERIFY(isRunning(m_core->processId()));
+}
+
+void tst_MvScheduler::quitReachesOnlyItsOwnRun()
+{
+    // A second run of the same user, with its own /a.
+    HxTestProcess other;
+    other.setLogFile(m_data->filePath(QStringLiteral("other.out")));
+    QVERIFY(other.startAndWait(QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"),
+                               {}));
+    qint64 otherGuardian = 0;
+    QTRY_VERIFY((otherGuardian = guardianOf(other.processId())) != 0);
+    QTRY_VERIFY(logs().count(QStringLiteral("route \"/\" args=")) == 1);
+    other.write("call /a\n");
+    QList<qint64> otherA;
+    QTRY_COMPARE((otherA = routeProcesses(otherGuardian, QStringLiteral("/a"))).size(), 1);
+
+    startCore();
+    command("call /a");
+    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/a")).size(), 1);
+    command("call /quitter /a");
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QTest::qWait(300);
+    QVERIFY(isRunning(otherA[0]));
+    other.killNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(otherGuardian), 15000);
+}
+
+void tst_MvScheduler::quitOfTheCoreEndsTheRunAndCleansUpOnce()
+{
+    startCore();
+    command("call /a");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    const QString folder = runFolder();
+    QVERIFY(QFileInfo(folder).isDir());
+    command("call /quitter /");
+    QVERIFY(m_core->waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+    QVERIFY(!isRunning(a[0]));
+    QCOMPARE(cleanupLines().size(), 1);
+    QVERIFY(cleanupLines()[0].endsWith(folder));
+    QVERIFY(!QFileInfo::exists(folder));
+}
+
+void tst_MvScheduler::killedCoreEndsTheRunAndCleansUpOnce()
+{
+    startCore();
+    command("call /a");
+    command("call /quitter /nothing");
+    QList<qint64> a, quitter;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    QTRY_COMPARE((quitter = routeProcesses(m_guardian, QStringLiteral("/quitter"))).size(), 1);
+    const QString folder = runFolder();
+    m_core->killNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+    QVERIFY(!isRunning(a[0]));
+    QVERIFY(!isRunning(quitter[0]));
+    QCOMPARE(cleanupLines().size(), 1);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(logs().contains(QStringLiteral("cleanup ran")));
+}
+
+void tst_MvScheduler::runFolderIsPrivateAndRefusesOtherUsers()
+{
+    startCore();
+    command("call /a");
+    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/a")).size(), 1);
+    const QString folder = runFolder();
+    const QFileInfo info(folder);
+    QCOMPARE(info.ownerId(), uint(getuid()));
+    QCOMPARE(info.permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                    | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+    const QByteArray socketPath = (folder + QStringLiteral("/%2Fa.route")).toLocal8Bit();
+    QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(socketPath)));
+    if (getuid() != 0)
+        QSKIP("needs root to act as another user");
+    // A process of another user cannot reach the route's socket.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        if (connected) {
+            const ssize_t ignored = ::write(fd, "quit\n", 5);
+            Q_UNUSED(ignored)
+            usleep(300 * 1000);
+        }
+        _exit(connected ? 1 : 0);
+    }
+    int status = -1;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(routeProcesses(m_guardian, QStringLiteral("/a")).size(), 1);
+}
+
+void tst_MvScheduler::logLinesAndSettings()
+{
+    startCore();
+    command("call /a");
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/a\" args=")));
+    const QStringList files = QDir(m_data->filePath(QStringLiteral("logs")))
+                                  .entryList({QStringLiteral("*.utf8.log")}, QDir::Files);
+    QCOMPARE(files.size(), 2); // one per process
+    const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (DBG|INF|WRN|CRT|FTL) [\\w.]+ .*$"));
+    for (const QString &text : logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(logs().contains(QStringLiteral(" INF Test.Helper route \"/a\" args=")));
+
+    QSettings settings(m_data->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("live/httpdns")).toBool(), true);
+}
+
+QTEST_GUILESS_MAIN(tst_MvScheduler)
+#include "tst_mvscheduler.moc"
