@@ -34,6 +34,7 @@ packages=(
   mosquitto mosquitto-clients nginx libnginx-mod-rtmp
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-wqy-microhei
+  unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
 )
 
 missing=()

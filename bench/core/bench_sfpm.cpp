@@ -1,8 +1,12 @@
-// 5,000 people of a live room behind the proxy model, filtered on a dotted
-// path and ordered by a role sorter and a collated name, against Qt's own
+// 5,000 people of a live room behind the proxy model, against Qt's own
 // QSortFilterProxyModel with the same rules written in C++ on the same list.
-// Measured: a full filter and sort, and one row reporting dataChanged.
-// The Expression* variants are measured too, for information.
+// Measured: a full filter and sort, and one row reporting dataChanged, for
+// - a filter on a dotted path, a role sorter and a collated name (Hx*);
+// - the chat room's order (HxChat*): the one in a call first, then raised
+//   hands, the earliest raised hand first through an ExpressionSorter, then
+//   the collated name; half of the room has a hand up, so the expression
+//   decides a large share of the comparisons.
+// The Expression* variants (everything in expressions) are for information.
 
 #include <hxlistmodel.h>
 #include <hxsortfilterproxymodel.h>
@@ -33,12 +37,16 @@ class BenchPerson : public QObject
     Q_PROPERTY(QString userName READ userName CONSTANT)
     Q_PROPERTY(int isHandsup READ isHandsup NOTIFY changed)
     Q_PROPERTY(bool online READ online CONSTANT)
+    Q_PROPERTY(int isCall READ isCall CONSTANT)
+    Q_PROPERTY(qlonglong handsupTime READ handsupTime CONSTANT)
 
 public:
-    BenchPerson(const QString &userName, int isHandsup, bool online)
+    BenchPerson(const QString &userName, int isHandsup, bool online, int isCall, qlonglong handsupTime)
         : m_userName(userName)
         , m_isHandsup(isHandsup)
         , m_online(online)
+        , m_isCall(isCall)
+        , m_handsupTime(handsupTime)
     {
     }
 
@@ -46,6 +54,8 @@ public:
     int isHandsup() const { return m_isHandsup; }
     void setIsHandsup(int value) { m_isHandsup = value, emit changed(); }
     bool online() const { return m_online; }
+    int isCall() const { return m_isCall; }
+    qlonglong handsupTime() const { return m_handsupTime; }
 
 signals:
     void changed();
@@ -54,6 +64,8 @@ private:
     QString m_userName;
     int m_isHandsup;
     bool m_online;
+    int m_isCall;
+    qlonglong m_handsupTime;
 };
 
 using BenchModel = HxListModel<BenchPerson>;
@@ -70,7 +82,12 @@ BenchModel &people()
             const QString name = QStringLiteral("%1 %2")
                                      .arg(QLatin1String(given[random.bounded(16)]))
                                      .arg(random.bounded(100000));
-            rows.append(new BenchPerson(name, random.bounded(10) == 0 ? 1 : 0, random.bounded(10) != 0));
+            const int isHandsup = random.bounded(2);
+            const bool online = random.bounded(10) != 0;
+            const int isCall = random.bounded(1000) == 0 ? 1 : 0;
+            // Hands went up within the last hour of a lesson.
+            const qlonglong handsupTime = Q_INT64_C(1700000000000) + random.bounded(3600000);
+            rows.append(new BenchPerson(name, isHandsup, online, isCall, handsupTime));
         }
         list->append(rows);
         return list;
@@ -134,20 +151,62 @@ protected:
         return left.row() < right.row();
     }
 
-private:
+    const QCollator &collator() const { return m_collator; }
+
     static const BenchPerson *personAt(const QModelIndex &index)
     {
         return qobject_cast<BenchPerson *>(
             index.data(Internals::HxListModel::ModelDataRole).value<QObject *>());
     }
 
+private:
     QCollator m_collator;
+};
+
+// The chat room's order in C++, as a developer would write it beside Qt's
+// own proxy model: the same filter and the same four rules in turn.
+class ChatReferenceProxy : public ReferenceProxy
+{
+public:
+    // The base sorted with its own rules while it was being made.
+    ChatReferenceProxy() { invalidate(); }
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const BenchPerson *a = personAt(left);
+        const BenchPerson *b = personAt(right);
+        if (a->isCall() != b->isCall())
+            return a->isCall() > b->isCall();
+        if (a->isHandsup() != b->isHandsup())
+            return a->isHandsup() > b->isHandsup();
+        const bool bothUp = a->isHandsup() == 1 && b->isHandsup() == 1;
+        if (bothUp && a->handsupTime() != b->handsupTime())
+            return a->handsupTime() < b->handsupTime();
+        const int order = collator().compare(a->userName(), b->userName());
+        if (order != 0)
+            return order < 0;
+        return left.row() < right.row();
+    }
 };
 
 const char RoleRules[] = R"qml(
     filters: ValueFilter { roleName: "modelData.online"; value: true }
     sorters: [
         RoleSorter { roleName: "modelData.isHandsup"; sortOrder: Qt.DescendingOrder },
+        StringSorter { roleName: "modelData.userName"; locale: Qt.locale("en_US") }
+    ])qml";
+
+const char ChatRules[] = R"qml(
+    filters: ValueFilter { roleName: "modelData.online"; value: true }
+    sorters: [
+        RoleSorter { roleName: "modelData.isCall"; sortOrder: Qt.DescendingOrder },
+        RoleSorter { roleName: "modelData.isHandsup"; sortOrder: Qt.DescendingOrder },
+        ExpressionSorter {
+            roleNames: ["modelData.isHandsup", "modelData.handsupTime"]
+            expression: modelLeft.isHandsup === 1 && modelRight.isHandsup === 1
+                        && modelLeft.handsupTime < modelRight.handsupTime
+        },
         StringSorter { roleName: "modelData.userName"; locale: Qt.locale("en_US") }
     ])qml";
 
@@ -224,6 +283,34 @@ void BM_QtRowChange(benchmark::State &state)
 }
 BENCHMARK(BM_QtRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+void BM_HxChatFullSort(benchmark::State &state)
+{
+    auto proxy = createProxy(ChatRules);
+    fullSort(state, proxy.get());
+}
+BENCHMARK(BM_HxChatFullSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_QtChatFullSort(benchmark::State &state)
+{
+    ChatReferenceProxy proxy;
+    fullSort(state, &proxy);
+}
+BENCHMARK(BM_QtChatFullSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_HxChatRowChange(benchmark::State &state)
+{
+    auto proxy = createProxy(ChatRules);
+    rowChange(state, proxy.get());
+}
+BENCHMARK(BM_HxChatRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_QtChatRowChange(benchmark::State &state)
+{
+    ChatReferenceProxy proxy;
+    rowChange(state, &proxy);
+}
+BENCHMARK(BM_QtChatRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
 void BM_HxExpressionFullSort(benchmark::State &state)
 {
     auto proxy = createProxy(ExpressionRules);
@@ -287,8 +374,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_HxFullSort", "BM_QtFullSort", 2.0);
+    reporter.printRatio("BM_HxFullSort", "BM_QtFullSort", 1.2);
     reporter.printRatio("BM_HxRowChange", "BM_QtRowChange", 2.0);
+    reporter.printRatio("BM_HxChatFullSort", "BM_QtChatFullSort", 5.0);
+    reporter.printRatio("BM_HxChatRowChange", "BM_QtChatRowChange", 5.0);
     reporter.printRatio("BM_HxExpressionFullSort", "BM_QtFullSort", 0);
     reporter.printRatio("BM_HxExpressionRowChange", "BM_QtRowChange", 0);
     return 0;

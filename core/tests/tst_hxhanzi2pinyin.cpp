@@ -36,6 +36,7 @@ void tst_HxHanzi2Pinyin::convert_data()
     QTest::newRow("U+957F") << QStringLiteral("长") << "chang/zhang";
     QTest::newRow("U+9FA5 last") << QStringLiteral("龥") << "yue";
     QTest::newRow("U+55CE repeats") << QStringLiteral("嗎") << "ma/ma";
+    QTest::newRow("U+9022 keeps both readings") << QStringLiteral("逢") << "pang/feng";
     QTest::newRow("U+7AD3 six readings") << QStringLiteral("竓") << "qian/fen/zhi/yi/gong/sheng";
     QTest::newRow("U+4E06 empty entry") << QStringLiteral("张\u4E06") << "zhang";
     QTest::newRow("U+4DFF before the table") << QStringLiteral("\u4DFF") << QStringLiteral("\u4DFF");

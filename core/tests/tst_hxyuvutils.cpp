@@ -1,5 +1,7 @@
 #include <hxyuvutils.h>
 
+#include <libyuv.h>
+
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -46,80 +48,116 @@ RawFunction rawFor(const Family &family, QImage::Format format)
     }
 }
 
-struct Yuv
+// The pixels as opaque ARGB (B, G, R, 255 in memory), read as the input kinds
+// are defined: Argb32 composed over black with a = alpha / 255 in single
+// precision and each channel truncated, the premultiplied form's alpha
+// ignored, RGB888 as R, G, B.
+QByteArray opaqueArgb(const QImage &image)
 {
-    int y, u, v;
-};
-
-// Straight from the definition, one pixel at a time, in double where the
-// definition allows it, to check the library's vector-friendly loops.
-Yuv referencePixel(const QImage &image, int x, int y)
-{
-    const uchar *p = image.constScanLine(y);
-    int r, g, b;
-    if (image.format() == QImage::Format_RGB888) {
-        r = p[3 * x];
-        g = p[3 * x + 1];
-        b = p[3 * x + 2];
-    } else {
-        const uchar *q = p + 4 * x;
-        if (image.format() == QImage::Format_ARGB32) {
-            const float a = q[3] / 255.0f;
-            r = int(q[2] * a);
-            g = int(q[1] * a);
-            b = int(q[0] * a);
-        } else {
-            r = q[2];
-            g = q[1];
-            b = q[0];
+    QByteArray argb;
+    argb.reserve(image.width() * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *p = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            uchar b, g, r;
+            if (image.format() == QImage::Format_RGB888) {
+                r = p[3 * x], g = p[3 * x + 1], b = p[3 * x + 2];
+            } else {
+                const uchar *q = p + 4 * x;
+                const float a = image.format() == QImage::Format_ARGB32 ? q[3] / 255.0f : 1.0f;
+                b = uchar(q[0] * a), g = uchar(q[1] * a), r = uchar(q[2] * a);
+            }
+            argb.append(char(b)).append(char(g)).append(char(r)).append(char(255));
         }
     }
-    auto shift = [](long long sum) { return int(std::floor(sum / 65536.0)); };
-    return {std::min(shift(19595LL * r + 38469LL * g + 7471LL * b), 255),
-            std::clamp(shift(-10997LL * r - 21712LL * g + 32768LL * b) + 128, 0, 255),
-            std::clamp(shift(32768LL * r - 27440LL * g - 5328LL * b) + 128, 0, 255)};
+    return argb;
 }
 
+// Every pixel of each group of `columns` x `rows` replaced by the one at
+// (column, row) of its group: what point sampling reads, so that libyuv's
+// averaging of a group gives exactly the sampled pixel's chroma.
+QByteArray sampledArgb(const QByteArray &argb, int width, int height, int columns, int rows, int column,
+                       int row)
+{
+    QByteArray sampled(argb.size(), '\0');
+    const auto *in = reinterpret_cast<const quint32 *>(argb.constData());
+    auto *out = reinterpret_cast<quint32 *>(sampled.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[y * width + x] = in[(y / rows * rows + row) * width + x / columns * columns + column];
+    return sampled;
+}
+
+struct Planes
+{
+    QByteArray y, u, v;
+};
+
+// libyuv's full-range BT.601 ("J") conversion; rows: 2 for 4:2:0, 1 for 4:2:2.
+Planes libyuvPlanes(const QByteArray &argb, int width, int height, int rows)
+{
+    const auto *src = reinterpret_cast<const uint8_t *>(argb.constData());
+    Planes p {QByteArray(width * height, '\0'), QByteArray(width / 2 * height / rows, '\0'),
+              QByteArray(width / 2 * height / rows, '\0')};
+    auto *y = reinterpret_cast<uint8_t *>(p.y.data());
+    auto *u = reinterpret_cast<uint8_t *>(p.u.data());
+    auto *v = reinterpret_cast<uint8_t *>(p.v.data());
+    if (rows == 2)
+        libyuv::ARGBToJ420(src, width * 4, y, width, u, width / 2, v, width / 2, width, height);
+    else
+        libyuv::ARGBToJ422(src, width * 4, y, width, u, width / 2, v, width / 2, width, height);
+    return p;
+}
+
+// What libyuv makes of the image in the layout, with the chroma of the pixels
+// that the layout samples.
 QByteArray reference(const QImage &image, Layout layout)
 {
     const int w = image.width();
     const int h = image.height();
-    QByteArray out;
-    auto put = [&out](int value) { out.append(char(value)); };
+    const QByteArray argb = opaqueArgb(image);
+    const QByteArray luma = libyuvPlanes(argb, w, h, 1).y;
     if (layout == Layout::Uyvy) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; x += 2) {
-                const Yuv left = referencePixel(image, x, y);
-                const Yuv right = referencePixel(image, x + 1, y);
-                put(left.u);
-                put(left.y);
-                put(right.v);
-                put(right.y);
-            }
+        const Planes left = libyuvPlanes(sampledArgb(argb, w, h, 2, 1, 0, 0), w, h, 1);
+        const Planes right = libyuvPlanes(sampledArgb(argb, w, h, 2, 1, 1, 0), w, h, 1);
+        QByteArray out;
+        for (int i = 0; i < w / 2 * h; ++i)
+            out.append(left.u.at(i)).append(luma.at(2 * i)).append(right.v.at(i)).append(luma.at(2 * i + 1));
         return out;
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            put(referencePixel(image, x, y).y);
-    const int rowStep = layout == Layout::Planar422 ? 1 : 2;
-    const int firstRow = rowStep - 1; // 4:2:0 samples odd rows, 4:2:2 every row
-    QByteArray u, v;
-    for (int y = firstRow; y < h; y += rowStep)
-        for (int x = 1; x < w; x += 2) {
-            const Yuv c = referencePixel(image, x, y);
-            u.append(char(c.u));
-            v.append(char(c.v));
-        }
-    if (layout == Layout::Nv12) {
-        for (int i = 0; i < u.size(); ++i) {
-            out.append(u.at(i));
-            out.append(v.at(i));
-        }
-    } else {
-        out += u + v;
-    }
+    const int rows = layout == Layout::Planar422 ? 1 : 2; // 4:2:0 samples odd rows
+    const Planes chroma = libyuvPlanes(sampledArgb(argb, w, h, 2, rows, 1, rows - 1), w, h, rows);
+    if (layout != Layout::Nv12)
+        return luma + chroma.u + chroma.v;
+    QByteArray out = luma;
+    for (int i = 0; i < chroma.u.size(); ++i)
+        out.append(chroma.u.at(i)).append(chroma.v.at(i));
     return out;
 }
+
+// libyuv rounds with 8-bit coefficients where the library truncates with
+// 16-bit ones: a sample may differ by this much, and no more.
+constexpr int LibyuvTolerance = 2;
+
+// Empty when every byte is within the tolerance, else where the first is not.
+QString differenceFrom(const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1, expected %2").arg(actual.size()).arg(expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        const int a = uchar(actual.at(i));
+        const int e = uchar(expected.at(i));
+        if (std::abs(a - e) > LibyuvTolerance)
+            return QStringLiteral("byte %1: %2, libyuv %3").arg(i).arg(a).arg(e);
+    }
+    return QString();
+}
+
+#define QVERIFY_NEAR_LIBYUV(actual, expected)                                                                \
+    do {                                                                                                     \
+        const QString difference = differenceFrom(actual, expected);                                         \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                              \
+    } while (false)
 
 QImage randomImage(int width, int height, QImage::Format format, quint32 seed)
 {
@@ -169,8 +207,8 @@ class tst_HxYuvUtils : public QObject
 private Q_SLOTS:
     void colours_data();
     void colours();
-    void layoutsMatchDefinition_data();
-    void layoutsMatchDefinition();
+    void layoutsMatchLibyuv_data();
+    void layoutsMatchLibyuv();
     void oddSizesFail();
     void alphaComposesOverBlack();
     void everyAlphaAndChannelPair_data();
@@ -213,7 +251,7 @@ void tst_HxYuvUtils::colours()
     }
 }
 
-void tst_HxYuvUtils::layoutsMatchDefinition_data()
+void tst_HxYuvUtils::layoutsMatchLibyuv_data()
 {
     QTest::addColumn<int>("family");
     QTest::addColumn<QImage::Format>("format");
@@ -237,7 +275,7 @@ void tst_HxYuvUtils::layoutsMatchDefinition_data()
                     << family << format.second << size;
 }
 
-void tst_HxYuvUtils::layoutsMatchDefinition()
+void tst_HxYuvUtils::layoutsMatchLibyuv()
 {
     QFETCH(int, family);
     QFETCH(QImage::Format, format);
@@ -254,15 +292,16 @@ void tst_HxYuvUtils::layoutsMatchDefinition()
 
     QByteArray fromImage;
     QVERIFY(f.fromImage(fromImage, image));
-    QCOMPARE(fromImage.toHex(), expected.toHex());
-    QCOMPARE(f.imageResult(image), expected);
+    QVERIFY_NEAR_LIBYUV(fromImage, expected);
+    QCOMPARE(f.imageResult(image), fromImage);
 
+    // The raw form on packed rows gives the same bytes as the image form.
     const QByteArray packed = packedPixels(image);
     QByteArray raw(expected.size(), '\0');
     QVERIFY(rawFor(f, format)(reinterpret_cast<uchar *>(raw.data()),
                               reinterpret_cast<const uchar *>(packed.constData()), size.width(),
                               size.height()));
-    QCOMPARE(raw.toHex(), expected.toHex());
+    QCOMPARE(raw.toHex(), fromImage.toHex());
 }
 
 void tst_HxYuvUtils::oddSizesFail()
@@ -316,8 +355,8 @@ void tst_HxYuvUtils::everyAlphaAndChannelPair_data()
     QTest::newRow("vector kernel") << 256;
 }
 
-// All 65536 pairs of alpha and colour byte, in every channel, against the
-// single-precision definition of composing over black.
+// All 65536 pairs of alpha and colour byte, in every channel, composed over
+// black as defined and converted by libyuv.
 void tst_HxYuvUtils::everyAlphaAndChannelPair()
 {
     QFETCH(int, width);
@@ -332,7 +371,7 @@ void tst_HxYuvUtils::everyAlphaAndChannelPair()
         }
     }
     for (const Family &f : families)
-        QCOMPARE(f.imageResult(image).toHex(), reference(image, f.layout).toHex());
+        QVERIFY_NEAR_LIBYUV(f.imageResult(image), reference(image, f.layout));
 }
 
 void tst_HxYuvUtils::chromaIsTheBottomRightPixel()

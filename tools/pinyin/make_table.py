@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/src/hxhanzi2pinyin_table.inc, the reading table of
+"""Writes core/src/text/hxhanzi2pinyin_table.inc, the reading table of
 HxHanzi2Pinyin, from the Unihan readings of the Unicode Character Database.
 
 Run once by hand when the table is to change (CI does not run it):
@@ -40,6 +40,9 @@ FIXED = {
     0x9FA5: "yue4",
     0x55CE: "ma5 ma3",
     0x7AD3: "qian1 fen1 zhi1 yi1 gong1 sheng1",
+    # Both readings of the name character (the data keeps only feng2),
+    # written in lower case like every other row.
+    0x9022: "pang2 feng2",
 }
 
 TONE_MARKS = {"\u0304": "1", "\u0301": "2", "\u030C": "3", "\u0300": "4"}
@@ -111,7 +114,7 @@ def c_string(text):
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode/Unihan_Readings.txt.bz2"
     top = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    target = os.path.join(top, "core", "src", "hxhanzi2pinyin_table.inc")
+    target = os.path.join(top, "core", "src", "text", "hxhanzi2pinyin_table.inc")
     fields = load(source)
 
     entries = [entry_for(cp, fields) for cp in range(FIRST, LAST + 1)]

@@ -12,7 +12,9 @@ class ExpressionSorterPrivate;
 
 // Orders rows by a QML expression that is true when "modelLeft" comes before
 // "modelRight". roleNames, when set, hands the expression only the listed
-// dotted paths, keyed by their last part.
+// dotted paths, keyed by their last part. Each row's map is made once per
+// sort pass and serves all its comparisons: an expression reads it and does
+// not write into it.
 class MIVONLIVECORE_EXPORT ExpressionSorter : public Sorter
 {
     Q_OBJECT

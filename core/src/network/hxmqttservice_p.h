@@ -16,11 +16,14 @@ class HxMqttServicePrivate
 
 public:
     explicit HxMqttServicePrivate(HxMqttService *q);
+    // The fuzz target of the dispatch (core/fuzz) hands its messages to
+    // onReceived() through these, as the client's received() does.
+    static HxMqttServicePrivate *get(HxMqttService *service) { return service->d_func(); }
 
     void onConnected();
     void onDisconnected();
     void onError(MMQ::ClientError code);
-    void onReceived(const MMQ::Message &message);
+    MIVONLIVECORE_EXPORT void onReceived(const MMQ::Message &message);
 
     // `serial` tells a registration from a later one of an object that
     // happens to have the same address.

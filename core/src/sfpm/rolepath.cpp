@@ -31,10 +31,36 @@ struct VariantComparison : QVariant
     }
 };
 
+template<typename T> int threeWayOf(const QVariant &left, const QVariant &right)
+{
+    const T a = *static_cast<const T *>(left.constData());
+    const T b = *static_cast<const T *>(right.constData());
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 } // namespace
 
 int compareVariants(const QVariant &left, const QVariant &right)
 {
+    // The usual sort keys, two integers or truth values of one type, ordered
+    // as QVariant orders them without its dispatch over every type.
+    const int type = left.userType();
+    if (type == right.userType()) {
+        switch (type) {
+        case QMetaType::Int:
+            return threeWayOf<int>(left, right);
+        case QMetaType::UInt:
+            return threeWayOf<uint>(left, right);
+        case QMetaType::LongLong:
+            return threeWayOf<qlonglong>(left, right);
+        case QMetaType::ULongLong:
+            return threeWayOf<qulonglong>(left, right);
+        case QMetaType::Bool:
+            return threeWayOf<bool>(left, right);
+        default:
+            break;
+        }
+    }
     return VariantComparison::threeWay(left, right);
 }
 

@@ -49,38 +49,12 @@ bool RoleSorterPrivate::values(const QModelIndex &sourceLeft, const QModelIndex 
                                const HxSortFilterProxyModel &proxyModel, const QVariant *&left,
                                const QVariant *&right) const
 {
-    const SortKeyCache::Key *leftKey = nullptr;
-    const SortKeyCache::Key *rightKey = nullptr;
-    const bool cacheable = sourceLeft.isValid() && sourceRight.isValid() && !sourceLeft.parent().isValid()
-        && !sourceRight.parent().isValid();
+    const SortKey *leftKey = nullptr;
+    const SortKey *rightKey = nullptr;
     const quint64 epoch = HxSortFilterProxyModelPrivate::get(proxyModel)->sortEpoch;
-    const int leftRow = sourceLeft.row();
-    const int rightRow = sourceRight.row();
-    if (cacheable) {
-        keys.prepare(&proxyModel, qMax(leftRow, rightRow));
-        leftKey = keys.find(epoch, leftRow);
-        rightKey = keys.find(epoch, rightRow);
-    }
-    if (!leftKey || !rightKey) {
-        // Reading a row may run QML (proxy roles) that comes back here, so
-        // nothing found so far is held while another row is read.
-        SortKeyCache::Key left = leftKey ? *leftKey : readKey(sourceLeft, proxyModel);
-        rightKey = nullptr;
-        if (cacheable) {
-            keys.prepare(&proxyModel, qMax(leftRow, rightRow));
-            rightKey = keys.find(epoch, rightRow);
-        }
-        SortKeyCache::Key right = rightKey ? *rightKey : readKey(sourceRight, proxyModel);
-        if (cacheable) {
-            keys.prepare(&proxyModel, qMax(leftRow, rightRow));
-            keys.store(epoch, leftRow, SortKeyCache::Key(left));
-            keys.store(epoch, rightRow, SortKeyCache::Key(right));
-        }
-        uncached[0] = std::move(left);
-        uncached[1] = std::move(right);
-        leftKey = &uncached[0];
-        rightKey = &uncached[1];
-    }
+    keys.pair(
+        &proxyModel, epoch, sourceLeft, sourceRight,
+        [&](const QModelIndex &index) { return readKey(index, proxyModel); }, leftKey, rightKey);
     if (leftKey->reached && rightKey->reached) {
         left = &leftKey->value;
         right = &rightKey->value;
@@ -98,10 +72,10 @@ bool RoleSorterPrivate::values(const QModelIndex &sourceLeft, const QModelIndex 
     return false;
 }
 
-SortKeyCache::Key RoleSorterPrivate::readKey(const QModelIndex &sourceIndex,
-                                             const HxSortFilterProxyModel &proxyModel) const
+SortKey RoleSorterPrivate::readKey(const QModelIndex &sourceIndex,
+                                   const HxSortFilterProxyModel &proxyModel) const
 {
-    SortKeyCache::Key key;
+    SortKey key;
     if (!rolePath.isPath()) {
         const int role = proxyModel.roleForName(roleName);
         if (role != -1)

@@ -12,7 +12,7 @@ class RoleSorterPrivate : public SorterPrivate
 {
 public:
     // The value that this sorter compares for one source row.
-    SortKeyCache::Key readKey(const QModelIndex &sourceIndex, const HxSortFilterProxyModel &proxyModel) const;
+    SortKey readKey(const QModelIndex &sourceIndex, const HxSortFilterProxyModel &proxyModel) const;
     // The values of both rows, and whether they are what the sorter
     // compares; valid until the next call.
     bool values(const QModelIndex &sourceLeft, const QModelIndex &sourceRight,
@@ -22,7 +22,6 @@ public:
     QString roleName;
     RolePath rolePath;
     mutable SortKeyCache keys;
-    mutable SortKeyCache::Key uncached[2]; // the pair just read
     mutable QPair<QVariant, QVariant> fallback;
 };
 

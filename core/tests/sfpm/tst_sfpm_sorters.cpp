@@ -26,6 +26,11 @@ private Q_SLOTS:
     void sortOrderAndInvalidation();
     void everySortReadsTheRowsAfresh();
     void expressionReadsOutsideValues();
+    void expressionSeesEverySortAfresh();
+    void expressionPathBrokenOnOneSideLeavesBothOut();
+    void expressionForms_data();
+    void expressionForms();
+    void expressionRoleNamesChangedAfterwards();
     void expressionErrorsCompareEqual();
     void peopleOfALiveRoom();
 
@@ -292,6 +297,87 @@ void tst_SfpmSorters::expressionReadsOutsideValues()
     QCOMPARE(SfpmFixture::names(proxy), QStringList({"Bob", "Ann", "Cid"}));
     proxy->setProperty("youngFirst", false);
     QCOMPARE(SfpmFixture::names(proxy), QStringList({"Cid", "Ann", "Bob"}));
+}
+
+void tst_SfpmSorters::expressionSeesEverySortAfresh()
+{
+    const QList<Person *> added = f->addPeople({"Ann:30", "Bob:10", "Cid:50"});
+    HxSortFilterProxyModel *proxy = f->createProxy(R"qml(
+        sorters: ExpressionSorter {
+            roleNames: ["modelData.age"]
+            expression: modelLeft.age < modelRight.age
+        })qml");
+    QVERIFY(proxy);
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Bob", "Ann", "Cid"}));
+
+    // Changed behind the list's back: a new sort reads the rows again.
+    added.at(1)->setAge(60);
+    added.at(2)->setAge(20);
+    static_cast<QSortFilterProxyModel *>(proxy)->invalidate();
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Cid", "Ann", "Bob"}));
+
+    // A change the list reports places that row by its new value.
+    added.at(0)->setAge(70);
+    f->people.replace(0, added.at(0));
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Cid", "Bob", "Ann"}));
+}
+
+void tst_SfpmSorters::expressionPathBrokenOnOneSideLeavesBothOut()
+{
+    // Bob has no partner, so "userName" is missing from both maps of every
+    // pair with Bob in it; the others see their partners' names.
+    const QList<Person *> added = f->addPeople({"Ann:30", "Bob:10", "Cid:50"});
+    added.at(0)->setPartner(added.at(1));
+    added.at(2)->setPartner(added.at(0));
+    HxSortFilterProxyModel *proxy = f->createProxy(R"qml(
+        sorters: ExpressionSorter {
+            roleNames: ["modelData.partner.userName", "modelData.age"]
+            expression: ("userName" in modelLeft) !== ("userName" in modelRight)
+                        ? ("userName" in modelLeft) : modelLeft.age < modelRight.age
+        })qml");
+    QVERIFY(proxy);
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Bob", "Ann", "Cid"}));
+    f->proxies.clear(); // before the partners go
+}
+
+void tst_SfpmSorters::expressionForms_data()
+{
+    QTest::addColumn<QByteArray>("expression");
+    QTest::newRow("an expression") << QByteArray("modelLeft.age < modelRight.age");
+    QTest::newRow("a block with return")
+        << QByteArray("{ var l = modelLeft.age; return l < modelRight.age }");
+    QTest::newRow("a block's last value") << QByteArray("{ var l = modelLeft.age\n l < modelRight.age }");
+    QTest::newRow("a comment at the end") << QByteArray("modelLeft.age < modelRight.age // youngest first");
+    QTest::newRow("this is the sorter") << QByteArray("this.enabled && modelLeft.age < modelRight.age");
+    QTest::newRow("own properties by name") << QByteArray("sortOrder === Qt.AscendingOrder && "
+                                                          "modelLeft.age < modelRight.age");
+}
+
+void tst_SfpmSorters::expressionForms()
+{
+    QFETCH(QByteArray, expression);
+    f->addPeople({"Ann:30", "Bob:10", "Cid:50", "Dan:20"});
+    HxSortFilterProxyModel *proxy = f->createProxy(
+        "sorters: ExpressionSorter {\n roleNames: [\"modelData.age\"]\n expression: " + expression + "\n}");
+    QVERIFY(proxy);
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Bob", "Dan", "Ann", "Cid"}));
+}
+
+void tst_SfpmSorters::expressionRoleNamesChangedAfterwards()
+{
+    f->addPeople({"Ann:30", "Bob:10", "Cid:50"});
+    HxSortFilterProxyModel *proxy = f->createProxy(R"qml(
+        sorters: ExpressionSorter {
+            roleNames: ["modelData.age"]
+            expression: modelLeft.age !== undefined ? modelLeft.age < modelRight.age
+                                                    : modelLeft.userName > modelRight.userName
+        })qml");
+    QVERIFY(proxy);
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Bob", "Ann", "Cid"}));
+    auto *sorter = qobject_cast<ExpressionSorter *>(proxy->sorterList().value(0));
+    QVERIFY(sorter);
+    sorter->setRoleNames({QStringLiteral("modelData.userName")});
+    QCOMPARE(SfpmFixture::names(proxy), QStringList({"Cid", "Bob", "Ann"}));
 }
 
 void tst_SfpmSorters::expressionErrorsCompareEqual()
