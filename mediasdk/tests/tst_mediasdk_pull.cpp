@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <future>
+
 namespace {
 
 struct Pull
@@ -41,6 +43,7 @@ private slots:
     void stopAndRestart();
     void badServers_data();
     void badServers();
+    void silentServerWithoutTimeOut();
     void refusesBadHandles();
 
 private:
@@ -188,6 +191,23 @@ void TestPull::badServers()
     QCOMPARE(HX_InitPull(pull.h, url.toUtf8().constData(), nullptr, true, 1500), -1);
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(HX_StartPull(pull.h), -1);
+}
+
+// With a time-out of 0 a network address that accepts and never answers is
+// still given up after a bounded wait.
+void TestPull::silentServerWithoutTimeOut()
+{
+    HxBadServer server(HxBadServer::Silent);
+    const QByteArray url = QString("rtmp://127.0.0.1:%1/live/x").arg(server.port()).toUtf8();
+    Pull pull;
+    QElapsedTimer timer;
+    timer.start();
+    auto init = std::async(std::launch::async,
+                           [&] { return HX_InitPull(pull.h, url.constData(), nullptr, true, 0); });
+    QCOMPARE(init.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    QCOMPARE(init.get(), -1);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(server.connections() >= 1);
 }
 
 void TestPull::refusesBadHandles()

@@ -4,6 +4,7 @@
 #include "sdkutils.h"
 
 #include <cerrno>
+#include <cstring>
 
 CMediaReader::CMediaReader()
 {
@@ -30,6 +31,18 @@ void CMediaReader::reset()
     m_audioStream = nullptr;
 }
 
+int CMediaReader::EffectiveTimeoutMs(const std::string &path, int timeoutMs)
+{
+    if (timeoutMs > 0)
+        return timeoutMs;
+    // Plain paths and "file:" name files; pipes and descriptors are local
+    // too. Everything else FFmpeg reaches through a protocol may go silent.
+    const char *protocol = avio_find_protocol_name(path.c_str());
+    const bool local = !protocol || std::strcmp(protocol, "file") == 0 || std::strcmp(protocol, "pipe") == 0
+        || std::strcmp(protocol, "fd") == 0;
+    return local ? 0 : NetworkTimeoutMs;
+}
+
 int CMediaReader::OpenFile(const std::string &path, int timeoutMs)
 {
     Close();
@@ -41,7 +54,7 @@ int CMediaReader::OpenFile(const std::string &path, int timeoutMs)
         WriteLog(LOGLEVEL_INF, "OpenFile failed::LastError = %d, filePath = %s", errno, shown.c_str());
         return -1;
     }
-    m_activity.timeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
+    m_activity.timeoutMs = EffectiveTimeoutMs(path, timeoutMs);
     m_format->interrupt_callback.callback = &CMediaReader::interrupt;
     m_format->interrupt_callback.opaque = this;
     m_activity.start();

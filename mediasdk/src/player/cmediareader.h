@@ -46,6 +46,13 @@ public:
     void SetAbort(bool abort) { m_abort = abort; }
     int TimeoutMs() const { return m_activity.timeoutMs; }
 
+    // What a network address waits at most without any activity when the
+    // caller asked for no time-out: a silent server must not hold an open
+    // or a read for ever. Local files keep "no time-out".
+    static constexpr int NetworkTimeoutMs = 10000;
+    // The time-out an input is opened with: 0 stays 0 only for local files.
+    static int EffectiveTimeoutMs(const std::string &path, int timeoutMs);
+
 private:
     static int interrupt(void *reader);
     void reset();

@@ -1,5 +1,6 @@
 #include "cstreampuller.h"
 
+#include "cmediareader.h"
 #include "cvideodecoder.h"
 #include "infocallback.h"
 #include "sdklog.h"
@@ -90,9 +91,9 @@ int CStreamPuller::InitPullStream(const char *url, void *window, bool audio, int
     clearLists();
     m_window = window;
     m_audio = audio;
-    m_activity.timeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
     bool live = false;
     m_inputName = InputName(url, &live);
+    m_activity.timeoutMs = CMediaReader::EffectiveTimeoutMs(url, timeoutMs);
     WriteLog(LOGLEVEL_INF, "CStreamPuller::InitPullStream");
 
     m_format = avformat_alloc_context();
