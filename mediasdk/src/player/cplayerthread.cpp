@@ -59,14 +59,6 @@ bool CPlayerThread::AskToEnd(Thread which, int ms)
     return m_ended[which];
 }
 
-bool CPlayerThread::AnyThreadStarted() const
-{
-    for (bool started : m_started)
-        if (started)
-            return true;
-    return false;
-}
-
 void *CPlayerThread::entry(void *launch)
 {
     const Launch *what = static_cast<const Launch *>(launch);

@@ -46,7 +46,6 @@ protected:
     // Waits for a wake-up for at most `timeout`; the limit only covers a
     // condition that no one signals (a network that answers "not yet").
     void WaitForWork(Thread which, std::chrono::microseconds timeout = std::chrono::milliseconds(250));
-    bool AnyThreadStarted() const;
 
 private:
     struct Launch
