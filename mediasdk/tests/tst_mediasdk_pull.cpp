@@ -125,8 +125,9 @@ void TestPull::picturesGoOnWithoutSound()
     QCOMPARE(HX_StartPull(pull.h), 0);
     QTRY_VERIFY_WITH_TIMEOUT(pull.recorder.videoFrames > 10, 10000);
     // Past the point where 131 audio packets (about three seconds) would
-    // have filled the audio list.
-    QTest::qWait(3500);
+    // have filled the audio list: 90 more pictures at 25 a second.
+    const int started = pull.recorder.videoFrames;
+    QTRY_VERIFY_WITH_TIMEOUT(pull.recorder.videoFrames > started + 90, 8000);
     const int before = pull.recorder.videoFrames;
     QTest::qWait(1000);
     const int perSecond = pull.recorder.videoFrames - before;
