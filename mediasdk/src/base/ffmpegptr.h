@@ -3,11 +3,13 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <memory>
@@ -50,6 +52,29 @@ struct AVOutputContextDeleter
     }
 };
 using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
+
+// Owners of the players, the audio file player, the puller and the effect
+// filter.
+
+// An input format context, opened or only allocated.
+struct AVInputContextDeleter
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+using AVInputContextPtr = std::unique_ptr<AVFormatContext, AVInputContextDeleter>;
+
+struct SwsContextDeleter
+{
+    void operator()(SwsContext *context) const { sws_freeContext(context); }
+};
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
+
+// A filter graph owns its filters: their contexts stay plain pointers.
+struct AVFilterGraphDeleter
+{
+    void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
+};
+using AVFilterGraphPtr = std::unique_ptr<AVFilterGraph, AVFilterGraphDeleter>;
 
 class AVDictionaryGuard
 {

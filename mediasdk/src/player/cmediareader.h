@@ -27,7 +27,6 @@ public:
     int Close();
 
     bool IsOpen() const { return m_format != nullptr; }
-    AVFormatContext *FormatContext() const { return m_format; }
     AVStream *VideoStream() const { return m_videoStream; }
     AVStream *AudioStream() const { return m_audioStream; }
     int VideoIndex() const { return m_videoIndex; }
@@ -57,7 +56,7 @@ private:
     static int interrupt(void *reader);
     void reset();
 
-    AVFormatContext *m_format = nullptr;
+    AVInputContextPtr m_format;
     AVStream *m_videoStream = nullptr;
     AVStream *m_audioStream = nullptr;
     int m_videoIndex = -1;
