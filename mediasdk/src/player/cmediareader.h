@@ -39,7 +39,6 @@ public:
     int AudioCodecId() const;
     // avformat_seek_file on any stream; target in AV_TIME_BASE units.
     int Seek(int64_t minTs, int64_t target, int64_t maxTs, int flags);
-    void StampActivity() { m_activity.start(); }
     // While set, every blocking call of the reader gives up at once (a
     // stopping player must not wait for a silent server).
     void SetAbort(bool abort) { m_abort = abort; }
