@@ -150,6 +150,10 @@ void sdkPlayer(benchmark::State &state, Pace pace, const MediaFile *file)
         const double cpu = cpuSeconds(after) - cpuSeconds(before);
         cpuSecondsOf[caseName("Sdk", pace, *file)] = cpu;
         state.counters["cpu_s"] = cpu;
+        // Every thread of the process that went to sleep and was woken
+        // again: the SDK's, SDL's audio thread and this one's single wait.
+        state.counters["wakeups_per_s"]
+            = benchmark::Counter(double(after.ru_nvcsw - before.ru_nvcsw), benchmark::Counter::kIsRate);
         state.counters["pictures"] = pictures.load();
         state.counters["audio_blocks"] = audioBlocks.load();
     }
