@@ -1,6 +1,6 @@
 // The audio mixer's arithmetic beside what a user would write instead: a
 // plain saturating int16 add of the same five stereo blocks of 2048 values,
-// left to the compiler's vectoriser. The mixer does more per value (a gain
+// left to the compiler's vectoriser and built for the same targets. The mixer does more per value (a gain
 // in double precision, truncation toward zero, a clip after every slot and
 // the master gain), so it is judged on staying within twice the plain add.
 #include "ratioreporter.h"
@@ -30,9 +30,10 @@ struct Fixture
         }
     }
     std::vector<short> blocks[Blocks];
-    // Volumes 90, 75, 60, 100 and 45 on the mixer's volume scale.
-    const double gains[Blocks] = {0.4869, 0.1476, 0.0447, 1.0, 0.0074};
-    const double masterGain = 0.8;
+    // Volumes 90, 75, 60, 100 and 45 on the mixer's volume scale, rounded to
+    // single precision as the mixer keeps its gains.
+    const double gains[Blocks] = {0.4869f, 0.1476f, 0.0447f, 1.0f, 0.0074f};
+    const double masterGain = 0.8f;
 };
 
 const Fixture &fixture()
@@ -41,8 +42,10 @@ const Fixture &fixture()
     return f;
 }
 
-// What a user would write: add each block with saturation.
-__attribute__((noinline)) void saturatingAdd(short *__restrict out, const short *__restrict block, int count)
+// What a user would write: add each block with saturation. Built for the
+// same targets as the mixer's kernels (AVX2 where the processor has it,
+// picked by the loader), so neither side wins by its instruction set.
+__attribute__((noinline, target_clones("avx2", "default"))) void saturatingAdd(short *__restrict out, const short *__restrict block, int count)
 {
     for (int i = 0; i < count; ++i) {
         const int sum = out[i] + block[i];
@@ -69,10 +72,10 @@ BENCHMARK(BM_PlainSaturatingAdd);
 void BM_MixerWithGains(benchmark::State &state)
 {
     const Fixture &f = fixture();
-    std::vector<int> sum(Values);
+    std::vector<short> sum(Values);
     std::vector<short> out(Values);
     for (auto _ : state) {
-        std::memset(sum.data(), 0, Values * sizeof(int));
+        std::memset(sum.data(), 0, Values * sizeof(short));
         for (int b = 0; b < Blocks; ++b)
             CAudioMix::AddScaled(sum.data(), f.blocks[b].data(), Values, f.gains[b]);
         CAudioMix::Scale(out.data(), sum.data(), Values, f.masterGain);

@@ -1,9 +1,31 @@
-// A 60 s 1280x720 H.264+AAC file played through the file player at its
-// highest speed (2.0 times) on SDL's dummy audio and video drivers, every
-// picture drawn (into the hidden window the dummy driver gets) and handed to
-// the video callback, against `ffmpeg -i file -f null -` decoding the same
-// file. The figure is the CPU time each spent: the SDK's process from start
-// to the end event, ffmpeg's child.
+// The file player beside the ffmpeg command line on the same files, doing
+// the same work at the same pace. The figure is CPU time: the SDK's whole
+// process from HX_StartLocalPlayer to the end event, ffmpeg's child.
+//
+// The files: H.264 (B-frames, 2 per group) and AAC 44100 Hz stereo, 640x360
+// at 800 kbit/s and 1280x720 at 2500 kbit/s, HX_BENCH_SECONDS long (20).
+//
+// What each side does:
+// - SDK: demultiplexes, decodes video with one decoder thread (its decoder
+//   never asks for more), packs every picture to I420 and hands it to the
+//   video callback, decodes the audio and converts it to signed 16-bit
+//   stereo, plays it on SDL's dummy audio device (which consumes it in real
+//   time) and hands every device block to the audio callback. No window:
+//   no picture is drawn.
+// - ffmpeg: `-threads 1 -i file -f null -`: demultiplexes, decodes video with
+//   one thread and hands the pictures to the null muxer, decodes the audio
+//   and converts it to signed 16-bit (the null muxer's PCM encoder). Draws
+//   nothing either.
+//
+// The cases:
+// - RealTime: the SDK at speed 1, ffmpeg with -re; both take the file's
+//   duration. Target 1.2.
+// - Fastest: the SDK at its highest speed (2.0 times, the audio through
+//   SoundTouch's tempo change), ffmpeg reading at twice the rate
+//   (-readrate 2) with its tempo filter (-af atempo=2). Target 1.3.
+// - ffmpeg flat out (no pacing, -threads 1, no tempo change) is measured as
+//   well and the Fastest SDK run is set beside it: the SDK's whole cost
+//   against a bare single-threaded decode of the same file.
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
 
@@ -14,9 +36,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -25,11 +50,23 @@
 
 namespace {
 
-QByteArray mediaFile;
-double sdkCpuSeconds = 0;
-double ffmpegCpuSeconds = 0;
+enum Pace { RealTime, Fastest, FlatOut };
+
+struct MediaFile
+{
+    QSize size;
+    const char *bitRate;
+    QByteArray path;
+};
+
+std::vector<MediaFile> mediaFiles = {{QSize(640, 360), "800k", {}}, {QSize(1280, 720), "2500k", {}}};
+std::map<std::string, double> cpuSecondsOf; // by benchmark name
+
+std::mutex endLock;
+std::condition_variable endSeen;
+bool ended = false;
 std::atomic<int> pictures {0};
-std::atomic<bool> ended {false};
+std::atomic<int> audioBlocks {0};
 
 double cpuSeconds(const rusage &usage)
 {
@@ -39,8 +76,11 @@ double cpuSeconds(const rusage &usage)
 
 int onInfo(void *, OBJ_TYPE_SDK type, INFO_TYPE_SDK, int code, void *)
 {
-    if (type == OBJ_TYPE_PLAYER && code == 12)
+    if (type == OBJ_TYPE_PLAYER && code == 12) {
+        std::lock_guard<std::mutex> guard(endLock);
         ended = true;
+        endSeen.notify_all();
+    }
     return 0;
 }
 
@@ -53,23 +93,43 @@ int onPicture(HX_HANDLE, const char *frame, int width, int height, long long, vo
     return 0;
 }
 
-void BM_SdkFilePlayer(benchmark::State &state)
+int onAudio(HX_HANDLE, const short *pcm, int count, long long, void *)
+{
+    volatile short last = count > 0 ? pcm[count - 1] : 0;
+    (void)last;
+    ++audioBlocks;
+    return 0;
+}
+
+std::string caseName(const char *side, Pace pace, const MediaFile &file)
+{
+    static const char *paces[] = {"RealTime", "Fastest", "FlatOut"};
+    return std::string(side) + paces[pace] + "/" + std::to_string(file.size.height()) + "p";
+}
+
+bool waitForEnd(int seconds)
+{
+    std::unique_lock<std::mutex> lock(endLock);
+    return endSeen.wait_for(lock, std::chrono::seconds(seconds), [] { return ended; });
+}
+
+void sdkPlayer(benchmark::State &state, Pace pace, const MediaFile *file)
 {
     for (auto _ : state) {
         HX_HANDLE player = HX_CreateLocalPlayer();
-        HX_SetLocalPlayerCallBack(player, &onPicture, nullptr, nullptr);
-        // The dummy video driver has no windows to wrap; the output then
-        // draws into a hidden window of its own.
-        if (getenv("HX_BENCH_WINDOW"))
-            HX_SetLocalPlayerVideoParam(player, reinterpret_cast<void *>(uintptr_t(1)));
-        if (HX_InitLocalPlayer(player, mediaFile.constData()) != 0) {
+        HX_SetLocalPlayerCallBack(player, &onPicture, &onAudio, nullptr);
+        if (HX_InitLocalPlayer(player, file->path.constData()) != 0) {
             state.SkipWithError("HX_InitLocalPlayer failed");
             HX_ReleaseLocalPlayer(player);
             return;
         }
-        HX_SetLocalPlayerSpeed(player, 5);
+        HX_SetLocalPlayerSpeed(player, pace == RealTime ? 1 : 5);
         pictures = 0;
-        ended = false;
+        audioBlocks = 0;
+        {
+            std::lock_guard<std::mutex> guard(endLock);
+            ended = false;
+        }
         rusage before {};
         getrusage(RUSAGE_SELF, &before);
         if (HX_StartLocalPlayer(player, false, nullptr) != 0) {
@@ -77,29 +137,41 @@ void BM_SdkFilePlayer(benchmark::State &state)
             HX_ReleaseLocalPlayer(player);
             return;
         }
-        for (int waited = 0; !ended && waited < 120000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        HX_StopLocalPlayer(player);
+        const bool done = waitForEnd(600);
         rusage after {};
         getrusage(RUSAGE_SELF, &after);
+        HX_StopLocalPlayer(player);
         HX_UnInitLocalPlayer(player);
         HX_ReleaseLocalPlayer(player);
-        if (!ended) {
+        if (!done) {
             state.SkipWithError("no end of file");
             return;
         }
-        sdkCpuSeconds = cpuSeconds(after) - cpuSeconds(before);
-        state.counters["cpu_s"] = sdkCpuSeconds;
+        const double cpu = cpuSeconds(after) - cpuSeconds(before);
+        cpuSecondsOf[caseName("Sdk", pace, *file)] = cpu;
+        state.counters["cpu_s"] = cpu;
+        // Every thread of the process that went to sleep and was woken
+        // again: the SDK's, SDL's audio thread and this one's single wait.
+        state.counters["wakeups_per_s"]
+            = benchmark::Counter(double(after.ru_nvcsw - before.ru_nvcsw), benchmark::Counter::kIsRate);
         state.counters["pictures"] = pictures.load();
+        state.counters["audio_blocks"] = audioBlocks.load();
     }
 }
 
-void BM_FfmpegNull(benchmark::State &state)
+void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
 {
     const QByteArray program = HxTestFfmpeg::ffmpegProgram().toUtf8();
     std::vector<const char *> arguments
-        = {program.constData(),   "-hide_banner", "-nostdin", "-loglevel", "error", "-i",
-           mediaFile.constData(), "-f",           "null",     "-",         nullptr};
+        = {program.constData(), "-hide_banner", "-nostdin", "-loglevel", "error"};
+    if (pace == RealTime)
+        arguments.push_back("-re");
+    if (pace == Fastest)
+        arguments.insert(arguments.end(), {"-readrate", "2"});
+    arguments.insert(arguments.end(), {"-threads", "1", "-i", file->path.constData()});
+    if (pace == Fastest)
+        arguments.insert(arguments.end(), {"-af", "atempo=2"});
+    arguments.insert(arguments.end(), {"-f", "null", "-", nullptr});
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
@@ -113,13 +185,71 @@ void BM_FfmpegNull(benchmark::State &state)
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        ffmpegCpuSeconds = cpuSeconds(usage);
-        state.counters["cpu_s"] = ffmpegCpuSeconds;
+        const double cpu = cpuSeconds(usage);
+        cpuSecondsOf[caseName("Ffmpeg", pace, *file)] = cpu;
+        state.counters["cpu_s"] = cpu;
     }
 }
 
-BENCHMARK(BM_SdkFilePlayer)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_FfmpegNull)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+void registerCases()
+{
+    for (const MediaFile &file : mediaFiles) {
+        for (Pace pace : {RealTime, Fastest}) {
+            benchmark::RegisterBenchmark(caseName("Sdk", pace, file).c_str(), &sdkPlayer, pace, &file)
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kSecond);
+        }
+        for (Pace pace : {RealTime, Fastest, FlatOut}) {
+            benchmark::RegisterBenchmark(caseName("Ffmpeg", pace, file).c_str(), &ffmpegNull, pace, &file)
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kSecond);
+        }
+    }
+}
+
+void printRatio(const std::string &ours, const std::string &reference, double target)
+{
+    const double a = cpuSecondsOf.count(ours) ? cpuSecondsOf[ours] : 0;
+    const double b = cpuSecondsOf.count(reference) ? cpuSecondsOf[reference] : 0;
+    if (a <= 0 || b <= 0) {
+        printf("CPU time %s / %s: not measured\n", ours.c_str(), reference.c_str());
+        return;
+    }
+    const double ratio = a / b;
+    if (target > 0)
+        printf("CPU time %s / %s: %.2f s / %.2f s = %.2f (target <= %.1f: %s)\n", ours.c_str(),
+               reference.c_str(), a, b, ratio, target, ratio <= target ? "met" : "MISSED");
+    else
+        printf("CPU time %s / %s: %.2f s / %.2f s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(),
+               a, b, ratio);
+}
+
+bool makeFiles(const QTemporaryDir &temporary, QString *error)
+{
+    const int seconds = qEnvironmentVariableIsSet("HX_BENCH_SECONDS")
+        ? qEnvironmentVariableIntValue("HX_BENCH_SECONDS")
+        : 20;
+    // HX_BENCH_MEDIA: a folder of files made by an earlier run.
+    const QString given = QString::fromLocal8Bit(qgetenv("HX_BENCH_MEDIA"));
+    for (MediaFile &file : mediaFiles) {
+        const QString name = QString("bench%1p.mp4").arg(file.size.height());
+        const QString path = given.isEmpty() ? temporary.filePath(name) : given + "/" + name;
+        file.path = path.toUtf8();
+        if (!given.isEmpty() && QFile::exists(path))
+            continue;
+        HxTestMediaOptions options;
+        options.seconds = seconds;
+        options.videoSize = file.size;
+        options.frameRate = 25;
+        options.keyFrameInterval = 250;
+        options.extraOutputArguments = QStringList {"-bf", "2", "-b:v", file.bitRate};
+        if (!HxTestFfmpeg::makeMediaFile(path, options, error))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -130,31 +260,22 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir temporary;
-    HxTestMediaOptions options;
-    options.seconds = 60;
-    options.videoSize = QSize(1280, 720);
-    options.frameRate = 25;
-    options.keyFrameInterval = 250;
-    // An ordinary file: B-frames, a usual bit rate.
-    options.extraOutputArguments = QStringList {"-bf", "2", "-b:v", "2500k"};
     QString error;
-    // HX_BENCH_MEDIA: a file made by an earlier run, to save making it again.
-    const QString given = QString::fromLocal8Bit(qgetenv("HX_BENCH_MEDIA"));
-    const QString path = given.isEmpty() ? temporary.filePath("hd.mp4") : given;
-    if (!temporary.isValid() || (given.isEmpty() && !HxTestFfmpeg::makeMediaFile(path, options, &error))) {
-        fprintf(stderr, "cannot make the test file: %s\n", qPrintable(error));
+    if (!temporary.isValid() || !makeFiles(temporary, &error)) {
+        fprintf(stderr, "cannot make the test files: %s\n", qPrintable(error));
         return 1;
     }
-    mediaFile = path.toUtf8();
+    registerCases();
     HX_InitSDK();
     HX_SetCALLBACK_INFO(&onInfo, nullptr);
     benchmark::RunSpecifiedBenchmarks();
     HX_UnInitSDK();
 
-    if (sdkCpuSeconds > 0 && ffmpegCpuSeconds > 0) {
-        const double ratio = sdkCpuSeconds / ffmpegCpuSeconds;
-        printf("CPU time, file player / ffmpeg -f null: %.2f s / %.2f s = %.3f (target <= 1.30): %s\n",
-               sdkCpuSeconds, ffmpegCpuSeconds, ratio, ratio <= 1.30 ? "met" : "MISSED");
+    for (const MediaFile &file : mediaFiles) {
+        printRatio(caseName("Sdk", RealTime, file), caseName("Ffmpeg", RealTime, file), 1.2);
+        printRatio(caseName("Sdk", Fastest, file), caseName("Ffmpeg", Fastest, file), 1.3);
+        printRatio(caseName("Sdk", Fastest, file), caseName("Ffmpeg", FlatOut, file), 1.3);
     }
+    benchmark::Shutdown();
     return 0;
 }

@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+#include <future>
+
 #include <QtTest>
 #include <signal.h>
 
@@ -44,6 +46,7 @@ private slots:
     void stopWhileTheServerHangs();
     void badServers_data();
     void badServers();
+    void silentServerWithoutTimeOut();
     void refusesBadHandles();
 
 private:
@@ -231,6 +234,32 @@ void TestLivePlayer::badServers()
         QCOMPARE(HX_InitPullEx(file, url.toUtf8().constData(), 1500), -1);
     }
     HX_ReleaseLocalPlayer(file);
+}
+
+// A time-out of 0 means "none" for files only: a network address that
+// accepts and never answers is given up after a bounded wait, both by the
+// file player's init (which always opens without a time-out) and by a live
+// player's init with 0.
+void TestLivePlayer::silentServerWithoutTimeOut()
+{
+    HxBadServer server(HxBadServer::Silent);
+    const QByteArray url = QString("rtmp://127.0.0.1:%1/live/x").arg(server.port()).toUtf8();
+    HX_HANDLE local = HX_CreateLocalPlayer();
+    LivePlayer live;
+    QElapsedTimer timer;
+    timer.start();
+    // Side by side, so the test waits the bound once.
+    auto localInit
+        = std::async(std::launch::async, [&] { return HX_InitLocalPlayer(local, url.constData()); });
+    auto liveInit = std::async(std::launch::async, [&] { return HX_InitPullEx(live.h, url.constData(), 0); });
+    QCOMPARE(localInit.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    QCOMPARE(liveInit.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const qint64 took = timer.elapsed();
+    QCOMPARE(localInit.get(), -1);
+    QCOMPARE(liveInit.get(), -1);
+    QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    QVERIFY(server.connections() >= 2);
+    HX_ReleaseLocalPlayer(local);
 }
 
 void TestLivePlayer::refusesBadHandles()

@@ -249,26 +249,30 @@ void TestMixer::mixStep_masterTimeStampAndBlockLengths()
 }
 
 // The vectorised loops against the rule written out plainly: every sample
-// value, every volume of the table.
+// value, every volume of the table, and gains off the table (large, tiny,
+// and one with more bits than a float, which takes another path).
 void TestMixer::kernels_matchTheRuleForEveryVolume()
 {
     std::vector<short> block(65536);
     for (int i = 0; i < 65536; ++i)
         block[size_t(i)] = short(i - 32768);
-    std::vector<int> start(65536);
+    std::vector<short> start(65536);
     for (int i = 0; i < 65536; ++i)
-        start[size_t(i)] = (i * 7919) % 65536 - 32768;
-    std::vector<int> sum;
+        start[size_t(i)] = short((i * 7919) % 65536 - 32768);
+    std::vector<short> sum;
     std::vector<short> out(65536);
-    for (int volume = 0; volume <= 100; ++volume) {
-        const double gain = tableGain(volume);
+    std::vector<double> gains;
+    for (int volume = 0; volume <= 100; ++volume)
+        gains.push_back(tableGain(volume));
+    gains.insert(gains.end(), {3.0, 1000.5, double(1e-7f), 0.1, 1.0 / 3.0});
+    for (const double gain : gains) {
         sum = start;
         CAudioMix::AddScaled(sum.data(), block.data(), 65536, gain);
         CAudioMix::Scale(out.data(), sum.data(), 65536, gain);
         for (int i = 0; i < 65536; ++i) {
             const double added = start[size_t(i)] + std::trunc(block[size_t(i)] * gain);
             const int clipped = int(std::max(-32768.0, std::min(32767.0, added)));
-            QCOMPARE(sum[size_t(i)], clipped);
+            QCOMPARE(int(sum[size_t(i)]), clipped);
             const double scaled = std::max(-32768.0, std::min(32767.0, std::trunc(clipped * gain)));
             QCOMPARE(int(out[size_t(i)]), int(scaled));
         }

@@ -241,7 +241,6 @@ void TestPlayStage::packetQueue()
     for (int i = 0; i < 5; ++i) {
         AVPacket *packet = av_packet_alloc();
         QCOMPARE(av_new_packet(packet, 100 + i), 0);
-        packet->flags = i == 3 ? AV_PKT_FLAG_KEY : 0;
         packet->pts = i;
         QCOMPARE(queue.push(packet), i + 1);
         QCOMPARE(packet->size, 0); // taken over
@@ -253,9 +252,10 @@ void TestPlayStage::packetQueue()
     QCOMPARE(packet->pts, int64_t(0));
     QCOMPARE(packet->size, 100);
     av_packet_unref(packet);
-    QCOMPARE(queue.dropUntilKeyFrame(), 2);
-    QCOMPARE(queue.pop(packet), 1);
-    QCOMPARE(packet->pts, int64_t(3));
+    QCOMPARE(queue.pop(packet), 3);
+    QCOMPARE(packet->pts, int64_t(1));
+    QCOMPARE(packet->size, 101);
+    QCOMPARE(queue.bytes(), 102 + 103 + 104);
     av_packet_unref(packet);
     queue.clear();
     QCOMPARE(queue.count(), 0);

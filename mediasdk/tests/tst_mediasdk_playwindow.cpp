@@ -10,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <memory>
+
 namespace {
 
 class NativeWindow
@@ -76,6 +78,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { HX_UnInitSDK(); }
     void drawsIntoTheWindow();
+    void refusesAnUnknownWindow_data();
+    void refusesAnUnknownWindow();
+    void windowDestroyedWhilePlaying();
 
 private:
     QTemporaryDir m_dir;
@@ -113,6 +118,59 @@ void TestPlayWindow::drawsIntoTheWindow()
     // The caller's window stays.
     QVERIFY(window.isMapped());
     QCOMPARE(HX_UnInitLocalPlayer(h), 0);
+    HX_ReleaseLocalPlayer(h);
+}
+
+void TestPlayWindow::refusesAnUnknownWindow_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("file player") << false;
+    QTest::newRow("live player") << true;
+}
+
+// A window id the X server does not know: the start fails with -1 and the
+// process goes on (Xlib's default error handler would have ended it).
+void TestPlayWindow::refusesAnUnknownWindow()
+{
+    QFETCH(bool, live);
+    void *gone = nullptr;
+    {
+        NativeWindow window(64, 48);
+        QVERIFY(window.isValid());
+        gone = window.handle();
+    }
+    const QByteArray path = m_dir.filePath("clip.mp4").toUtf8();
+    HX_HANDLE h = live ? HX_CreatePullEx() : HX_CreateLocalPlayer();
+    if (live) {
+        QCOMPARE(HX_SetPullVideoParam(h, gone), 0);
+        QCOMPARE(HX_InitPullEx(h, path.constData(), 2000), 0);
+        QCOMPARE(HX_StartPullEx(h, false, nullptr), -1);
+        HX_ReleasePullEx(h);
+    } else {
+        QCOMPARE(HX_SetLocalPlayerVideoParam(h, gone), 0);
+        QCOMPARE(HX_InitLocalPlayer(h, path.constData()), 0);
+        QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), -1);
+        HX_ReleaseLocalPlayer(h);
+    }
+}
+
+// The caller destroys its window while pictures are drawn into it: drawing
+// stops, the pictures still reach the callback.
+void TestPlayWindow::windowDestroyedWhilePlaying()
+{
+    auto window = std::make_unique<NativeWindow>(200, 150);
+    QVERIFY(window->isValid());
+    HX_HANDLE h = HX_CreateLocalPlayer();
+    HxMediaRecorder recorder;
+    HX_SetLocalPlayerCallBack(h, &HxMediaRecorder::video, nullptr, &recorder);
+    QCOMPARE(HX_SetLocalPlayerVideoParam(h, window->handle()), 0);
+    QCOMPARE(HX_InitLocalPlayer(h, m_dir.filePath("clip.mp4").toUtf8().constData()), 0);
+    QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > 5, 5000);
+    window.reset();
+    const int before = recorder.videoFrames;
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > before + 10, 5000);
+    QCOMPARE(HX_StopLocalPlayer(h), 0);
     HX_ReleaseLocalPlayer(h);
 }
 

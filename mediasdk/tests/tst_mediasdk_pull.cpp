@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <future>
+
 namespace {
 
 struct Pull
@@ -41,6 +43,7 @@ private slots:
     void stopAndRestart();
     void badServers_data();
     void badServers();
+    void silentServerWithoutTimeOut();
     void refusesBadHandles();
 
 private:
@@ -122,8 +125,9 @@ void TestPull::picturesGoOnWithoutSound()
     QCOMPARE(HX_StartPull(pull.h), 0);
     QTRY_VERIFY_WITH_TIMEOUT(pull.recorder.videoFrames > 10, 10000);
     // Past the point where 131 audio packets (about three seconds) would
-    // have filled the audio list.
-    QTest::qWait(3500);
+    // have filled the audio list: 90 more pictures at 25 a second.
+    const int started = pull.recorder.videoFrames;
+    QTRY_VERIFY_WITH_TIMEOUT(pull.recorder.videoFrames > started + 90, 8000);
     const int before = pull.recorder.videoFrames;
     QTest::qWait(1000);
     const int perSecond = pull.recorder.videoFrames - before;
@@ -188,6 +192,23 @@ void TestPull::badServers()
     QCOMPARE(HX_InitPull(pull.h, url.toUtf8().constData(), nullptr, true, 1500), -1);
     QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(HX_StartPull(pull.h), -1);
+}
+
+// With a time-out of 0 a network address that accepts and never answers is
+// still given up after a bounded wait.
+void TestPull::silentServerWithoutTimeOut()
+{
+    HxBadServer server(HxBadServer::Silent);
+    const QByteArray url = QString("rtmp://127.0.0.1:%1/live/x").arg(server.port()).toUtf8();
+    Pull pull;
+    QElapsedTimer timer;
+    timer.start();
+    auto init = std::async(std::launch::async,
+                           [&] { return HX_InitPull(pull.h, url.constData(), nullptr, true, 0); });
+    QCOMPARE(init.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    QCOMPARE(init.get(), -1);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(server.connections() >= 1);
 }
 
 void TestPull::refusesBadHandles()

@@ -138,6 +138,7 @@ private slots:
     void render_startWhileRunningChangesNothing();
     void render_skipsFramesOfAnotherSize();
     void render_refusesMissingWindow();
+    void outputs_refuseUnknownXWindow();
     void render_restartsAfterStop();
     void render_followsResizedWindow();
     void videoPlay_drawsOnCallingThread();
@@ -226,6 +227,36 @@ void TestSdlOutput::render_refusesMissingWindow()
     CallerWindow window(64, 48);
     QCOMPARE(render.StartRender(nullptr, window.handle(), 0, 48), -1);
     QVERIFY(!render.IsRunning());
+    QCOMPARE(render.StopRender(), 0);
+}
+
+// An id the X server does not know (here one of a window that was just
+// destroyed) is refused; Xlib's default error handler would end the process.
+void TestSdlOutput::outputs_refuseUnknownXWindow()
+{
+    if (!testDisplay)
+        QSKIP("only X11 has window ids to check");
+    const Window gone
+        = XCreateSimpleWindow(testDisplay, DefaultRootWindow(testDisplay), 0, 0, 64, 48, 0, 0, 0);
+    XDestroyWindow(testDisplay, gone);
+    XSync(testDisplay, False);
+    void *handle = reinterpret_cast<void *>(gone);
+
+    CVideoRender render;
+    QCOMPARE(render.StartRender(nullptr, handle, 64, 48), -1);
+    QVERIFY(!render.IsRunning());
+    CVideoPlay play;
+    QCOMPARE(play.StartPlay(nullptr, handle, 64, 48), -1);
+    QVERIFY(!play.IsActive());
+    // A pixmap is no window either.
+    const Pixmap pixmap = XCreatePixmap(testDisplay, DefaultRootWindow(testDisplay), 64, 48,
+                                        unsigned(DefaultDepth(testDisplay, DefaultScreen(testDisplay))));
+    XSync(testDisplay, False);
+    QCOMPARE(render.StartRender(nullptr, reinterpret_cast<void *>(pixmap), 64, 48), -1);
+    XFreePixmap(testDisplay, pixmap);
+    // Still alive: a real window works afterwards.
+    CallerWindow window(64, 48);
+    QCOMPARE(render.StartRender(nullptr, window.handle(), 64, 48), 0);
     QCOMPARE(render.StopRender(), 0);
 }
 

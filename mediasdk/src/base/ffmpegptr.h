@@ -3,18 +3,14 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
-}
-
-// The capture, push and recording side's owners (see below the common ones).
-extern "C" {
-#include <libavcodec/bsf.h>
-#include <libavfilter/avfilter.h>
-#include <libavutil/audio_fifo.h>
 #include <libswscale/swscale.h>
 }
 
@@ -59,9 +55,7 @@ struct AVOutputContextDeleter
 };
 using AVOutputContextPtr = std::unique_ptr<AVFormatContext, AVOutputContextDeleter>;
 
-// ---- Capture, push and recording ----------------------------------------
-
-// An input format context opened by avformat_open_input.
+// An input format context, opened or only allocated.
 struct AVInputContextDeleter
 {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
@@ -74,6 +68,7 @@ struct SwsContextDeleter
 };
 using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextDeleter>;
 
+// A filter graph owns its filters: their contexts stay plain pointers.
 struct AVFilterGraphDeleter
 {
     void operator()(AVFilterGraph *graph) const { avfilter_graph_free(&graph); }
@@ -97,8 +92,6 @@ struct AVCodecParametersDeleter
     void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
 };
 using AVCodecParametersPtr = std::unique_ptr<AVCodecParameters, AVCodecParametersDeleter>;
-
-// ---- End of capture, push and recording ---------------------------------
 
 class AVDictionaryGuard
 {

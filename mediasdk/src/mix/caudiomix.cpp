@@ -6,7 +6,12 @@
 #include <SDL_timer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -98,24 +103,178 @@ int CAudioMix::QueuedBlocks(int slot)
     return m_slots[slot].ring.size();
 }
 
-// The gain is applied in double precision, two values per SSE2 operation;
-// where the processor has AVX2 the loader picks a build of the loop with
-// four.
+// The portable kernels are built once per target; where the processor has
+// AVX2 the loader picks that build.
 #define HX_MIX_TARGETS __attribute__((target_clones("avx2", "default")))
 
-HX_MIX_TARGETS void CAudioMix::AddScaled(int *__restrict sum, const short *__restrict block, int count,
-                                         double gain)
+namespace {
+
+// A gain g in (0, 1] of at most 24 significant bits (every float) as
+// g = M * 2^-k with M < 2^24. For |v| <= 32768 the product |v| * M is exact
+// in 40 bits, and floor(|v| * M / 2^k) with the sign of v is trunc(v * g),
+// exactly what the double-precision product gives (also exact: 16 + 24
+// bits). In integers it needs no conversions and no clip on the way.
+struct FixedGain
+{
+    uint32_t m = 0;
+    int k = 0;
+    // M as two 12-bit halves for the portable loop: floor(|v| * M / 2^k) =
+    // (|v| * high + ((|v| * low) >> 12)) >> (k - 12), where no partial
+    // product passes 28 bits and the dropped low 12 bits of |v| * low cannot
+    // change the floor.
+    int high = 0;
+    int low = 0;
+    int shift = 0;
+};
+
+bool toFixedGain(double gain, FixedGain &fixed)
+{
+    if (!(gain > 0) || gain > 1)
+        return false;
+    int exponent = 0;
+    const double mantissa = std::frexp(gain, &exponent); // gain = mantissa * 2^exponent, mantissa in [0.5, 1)
+    const double scaled = std::ldexp(mantissa, 24);
+    const auto m = static_cast<uint32_t>(scaled);
+    if (static_cast<double>(m) != scaled)
+        return false; // more than 24 significant bits
+    fixed.m = m;
+    fixed.k = std::min(24 - exponent, 63);
+    fixed.high = int(m >> 12);
+    fixed.low = int(m & 4095);
+    fixed.shift = std::min(fixed.k - 12, 31);
+    return true;
+}
+
+inline int scaleFixed(int v, const FixedGain &g)
+{
+    const int magnitude = v < 0 ? -v : v;
+    const int q = (magnitude * g.high + ((magnitude * g.low) >> 12)) >> g.shift;
+    return v < 0 ? -q : q;
+}
+
+HX_MIX_TARGETS void addScaledFixed(short *__restrict sum, const short *__restrict block, int count,
+                                   FixedGain g)
+{
+    for (int i = 0; i < count; ++i)
+        sum[i] = short(clip(sum[i] + scaleFixed(block[i], g)));
+}
+
+HX_MIX_TARGETS void addUnscaled(short *__restrict sum, const short *__restrict block, int count)
+{
+    for (int i = 0; i < count; ++i)
+        sum[i] = short(clip(sum[i] + block[i]));
+}
+
+HX_MIX_TARGETS void addScaledDouble(short *__restrict sum, const short *__restrict block, int count,
+                                    double gain)
 {
     // The conversion to int truncates toward zero, as the mix rule asks, and
     // (unlike std::trunc) leaves the loop to the vectoriser.
     for (int i = 0; i < count; ++i)
-        sum[i] = clip(sum[i] + int(block[i] * gain));
+        sum[i] = short(clip(sum[i] + int(block[i] * gain)));
 }
 
-HX_MIX_TARGETS void CAudioMix::Scale(short *__restrict out, const int *__restrict sum, int count, double gain)
+HX_MIX_TARGETS void scaleFixedBlock(short *__restrict out, const short *__restrict sum, int count,
+                                    FixedGain g)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = short(scaleFixed(sum[i], g)); // |result| <= |sum|: no clip
+}
+
+HX_MIX_TARGETS void scaleDoubleBlock(short *__restrict out, const short *__restrict sum, int count,
+                                     double gain)
 {
     for (int i = 0; i < count; ++i)
         out[i] = short(clip(int(sum[i] * gain)));
+}
+
+#if defined(__x86_64__)
+// floor(x * M / 2^k) of eight 32-bit magnitudes: 32 x 32 -> 64-bit products
+// of the even and the odd lanes, shifted, put back together.
+__attribute__((target("avx2"))) inline __m256i scaleMagnitudes(__m256i x, __m256i m, __m128i k)
+{
+    const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(x, m), k);
+    const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x, 32), m), k);
+    return _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// trunc(v * g) of sixteen values. Widening by unpacking and narrowing by
+// packing both work within 128-bit lanes, so the values come back in their
+// order. |v| of -32768 is 0x8000, read as the unsigned 32768; the results
+// are at most 32768 (g <= 1) and the sign makes -32768 of 0x8000 again.
+__attribute__((target("avx2"))) inline __m256i scaleSixteen(__m256i v, __m256i m, __m128i k)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i magnitude = _mm256_abs_epi16(v);
+    const __m256i q = _mm256_packus_epi32(scaleMagnitudes(_mm256_unpacklo_epi16(magnitude, zero), m, k),
+                                          scaleMagnitudes(_mm256_unpackhi_epi16(magnitude, zero), m, k));
+    return _mm256_sign_epi16(q, v);
+}
+
+// The sum stays in 16 bits: clip(sum + q) is the saturating add.
+__attribute__((target("avx2"))) void addScaledAvx2(short *sum, const short *block, int count, FixedGain g)
+{
+    const __m256i m = _mm256_set1_epi64x(g.m);
+    const __m128i k = _mm_cvtsi32_si128(g.k);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sum + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sum + i),
+                            _mm256_adds_epi16(s, scaleSixteen(v, m, k)));
+    }
+    addScaledFixed(sum + i, block + i, count - i, g);
+}
+
+__attribute__((target("avx2"))) void scaleAvx2(short *out, const short *sum, int count, FixedGain g)
+{
+    const __m256i m = _mm256_set1_epi64x(g.m);
+    const __m128i k = _mm_cvtsi32_si128(g.k);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sum + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), scaleSixteen(v, m, k));
+    }
+    scaleFixedBlock(out + i, sum + i, count - i, g);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool haveAvx2 = false;
+void addScaledAvx2(short *, const short *, int, FixedGain) { }
+void scaleAvx2(short *, const short *, int, FixedGain) { }
+#endif
+
+} // namespace
+
+void CAudioMix::AddScaled(short *sum, const short *block, int count, double gain)
+{
+    FixedGain fixed;
+    // Volume 0 adds nothing and volume 100 (the default) adds the block as
+    // it is: trunc(v * 0) = 0 and trunc(v * 1) = v.
+    if (gain == 0)
+        return;
+    if (gain == 1)
+        addUnscaled(sum, block, count);
+    else if (!toFixedGain(gain, fixed))
+        addScaledDouble(sum, block, count, gain);
+    else if (haveAvx2)
+        addScaledAvx2(sum, block, count, fixed);
+    else
+        addScaledFixed(sum, block, count, fixed);
+}
+
+void CAudioMix::Scale(short *out, const short *sum, int count, double gain)
+{
+    FixedGain fixed;
+    if (gain == 1)
+        std::memmove(out, sum, size_t(count) * sizeof(short));
+    else if (!toFixedGain(gain, fixed))
+        scaleDoubleBlock(out, sum, count, gain);
+    else if (haveAvx2)
+        scaleAvx2(out, sum, count, fixed);
+    else
+        scaleFixedBlock(out, sum, count, fixed);
 }
 
 bool CAudioMix::takeBlock(MixSlot &slot)
@@ -153,8 +312,8 @@ bool CAudioMix::MixStep()
         m_volumesCopy = m_volumes;
     }
     m_sum.setLength(BlockValues);
-    int *sum = m_sum.data();
-    std::memset(sum, 0, BlockValues * sizeof(int));
+    short *sum = m_sum.data();
+    std::memset(sum, 0, BlockValues * sizeof(short));
     for (const auto &entry : m_volumesCopy) {
         if (entry.first <= 0 || entry.first >= SlotCount)
             continue;

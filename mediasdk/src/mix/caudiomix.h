@@ -53,11 +53,10 @@ public:
 
     // sum[i] = clip(sum[i] + trunc(block[i] * gain)) for the first count
     // values: the arithmetic of every slot's contribution. The sum is kept in
-    // 32 bits between the slots (always clipped to 16), which spares the
-    // vectorised loop a narrowing and widening per slot.
-    static void AddScaled(int *sum, const short *block, int count, double gain);
+    // 16 bits between the slots, as it is clipped after every slot anyway.
+    static void AddScaled(short *sum, const short *block, int count, double gain);
     // out[i] = clip(trunc(sum[i] * gain)).
-    static void Scale(short *out, const int *sum, int count, double gain);
+    static void Scale(short *out, const short *sum, int count, double gain);
 
 private:
     struct Block
@@ -88,7 +87,7 @@ private:
     std::vector<std::pair<int, double>> m_volumesCopy;
     std::atomic<int> m_masterVolume {100};
     std::atomic<float> m_masterGain {1.0f};
-    CGrowBuffer<int> m_sum;
+    CGrowBuffer<short> m_sum;
     CGrowBuffer<short> m_out;
     int64_t m_outPtsMs = 0;
 };

@@ -21,7 +21,6 @@ public:
     virtual ~BitrateCounter() = default;
 
     void AddBytes(uint32_t n);
-    void SetObserver(BitrateCounterObserver *observer) { m_observer = observer; }
 
     // The 32-bit millisecond tick the counter measures with.
     static uint32_t TickCount();

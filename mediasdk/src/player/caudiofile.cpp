@@ -38,12 +38,10 @@ CAudioFile::~CAudioFile()
 
 void CAudioFile::close()
 {
-    avfilter_graph_free(&m_graph);
+    m_graph.reset();
     m_source = m_sink = nullptr;
     m_codec.reset();
-    if (m_format)
-        avformat_close_input(&m_format);
-    m_format = nullptr;
+    m_format.reset();
     m_audioIndex = -1;
 }
 
@@ -53,18 +51,20 @@ int CAudioFile::Open(const char *path, bool playAloud)
     m_volume = 100;
     m_gain = 1.f;
     m_playAloud = playAloud;
-    if (!path || avformat_open_input(&m_format, path, nullptr, nullptr) < 0) {
+    AVFormatContext *format = nullptr;
+    // avformat_open_input frees the context when it fails.
+    if (!path || avformat_open_input(&format, path, nullptr, nullptr) < 0) {
         ffLog("Cannot open input file\n");
-        m_format = nullptr;
         return -1;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    m_format.reset(format);
+    if (avformat_find_stream_info(m_format.get(), nullptr) < 0) {
         ffLog("Cannot find stream information\n");
         close();
         return -1;
     }
     const AVCodec *decoder = nullptr;
-    m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    m_audioIndex = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (m_audioIndex < 0 || !decoder) {
         ffLog("Cannot find an audio stream in the input file\n");
         close();
@@ -90,7 +90,7 @@ int CAudioFile::buildGraph()
 {
     if (m_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&m_codec->ch_layout, std::max(m_codec->ch_layout.nb_channels, 1));
-    m_graph = avfilter_graph_alloc();
+    m_graph.reset(avfilter_graph_alloc());
     AVFilterInOut *outputs = avfilter_inout_alloc();
     AVFilterInOut *inputs = avfilter_inout_alloc();
     int ret = -1;
@@ -108,13 +108,13 @@ int CAudioFile::buildGraph()
         std::snprintf(args, sizeof args, "time_base=%d/%d:sample_rate=%d:sample_fmt=%s:channel_layout=%s",
                       timeBase.num, timeBase.den, m_codec->sample_rate, format ? format : "s16", layout);
         if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("abuffer"), "in", args, nullptr,
-                                         m_graph)
+                                         m_graph.get())
             < 0) {
             ffLog("Cannot create audio buffer source\n");
             break;
         }
         if (avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("abuffersink"), "out", nullptr,
-                                         nullptr, m_graph)
+                                         nullptr, m_graph.get())
             < 0) {
             ffLog("Cannot create audio buffer sink\n");
             break;
@@ -137,18 +137,18 @@ int CAudioFile::buildGraph()
         outputs->filter_ctx = m_source;
         inputs->name = av_strdup("out");
         inputs->filter_ctx = m_sink;
-        if (avfilter_graph_parse_ptr(m_graph,
+        if (avfilter_graph_parse_ptr(m_graph.get(),
                                      "aresample=44100,aformat=sample_fmts=s16:channel_layouts=stereo",
                                      &inputs, &outputs, nullptr)
                 < 0
-            || avfilter_graph_config(m_graph, nullptr) < 0)
+            || avfilter_graph_config(m_graph.get(), nullptr) < 0)
             break;
         ret = 0;
     } while (false);
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     if (ret != 0) {
-        avfilter_graph_free(&m_graph);
+        m_graph.reset();
         m_source = m_sink = nullptr;
     }
     return ret;
@@ -164,13 +164,11 @@ int CAudioFile::StartPlayFile()
         m_state = Initialised;
     }
     if (!m_output) {
-        m_output = new CAudioPlay;
+        m_output = std::make_unique<CAudioPlay>();
         // Without a device the file still plays to the callback, paced by
         // the clock.
-        if (m_output->StartPlay(this) != 0) {
-            delete m_output;
-            m_output = nullptr;
-        }
+        if (m_output->StartPlay(this) != 0)
+            m_output.reset();
     }
     m_paceStart = 0;
     m_paceBlocks = 0;
@@ -189,11 +187,9 @@ int CAudioFile::StopPlayFile()
     WriteLog(LOGLEVEL_INF, "CAudioFile::StopPlayFile");
     m_state = StopRequested;
     m_thread.join();
-    if (m_output) {
+    if (m_output)
         m_output->StopPlay();
-        delete m_output;
-        m_output = nullptr;
-    }
+    m_output.reset();
     m_running = false;
     WriteLog(LOGLEVEL_INF, "CAudioFile::StopPlayFile Succeed");
     return 0;
@@ -223,7 +219,7 @@ int CAudioFile::SeekTime(float seconds)
         seconds = 0;
     const int64_t target = static_cast<int64_t>(seconds / av_q2d(stream->time_base));
     avcodec_flush_buffers(m_codec.get());
-    if (av_seek_frame(m_format, m_audioIndex, target, AVSEEK_FLAG_ANY) >= 0)
+    if (av_seek_frame(m_format.get(), m_audioIndex, target, AVSEEK_FLAG_ANY) >= 0)
         m_position = seconds;
     return 0;
 }
@@ -270,7 +266,7 @@ void CAudioFile::ReadThread()
         // Every start plays from the beginning.
         std::lock_guard<std::mutex> guard(m_lock);
         avcodec_flush_buffers(m_codec.get());
-        av_seek_frame(m_format, m_audioIndex, -1, AVSEEK_FLAG_ANY);
+        av_seek_frame(m_format.get(), m_audioIndex, -1, AVSEEK_FLAG_ANY);
         m_position = 0;
     }
     while (m_state != StopRequested) {
@@ -291,7 +287,7 @@ bool CAudioFile::decodePacket(AVPacket *packet, AVFrame *decoded, AVFrame *filte
         // Reading, decoding and filtering under the lock: a seek comes
         // between two packets, never in the middle of one.
         std::lock_guard<std::mutex> guard(m_lock);
-        if (av_read_frame(m_format, packet) < 0) {
+        if (av_read_frame(m_format.get(), packet) < 0) {
             PostInfoEvent(m_owner->handle, OBJ_TYPE_AUDIOFILE, INFO_TYPE_STATE, 9, m_owner->user);
             return false;
         }

@@ -8,11 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
-
-struct AVFilterGraph;
-struct AVFilterContext;
 
 // Plays the audio track of a file: one thread reads and decodes it, a
 // filter graph turns it into 44100 Hz signed 16-bit stereo, and every block
@@ -62,15 +60,15 @@ private:
     CSdlThread m_thread;
     std::atomic<int> m_state {Initialised};
     bool m_running = false;
-    AVFormatContext *m_format = nullptr;
+    AVInputContextPtr m_format;
     int m_audioIndex = -1;
     AVCodecContextPtr m_codec;
-    AVFilterGraph *m_graph = nullptr;
+    AVFilterGraphPtr m_graph;
     AVFilterContext *m_source = nullptr;
     AVFilterContext *m_sink = nullptr;
     std::atomic<int> m_volume {100};
     std::atomic<float> m_gain {1.f};
-    CAudioPlay *m_output = nullptr;
+    std::unique_ptr<CAudioPlay> m_output;
     bool m_playAloud = true;
     std::atomic<double> m_position {0}; // seconds of the last packet read
     std::vector<int16_t> m_block;

@@ -34,7 +34,8 @@ public:
     void Reset(const AVStream *audioStream);
     void ResetRing();
 
-    void PushDecoded(const FrameItem &item) { m_decoded.push(item); }
+    // Returns the count queued now.
+    int PushDecoded(const FrameItem &item) { return m_decoded.push(item); }
     int DecodedCount() const { return m_decoded.count(); }
     void ClearDecoded() { m_decoded.clear(); }
 
@@ -51,6 +52,8 @@ public:
     double Clock() const { return m_clock; }
     // Wall clock in microseconds when the clock was last set; 0 before.
     double ClockStamp() const { return m_clockStamp; }
+    // How many seconds of the clock pass in one second of wall time.
+    double ClockRate() const { return m_clockRate; }
     // 1..5 (1.0, 1.25, 1.5, 1.75, 2.0 times); the caller checks the range.
     void SetSpeed(int speed) { m_requestedSpeed = speed; }
     int Speed() const { return m_requestedSpeed; }
@@ -72,6 +75,7 @@ private:
     AVRational m_timeBase {1, 1};
     std::atomic<double> m_clock {0};
     std::atomic<double> m_clockStamp {0};
+    std::atomic<double> m_clockRate {1};
 
     soundtouch::SoundTouch m_soundTouch;
     std::atomic<int> m_requestedSpeed {1};

@@ -35,7 +35,6 @@ public:
     // 0..100; values outside are clamped.
     void SetVolume(int volume);
     int Volume() const { return m_volume; }
-    double Gain() const { return m_gain; }
 
     // Scales len / 2 values of `pcm` in place by the gain (truncated toward
     // zero, clipped) and copies len bytes to `device`.

@@ -9,6 +9,12 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+CFilePlayer::CFilePlayer()
+{
+    m_decodedAudioLowWater = MaxDecodedAudio / 2;
+    m_decodedVideoLowWater = MaxDecodedVideo / 2;
+}
+
 CFilePlayer::~CFilePlayer()
 {
     StopPlayer();
@@ -50,6 +56,7 @@ int CFilePlayer::SeekTo(double seconds)
     m_seekRequest = true;
     m_endOfInput = false;
     m_seekPosition = seconds;
+    Wake(Read);
     return 0;
 }
 
@@ -66,6 +73,7 @@ int CFilePlayer::Resume()
     if (!m_paused)
         return -1;
     m_paused = false;
+    Wake(VideoPlay);
     return 0;
 }
 
@@ -98,6 +106,8 @@ void CFilePlayer::carryOutSeek()
         m_videoDrained = false;
         m_endPosted = false;
         m_resync = true;
+        for (Thread which : {AudioDecode, VideoDecode, VideoPlay})
+            Wake(which);
         PostEvent(OBJ_TYPE_PLAYER, 10);
     } else {
         PostEvent(OBJ_TYPE_PLAYER, 11);
@@ -110,38 +120,57 @@ void CFilePlayer::carryOutSeek()
 
 void CFilePlayer::readOnePacket()
 {
-    AVPacket *packet = av_packet_alloc();
+    AVPacketPtr packet(av_packet_alloc());
     if (!packet) {
         Sleep(2);
         return;
     }
-    const int ret = m_reader.ReadFile(packet);
+    const int ret = m_reader.ReadFile(packet.get());
     if (ret == AVERROR(EAGAIN)) {
-        av_packet_free(&packet);
         Sleep(2);
         return;
     }
     if (ret < 0) {
         m_endOfInput = true;
-        av_packet_free(&packet);
+        // What the decoders still hold comes out now, and the outputs
+        // can tell when they have played the last of it.
+        for (Thread which : {AudioDecode, VideoDecode, VideoPlay})
+            Wake(which);
         return;
     }
     if (packet->stream_index == m_reader.VideoIndex()) {
-        m_videoPackets.push(packet);
+        if (m_videoPackets.push(packet.get()) == 1)
+            Wake(VideoDecode);
     } else if (packet->stream_index == m_reader.AudioIndex()) {
         const AVStream *stream = m_reader.AudioStream();
         const double t = packet->pts == AV_NOPTS_VALUE ? NAN : packet->pts * av_q2d(stream->time_base);
-        if (t < m_seekPosition)
-            av_packet_unref(packet);
-        else
-            m_audioPackets.push(packet);
+        if (!(t < m_seekPosition) && m_audioPackets.push(packet.get()) == 1)
+            Wake(AudioDecode);
     }
-    av_packet_free(&packet);
+}
+
+bool CFilePlayer::queuesHaveRoom() const
+{
+    return m_videoPackets.bytes() + m_audioPackets.bytes() < MaxQueuedBytes;
+}
+
+void CFilePlayer::packetTaken(const CPacketQueue &packets)
+{
+    // The reader refills in bursts from three quarters down, or at once for
+    // a decoder that has run dry.
+    if (!m_endOfInput
+        && (packets.count() == 0 || m_videoPackets.bytes() + m_audioPackets.bytes() < MaxQueuedBytes * 3 / 4))
+        Wake(Read);
+}
+
+void CFilePlayer::outputDrained(std::atomic<bool> &drained)
+{
+    if (!drained.exchange(true))
+        Wake(Read);
 }
 
 void CFilePlayer::ReadThread()
 {
-    Idle idle;
     while (IsRunning(Read)) {
         {
             // Also after the end: a seek then plays again from there.
@@ -152,9 +181,8 @@ void CFilePlayer::ReadThread()
             }
         }
         if (!m_endOfInput) {
-            if (m_videoPackets.bytes() + m_audioPackets.bytes() < MaxQueuedBytes) {
+            if (queuesHaveRoom()) {
                 readOnePacket();
-                idle.reset();
                 continue;
             }
         } else if (m_videoDrained && m_audioDrained && !m_endPosted) {
@@ -162,13 +190,14 @@ void CFilePlayer::ReadThread()
             m_endPosted = true;
             PostEvent(OBJ_TYPE_PLAYER, 12);
         }
-        idle.wait();
+        WaitForWork(Read);
     }
 }
 
 void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
 {
     std::vector<FrameItem> frames;
+    bool flushedNow = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (audio && m_flushAudioDecoder.exchange(false))
@@ -177,14 +206,15 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
             m_videoDecoder.Close();
             m_videoDecoder.OpenDecoder(m_reader.VideoCodecId(), m_reader.VideoStream());
         }
-        AVPacket *packet = av_packet_alloc();
+        AVPacketPtr packet(av_packet_alloc());
         if (!packet)
             return;
-        if (packets.pop(packet) >= 0) {
+        if (packets.pop(packet.get()) >= 0) {
+            packetTaken(packets);
             if (audio)
-                m_audioDecoder.DoDecode(packet, frames);
+                m_audioDecoder.DoDecode(packet.get(), frames);
             else
-                m_videoDecoder.DoDecode(packet, frames);
+                m_videoDecoder.DoDecode(packet.get(), frames);
         } else if (m_endOfInput) {
             // The end: what the decoder still holds comes out now.
             std::atomic<bool> &flushed = audio ? m_audioFlushed : m_videoFlushed;
@@ -194,57 +224,71 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
                 else
                     m_videoDecoder.DoDecode(nullptr, frames);
                 flushed = true;
+                flushedNow = true;
             }
         }
-        av_packet_free(&packet);
         for (FrameItem &item : frames) {
             if (audio)
-                m_stage.PushDecoded(item);
+                PushDecodedAudio(item);
             else
-                m_decodedVideo.push(item);
+                PushDecodedVideo(item);
         }
     }
+    // The video play thread tells the end once it has nothing left.
+    if (flushedNow && !audio)
+        Wake(VideoPlay);
 }
 
 void CFilePlayer::AudioDecodeThread()
 {
-    Idle idle;
     while (IsRunning(AudioDecode)) {
         if (m_stage.DecodedCount() >= MaxDecodedAudio
             || (m_audioPackets.count() == 0 && (!m_endOfInput || m_audioFlushed))) {
-            idle.wait();
+            WaitForWork(AudioDecode);
             continue;
         }
-        idle.reset();
         decodeOne(m_audioPackets, m_audioDecodeLock, true);
     }
 }
 
 void CFilePlayer::VideoDecodeThread()
 {
-    Idle idle;
     while (IsRunning(VideoDecode)) {
         if (m_decodedVideo.count() >= MaxDecodedVideo
             || (m_videoPackets.count() == 0 && (!m_endOfInput || m_videoFlushed) && !m_reopenVideoDecoder)) {
-            idle.wait();
+            WaitForWork(VideoDecode);
             continue;
         }
-        idle.reset();
         decodeOne(m_videoPackets, m_videoDecodeLock, false);
     }
 }
 
 void CFilePlayer::AudioPlayThread()
 {
-    Idle idle;
-    while (IsRunning(AudioPlay)) {
-        if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > 8191) {
-            idle.wait();
-            continue;
-        }
-        idle.reset();
-        m_stage.PlayStep(false);
+    while (IsRunning(AudioPlay))
+        AudioPlayRound(false);
+}
+
+bool CFilePlayer::takeNextFrame()
+{
+    FrameItem item;
+    if (!m_decodedVideo.pop(item)) {
+        if (m_endOfInput && m_videoPackets.count() == 0 && m_videoFlushed)
+            outputDrained(m_videoDrained);
+        WaitForWork(VideoPlay);
+        return false;
     }
+    if (m_decodedVideo.count() <= m_decodedVideoLowWater)
+        Wake(VideoDecode);
+    const double t = VideoTime(item);
+    if (!TakeFrame(item))
+        return false;
+    if (t < m_seekPosition) {
+        DropHand();
+        return false;
+    }
+    m_handTime = t;
+    return true;
 }
 
 void CFilePlayer::VideoPlayThread()
@@ -258,36 +302,24 @@ void CFilePlayer::VideoPlayThread()
             inHand = false;
         }
         if (m_paused && !m_resync) {
-            Sleep(2);
+            WaitForWork(VideoPlay);
             continue;
         }
         if (!inHand) {
             const int generation = m_seekGeneration;
-            FrameItem item;
-            if (!m_decodedVideo.pop(item)) {
-                if (m_endOfInput && m_videoPackets.count() == 0 && m_videoFlushed)
-                    m_videoDrained = true;
-                Sleep(2);
+            if (!takeNextFrame())
                 continue;
-            }
-            const double t = VideoTime(item);
-            if (!TakeFrame(item))
-                continue;
-            if (t < m_seekPosition) {
-                DropHand();
-                continue;
-            }
             inHand = true;
             handGeneration = generation;
-            m_handTime = t;
         }
-        if (m_resync || PresentationDelay(m_handTime) <= 0) {
+        const double delay = m_resync ? 0 : PresentationDelay(m_handTime);
+        if (delay <= 0) {
             m_resync = false;
             PresentHand();
             inHand = false;
             Sleep(0);
         } else {
-            Sleep(20);
+            WaitUntilDue(delay);
         }
     }
 }
@@ -304,7 +336,9 @@ void CFilePlayer::FillAudio(uint8_t *stream, int len)
     if (m_stage.ReadRing(m_fillBlock.data(), n) != 0) {
         n = len;
         if (m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0)
-            m_audioDrained = true;
+            outputDrained(m_audioDrained);
+    } else if (m_stage.RingUsed() <= RingHighWater) {
+        Wake(AudioPlay);
     }
     if (m_seekRequest)
         return;

@@ -13,7 +13,7 @@ public:
     static constexpr int MaxDecodedAudio = 20;
     static constexpr int MaxDecodedVideo = 4;
 
-    CFilePlayer() = default;
+    CFilePlayer();
     ~CFilePlayer() override;
 
     // HX_StartLocalPlayer: seek, pause and end state cleared, then started.
@@ -35,6 +35,12 @@ public:
 private:
     void carryOutSeek();
     void readOnePacket();
+    bool queuesHaveRoom() const;
+    // After a decoder took a packet: wakes the reader when it should refill.
+    void packetTaken(const CPacketQueue &packets);
+    // Marks an output as played out (once) and lets the reader tell the end.
+    void outputDrained(std::atomic<bool> &drained);
+    bool takeNextFrame();
     void decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio);
 
     std::atomic<bool> m_resync {false};

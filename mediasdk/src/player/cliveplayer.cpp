@@ -37,7 +37,8 @@ void CLivePlayer::queueVideo(AVPacket *packet)
         }
         m_waitForKeyFrame = false;
     }
-    m_videoPackets.push(packet);
+    if (m_videoPackets.push(packet) == 1)
+        Wake(VideoDecode);
 }
 
 void CLivePlayer::queueAudio(AVPacket *packet)
@@ -50,7 +51,8 @@ void CLivePlayer::queueAudio(AVPacket *packet)
         }
         av_packet_free(&oldest);
     }
-    m_audioPackets.push(packet);
+    if (m_audioPackets.push(packet) == 1)
+        Wake(AudioDecode);
 }
 
 void CLivePlayer::ReadThread()
@@ -99,7 +101,7 @@ void CLivePlayer::AudioDecodeThread()
     std::vector<FrameItem> frames;
     while (packet && IsRunning(AudioDecode)) {
         if (m_audioPackets.pop(packet) < 0) {
-            Sleep(2);
+            WaitForWork(AudioDecode);
             continue;
         }
         frames.clear();
@@ -109,7 +111,7 @@ void CLivePlayer::AudioDecodeThread()
             if (m_stage.DecodedCount() >= MaxDecodedAudio)
                 item.freeData();
             else
-                m_stage.PushDecoded(item);
+                PushDecodedAudio(item);
         }
     }
     av_packet_free(&packet);
@@ -123,7 +125,7 @@ void CLivePlayer::VideoDecodeThread()
     std::vector<FrameItem> frames;
     while (packet && IsRunning(VideoDecode)) {
         if (m_videoPackets.pop(packet) < 0) {
-            Sleep(2);
+            WaitForWork(VideoDecode);
             continue;
         }
         frames.clear();
@@ -134,7 +136,7 @@ void CLivePlayer::VideoDecodeThread()
             if (m_decodedVideo.count() >= MaxDecodedVideo && !keyOnly)
                 item.freeData();
             else
-                m_decodedVideo.push(item);
+                PushDecodedVideo(item);
         }
     }
     av_packet_free(&packet);
@@ -144,13 +146,8 @@ void CLivePlayer::VideoDecodeThread()
 void CLivePlayer::AudioPlayThread()
 {
     WriteLog(LOGLEVEL_INF, "LivePlayer::Audio Play Thread Start Run");
-    while (IsRunning(AudioPlay)) {
-        if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > 8191) {
-            Sleep(2);
-            continue;
-        }
-        m_stage.PlayStep(true);
-    }
+    while (IsRunning(AudioPlay))
+        AudioPlayRound(true);
     WriteLog(LOGLEVEL_INF, "LivePlayer::Audio Play Thread Exit");
 }
 
@@ -163,7 +160,7 @@ void CLivePlayer::VideoPlayThread()
         if (!inHand) {
             FrameItem item;
             if (!m_decodedVideo.pop(item)) {
-                Sleep(2);
+                WaitForWork(VideoPlay);
                 continue;
             }
             t = VideoTime(item);
@@ -171,12 +168,13 @@ void CLivePlayer::VideoPlayThread()
                 continue;
             inHand = true;
         }
-        if (PresentationDelay(t) <= 0) {
+        const double delay = PresentationDelay(t);
+        if (delay <= 0) {
             PresentHand();
             inHand = false;
             Sleep(0);
         } else {
-            Sleep(20);
+            WaitUntilDue(delay);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "sdkutils.h"
 
 #include <cerrno>
+#include <cstring>
 
 CMediaReader::CMediaReader()
 {
@@ -30,33 +31,45 @@ void CMediaReader::reset()
     m_audioStream = nullptr;
 }
 
+int CMediaReader::EffectiveTimeoutMs(const std::string &path, int timeoutMs)
+{
+    if (timeoutMs > 0)
+        return timeoutMs;
+    // Plain paths and "file:" name files; pipes and descriptors are local
+    // too. Everything else FFmpeg reaches through a protocol may go silent.
+    const char *protocol = avio_find_protocol_name(path.c_str());
+    const bool local = !protocol || std::strcmp(protocol, "file") == 0 || std::strcmp(protocol, "pipe") == 0
+        || std::strcmp(protocol, "fd") == 0;
+    return local ? 0 : NetworkTimeoutMs;
+}
+
 int CMediaReader::OpenFile(const std::string &path, int timeoutMs)
 {
     Close();
     reset();
     // Network addresses may carry credentials or keys: log them without.
     const std::string shown = UrlForLog(path.c_str());
-    m_format = avformat_alloc_context();
-    if (!m_format) {
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format) {
         WriteLog(LOGLEVEL_INF, "OpenFile failed::LastError = %d, filePath = %s", errno, shown.c_str());
         return -1;
     }
-    m_activity.timeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
-    m_format->interrupt_callback.callback = &CMediaReader::interrupt;
-    m_format->interrupt_callback.opaque = this;
+    m_activity.timeoutMs = EffectiveTimeoutMs(path, timeoutMs);
+    format->interrupt_callback.callback = &CMediaReader::interrupt;
+    format->interrupt_callback.opaque = this;
     m_activity.start();
 
     // avformat_open_input frees the context when it fails.
-    int ret = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+    int ret = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (ret != 0) {
         WriteLog(LOGLEVEL_INF,
                  "OpenFile failed:avformat_open_input return = %d, LastError = %d, filePath = %s", ret, errno,
                  shown.c_str());
-        m_format = nullptr;
         return -1;
     }
+    m_format.reset(format);
     m_activity.start();
-    ret = avformat_find_stream_info(m_format, nullptr);
+    ret = avformat_find_stream_info(m_format.get(), nullptr);
     if (ret < 0) {
         WriteLog(LOGLEVEL_INF,
                  "OpenFile failed:avformat_find_stream_info return = %d, LastError = %d, filePath = %s", ret,
@@ -91,7 +104,7 @@ int CMediaReader::ReadFile(AVPacket *packet)
     if (!m_format)
         return AVERROR(EINVAL);
     m_activity.start();
-    const int ret = av_read_frame(m_format, packet);
+    const int ret = av_read_frame(m_format.get(), packet);
     m_activity.start();
     if (ret == AVERROR_EOF) {
         WriteLog(LOGLEVEL_INF, "ReadFile failed, return value = %d, LastError = %d", ret, errno);
@@ -102,9 +115,7 @@ int CMediaReader::ReadFile(AVPacket *packet)
 
 int CMediaReader::Close()
 {
-    if (m_format)
-        avformat_close_input(&m_format);
-    m_format = nullptr;
+    m_format.reset();
     reset();
     return 0;
 }
@@ -141,7 +152,7 @@ int CMediaReader::Seek(int64_t minTs, int64_t target, int64_t maxTs, int flags)
     if (!m_format)
         return AVERROR(EINVAL);
     m_activity.start();
-    const int ret = avformat_seek_file(m_format, -1, minTs, target, maxTs, flags);
+    const int ret = avformat_seek_file(m_format.get(), -1, minTs, target, maxTs, flags);
     m_activity.start();
     return ret;
 }

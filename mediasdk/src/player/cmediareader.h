@@ -27,7 +27,6 @@ public:
     int Close();
 
     bool IsOpen() const { return m_format != nullptr; }
-    AVFormatContext *FormatContext() const { return m_format; }
     AVStream *VideoStream() const { return m_videoStream; }
     AVStream *AudioStream() const { return m_audioStream; }
     int VideoIndex() const { return m_videoIndex; }
@@ -40,17 +39,23 @@ public:
     int AudioCodecId() const;
     // avformat_seek_file on any stream; target in AV_TIME_BASE units.
     int Seek(int64_t minTs, int64_t target, int64_t maxTs, int flags);
-    void StampActivity() { m_activity.start(); }
     // While set, every blocking call of the reader gives up at once (a
     // stopping player must not wait for a silent server).
     void SetAbort(bool abort) { m_abort = abort; }
     int TimeoutMs() const { return m_activity.timeoutMs; }
 
+    // What a network address waits at most without any activity when the
+    // caller asked for no time-out: a silent server must not hold an open
+    // or a read for ever. Local files keep "no time-out".
+    static constexpr int NetworkTimeoutMs = 10000;
+    // The time-out an input is opened with: 0 stays 0 only for local files.
+    static int EffectiveTimeoutMs(const std::string &path, int timeoutMs);
+
 private:
     static int interrupt(void *reader);
     void reset();
 
-    AVFormatContext *m_format = nullptr;
+    AVInputContextPtr m_format;
     AVStream *m_videoStream = nullptr;
     AVStream *m_audioStream = nullptr;
     int m_videoIndex = -1;

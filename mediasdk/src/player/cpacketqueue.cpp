@@ -39,24 +39,6 @@ int CPacketQueue::pop(AVPacket *packet)
     return left;
 }
 
-int CPacketQueue::dropUntilKeyFrame()
-{
-    std::list<AVPacket *> dropped;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        while (!m_packets.empty() && !(m_packets.front()->flags & AV_PKT_FLAG_KEY)) {
-            AVPacket *node = m_packets.front();
-            m_packets.pop_front();
-            --m_count;
-            m_bytes -= node->size;
-            dropped.push_back(node);
-        }
-    }
-    for (AVPacket *node : dropped)
-        av_packet_free(&node);
-    return static_cast<int>(dropped.size());
-}
-
 int CPacketQueue::count() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

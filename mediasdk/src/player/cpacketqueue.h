@@ -22,9 +22,6 @@ public:
     // Moves the front packet into `packet` (which must be blank); returns
     // the count left, or -1 when the queue was empty.
     int pop(AVPacket *packet);
-    // Drops packets from the front until the first key frame (that one is
-    // kept); returns how many were dropped.
-    int dropUntilKeyFrame();
     int count() const;
     int bytes() const;
     void clear();

@@ -3,6 +3,7 @@
 #include "infocallback.h"
 #include "sdklog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -140,6 +141,37 @@ int CPlayerBase::StopPlayer()
     return 0;
 }
 
+void CPlayerBase::PushDecodedAudio(const FrameItem &item)
+{
+    if (m_stage.PushDecoded(item) == 1)
+        Wake(AudioPlay);
+}
+
+void CPlayerBase::PushDecodedVideo(const FrameItem &item)
+{
+    if (m_decodedVideo.push(item) == 1)
+        Wake(VideoPlay);
+}
+
+void CPlayerBase::AudioPlayRound(bool live)
+{
+    if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > RingHighWater) {
+        WaitForWork(AudioPlay);
+        return;
+    }
+    m_stage.PlayStep(live);
+    if (m_stage.DecodedCount() <= m_decodedAudioLowWater)
+        Wake(AudioDecode);
+}
+
+void CPlayerBase::WaitUntilDue(double delay)
+{
+    // The clock runs faster than the wall clock at a higher speed.
+    const double wallSeconds = delay / m_stage.ClockRate();
+    const auto due = std::chrono::microseconds(static_cast<int64_t>(wallSeconds * 1e6));
+    WaitForWork(VideoPlay, std::min<std::chrono::microseconds>(due, std::chrono::milliseconds(250)));
+}
+
 double CPlayerBase::VideoTime(const FrameItem &item) const
 {
     return item.pts * av_q2d(m_videoTimeBase);
@@ -212,6 +244,8 @@ void CPlayerBase::FillAudio(uint8_t *stream, int len)
     int n = len;
     if (m_stage.ReadRing(m_fillBlock.data(), n) != 0)
         n = len;
+    else if (m_stage.RingUsed() <= RingHighWater)
+        Wake(AudioPlay);
     auto *pcm = reinterpret_cast<int16_t *>(m_fillBlock.data());
     if (!m_mute)
         m_audioPlayer.ApplyGain(stream, pcm, n);

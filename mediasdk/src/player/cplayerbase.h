@@ -52,22 +52,9 @@ public:
     virtual void FillAudio(uint8_t *stream, int len);
 
 protected:
-    // Waits of a thread that finds nothing to do: 2 ms at first, 8 ms once
-    // it has stayed idle a few rounds, so idle threads do not wake the CPU
-    // 500 times a second each, while work is taken up within 8 ms.
-    class Idle
-    {
-    public:
-        void wait()
-        {
-            CPlayerBase::Sleep(m_rounds < 4 ? 2 : 8);
-            ++m_rounds;
-        }
-        void reset() { m_rounds = 0; }
-
-    private:
-        int m_rounds = 0;
-    };
+    // The audio play thread adds PCM to the ring while it holds at most
+    // this much (about 46 ms).
+    static constexpr int RingHighWater = 8191;
 
     // Seconds until a frame of time `t` is due by the audio clock; 0 when
     // it is due or late, or before the audio has started.
@@ -83,6 +70,22 @@ protected:
     double VideoTime(const FrameItem &item) const;
     void PostEvent(OBJ_TYPE_SDK type, int code);
     static void Sleep(int ms);
+
+    // Queue a decoded frame and wake its play thread when it was waiting
+    // for one.
+    void PushDecodedAudio(const FrameItem &item);
+    void PushDecodedVideo(const FrameItem &item);
+    // One round of the audio play thread: a decoded frame into the ring, or
+    // a wait for the next frame or for the device to make room.
+    void AudioPlayRound(bool live);
+    // The video play thread's wait for the frame in hand, due in `delay`
+    // seconds of the audio clock: woken early by a seek, a pause or a stop.
+    void WaitUntilDue(double delay);
+
+    // A decode thread that waits for room is woken once its decoded queue
+    // is down to this; -1: it never waits for room.
+    int m_decodedAudioLowWater = -1;
+    int m_decodedVideoLowWater = -1;
 
     CMediaReader m_reader;
     CPacketQueue m_videoPackets;

@@ -20,9 +20,28 @@ bool CPlayerThread::StartThread(Thread which)
     return true;
 }
 
+void CPlayerThread::Wake(Thread which)
+{
+    Wakeup &wakeup = m_wakeups[which];
+    {
+        std::lock_guard<std::mutex> guard(wakeup.lock);
+        wakeup.pending = true;
+    }
+    wakeup.changed.notify_one();
+}
+
+void CPlayerThread::WaitForWork(Thread which, std::chrono::microseconds timeout)
+{
+    Wakeup &wakeup = m_wakeups[which];
+    std::unique_lock<std::mutex> lock(wakeup.lock);
+    wakeup.changed.wait_for(lock, timeout, [&] { return wakeup.pending; });
+    wakeup.pending = false;
+}
+
 void CPlayerThread::JoinThread(Thread which)
 {
     m_run[which] = false;
+    Wake(which);
     if (!m_started[which])
         return;
     pthread_join(m_threads[which], nullptr);
@@ -32,19 +51,12 @@ void CPlayerThread::JoinThread(Thread which)
 bool CPlayerThread::AskToEnd(Thread which, int ms)
 {
     m_run[which] = false;
+    Wake(which);
     if (!m_started[which])
         return true;
     for (int waited = 0; !m_ended[which] && waited < ms; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return m_ended[which];
-}
-
-bool CPlayerThread::AnyThreadStarted() const
-{
-    for (bool started : m_started)
-        if (started)
-            return true;
-    return false;
 }
 
 void *CPlayerThread::entry(void *launch)

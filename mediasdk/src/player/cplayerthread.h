@@ -4,9 +4,15 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 // The thread frame of a player: five POSIX threads, each looping in one of
-// the player's operations while its run flag is set.
+// the player's operations while its run flag is set. A thread that finds
+// nothing to do waits until another side wakes it (a queue it takes from
+// got an item, one it fills got room, a stop, a seek, ...), so an idle
+// player does not poll.
 class CPlayerThread
 {
 public:
@@ -34,7 +40,12 @@ protected:
     // read). JoinThread then waits for it.
     bool AskToEnd(Thread which, int ms);
     bool IsRunning(Thread which) const { return m_run[which]; }
-    bool AnyThreadStarted() const;
+    // Wakes the thread from WaitForWork, or makes its next wait return at
+    // once when it is busy: a wake-up is never lost.
+    void Wake(Thread which);
+    // Waits for a wake-up for at most `timeout`; the limit only covers a
+    // condition that no one signals (a network that answers "not yet").
+    void WaitForWork(Thread which, std::chrono::microseconds timeout = std::chrono::milliseconds(250));
 
 private:
     struct Launch
@@ -44,7 +55,15 @@ private:
     };
     static void *entry(void *launch);
 
+    struct Wakeup
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool pending = false;
+    };
+
     pthread_t m_threads[ThreadCount] = {};
+    Wakeup m_wakeups[ThreadCount];
     bool m_started[ThreadCount] = {};
     std::atomic<bool> m_run[ThreadCount] = {};
     std::atomic<bool> m_ended[ThreadCount] = {};

@@ -65,8 +65,7 @@ void CVideoDecoder::Flush()
 
 int CVideoDecoder::Close()
 {
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
+    m_scaler.reset();
     m_context.reset();
     m_frame.reset();
     return 0;
@@ -98,7 +97,7 @@ int CVideoDecoder::DoDecode(const AVPacket *packet, std::vector<FrameItem> &out)
     return 0;
 }
 
-bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContext **scaler)
+bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContextPtr &scaler)
 {
     const int width = frame->width;
     const int height = frame->height;
@@ -120,9 +119,11 @@ bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContext **sc
     }
     // Other layouts (4:2:2, 4:4:4, semi-planar, RGB, ...) have planes of
     // another shape or number: they are converted, never copied as 4:2:0.
-    *scaler = sws_getCachedContext(*scaler, width, height, static_cast<AVPixelFormat>(frame->format), width,
-                                   height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!*scaler)
+    // The cached context is reused, or freed and replaced, by FFmpeg.
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height,
+                                      static_cast<AVPixelFormat>(frame->format), width, height,
+                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler)
         return false;
     int strides[3] = {width, chromaWidth, chromaWidth};
     // swscale writes whole chroma rows of (width + 1) / 2: odd sizes go
@@ -132,7 +133,7 @@ bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContext **sc
         int scratchStrides[4] = {};
         if (av_image_alloc(scratch, scratchStrides, width, height, AV_PIX_FMT_YUV420P, 1) < 0)
             return false;
-        sws_scale(*scaler, frame->data, frame->linesize, 0, height, scratch, scratchStrides);
+        sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, scratch, scratchStrides);
         for (int y = 0; y < height; ++y)
             std::memcpy(planes[0] + y * width, scratch[0] + y * scratchStrides[0], width);
         for (int p = 1; p < 3; ++p)
@@ -141,7 +142,7 @@ bool CVideoDecoder::PackI420(const AVFrame *frame, uint8_t *out, SwsContext **sc
         av_freep(&scratch[0]);
         return true;
     }
-    return sws_scale(*scaler, frame->data, frame->linesize, 0, height, planes, strides) == height;
+    return sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) == height;
 }
 
 bool CVideoDecoder::toItem(const AVFrame *frame, FrameItem &item)
@@ -151,7 +152,7 @@ bool CVideoDecoder::toItem(const AVFrame *frame, FrameItem &item)
     item.clear();
     if (!item.allocate(frame->width * frame->height * 3 / 2))
         return false;
-    if (!PackI420(frame, item.data, &m_scaler)) {
+    if (!PackI420(frame, item.data, m_scaler)) {
         item.freeData();
         return false;
     }

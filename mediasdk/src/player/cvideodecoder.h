@@ -6,8 +6,6 @@
 
 #include <vector>
 
-struct SwsContext;
-
 // Decodes the packets of a video stream into packed I420 pictures (the Y
 // plane, then U, then V, rows packed).
 class CVideoDecoder
@@ -27,14 +25,14 @@ public:
 
     // Packs a planar 4:2:0 picture; other layouts go through `scaler`
     // (created or reused as needed). False when it cannot be done.
-    static bool PackI420(const AVFrame *frame, uint8_t *out, SwsContext **scaler);
+    static bool PackI420(const AVFrame *frame, uint8_t *out, SwsContextPtr &scaler);
 
 private:
     bool toItem(const AVFrame *frame, FrameItem &item);
 
     AVCodecContextPtr m_context;
     AVFramePtr m_frame;
-    SwsContext *m_scaler = nullptr;
+    SwsContextPtr m_scaler;
 };
 
 #endif // CVIDEODECODER_H

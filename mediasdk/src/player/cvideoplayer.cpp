@@ -16,7 +16,7 @@ int CVideoPlayer::StartVideoPlayer(void *window, int width, int height)
 {
     StopVideoPlayer();
     m_window = window;
-    m_target = new CSdlVideoTarget;
+    m_target = std::make_unique<CSdlVideoTarget>();
     if (!m_target->InitVideo()) {
         WriteLog(LOGLEVEL_INF,
                  "CVideoPlayer::StartVideoPlayer SDL_Init failed, return value = %d, LastError = %d", -1,
@@ -42,8 +42,7 @@ int CVideoPlayer::StartVideoPlayer(void *window, int width, int height)
 
 int CVideoPlayer::StopVideoPlayer()
 {
-    delete m_target;
-    m_target = nullptr;
+    m_target.reset();
     return 0;
 }
 

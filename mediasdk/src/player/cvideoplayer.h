@@ -4,6 +4,7 @@
 #include "csdlvideotarget.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A player's picture output into a caller's native window: I420 frames are
@@ -26,7 +27,7 @@ private:
     void *m_window = nullptr;
     int m_width = 0;
     int m_height = 0;
-    CSdlVideoTarget *m_target = nullptr;
+    std::unique_ptr<CSdlVideoTarget> m_target;
     std::vector<uint8_t> m_even; // odd-sized frames, cut to even sizes
 };
 

@@ -1,5 +1,6 @@
 #include "cstreampuller.h"
 
+#include "cmediareader.h"
 #include "cvideodecoder.h"
 #include "infocallback.h"
 #include "sdklog.h"
@@ -64,9 +65,7 @@ int CStreamPuller::interrupt(void *puller)
 
 void CStreamPuller::closeInput()
 {
-    if (m_format)
-        avformat_close_input(&m_format);
-    m_format = nullptr;
+    m_format.reset();
     m_audioStream = m_videoStream = nullptr;
     m_audioIndex = m_videoIndex = -1;
     m_opened = false;
@@ -90,31 +89,32 @@ int CStreamPuller::InitPullStream(const char *url, void *window, bool audio, int
     clearLists();
     m_window = window;
     m_audio = audio;
-    m_activity.timeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
     bool live = false;
     m_inputName = InputName(url, &live);
+    m_activity.timeoutMs = CMediaReader::EffectiveTimeoutMs(url, timeoutMs);
     WriteLog(LOGLEVEL_INF, "CStreamPuller::InitPullStream");
 
-    m_format = avformat_alloc_context();
-    if (!m_format)
+    AVFormatContext *format = avformat_alloc_context();
+    if (!format)
         return -1;
-    m_format->interrupt_callback.callback = &CStreamPuller::interrupt;
-    m_format->interrupt_callback.opaque = this;
+    format->interrupt_callback.callback = &CStreamPuller::interrupt;
+    format->interrupt_callback.opaque = this;
     AVDictionaryGuard options;
     if (live)
         options.set("rtmp_live", "live");
     m_stop = 0;
     m_activity.start();
-    const int ret = avformat_open_input(&m_format, m_inputName.c_str(), nullptr, options.address());
+    // avformat_open_input frees the context when it fails.
+    const int ret = avformat_open_input(&format, m_inputName.c_str(), nullptr, options.address());
     m_activity.start();
     if (ret != 0) {
-        m_format = nullptr; // freed by avformat_open_input
         WriteLog(LOGLEVEL_ERRORR, "CStreamPuller::InitPullStream avformat_open_input %s",
                  UrlForLog(url).c_str());
         closeInput();
         return -1;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0) {
+    m_format.reset(format);
+    if (avformat_find_stream_info(m_format.get(), nullptr) < 0) {
         WriteLog(LOGLEVEL_ERRORR, "CStreamPuller::InitPullStream avformat_find_stream_info");
         closeInput();
         return -1;
@@ -149,10 +149,9 @@ int CStreamPuller::StartPullStream()
     const AVCodecParameters *video = m_videoStream->codecpar;
     if (m_window) {
         if (!m_videoPlay)
-            m_videoPlay = new CVideoPlay;
+            m_videoPlay = std::make_unique<CVideoPlay>();
         if (m_videoPlay->StartPlay(this, m_window, video->width, video->height) != 0) {
-            delete m_videoPlay;
-            m_videoPlay = nullptr;
+            m_videoPlay.reset();
             return -1;
         }
     }
@@ -177,12 +176,7 @@ int CStreamPuller::StartPullStream()
         if (m_audioOutput.StartAudioPlayer(params, &CStreamPuller::sdlAudioCallback, this) != 0) {
             m_audioCodec.reset();
             m_audioOutput.StopAudioPlayer();
-            if (m_videoPlay) {
-                m_videoPlay->StopPlay();
-                m_videoPlay->DestroyOutput();
-                delete m_videoPlay;
-                m_videoPlay = nullptr;
-            }
+            stopVideoPlay();
             return -1;
         }
     }
@@ -203,18 +197,21 @@ int CStreamPuller::StopPullStream()
     m_stop = 1;
     m_pullThread.join();
     m_decodeThread.join();
-    if (m_videoPlay) {
-        m_videoPlay->StopPlay();
-        m_videoPlay->DestroyOutput();
-        delete m_videoPlay;
-        m_videoPlay = nullptr;
-    }
+    stopVideoPlay();
     m_audioOutput.StopAudioPlayer(); // no device callback runs after this
     m_audioCodec.reset();
-    m_resampler.reset();
     closeInput();
     m_started = false;
     return 0;
+}
+
+void CStreamPuller::stopVideoPlay()
+{
+    if (m_videoPlay) {
+        m_videoPlay->StopPlay();
+        m_videoPlay->DestroyOutput();
+    }
+    m_videoPlay.reset();
 }
 
 int CStreamPuller::PacingDelay(int64_t d, int intervalMs)
@@ -241,7 +238,7 @@ void CStreamPuller::PullStreamProcess()
     AVPacket *packet = av_packet_alloc();
     while (packet && m_stop != 1) {
         m_activity.start();
-        const int ret = av_read_frame(m_format, packet);
+        const int ret = av_read_frame(m_format.get(), packet);
         m_activity.start();
         if (m_stop == 1)
             break;
@@ -274,11 +271,9 @@ void CStreamPuller::PullStreamProcess()
             }
             av_packet_move_ref(node, packet);
             if (node->stream_index == m_videoIndex) {
-                m_lastVideoPacket = node->pts;
                 std::lock_guard<std::mutex> guard(m_videoLock);
                 m_videoPackets.push_back(node);
             } else if (node->stream_index == m_audioIndex) {
-                m_lastAudioPacket = node->pts;
                 std::lock_guard<std::mutex> guard(m_audioLock);
                 m_audioPackets.push_back(node);
             } else {
@@ -314,7 +309,7 @@ void CStreamPuller::DecodeDataProcess_V()
     const int fps = static_cast<int>(av_q2d(m_videoStream->r_frame_rate));
     const int interval = fps >= 1 ? 1000 / fps : 40;
     AVFramePtr frame(av_frame_alloc());
-    SwsContext *scaler = nullptr;
+    SwsContextPtr scaler;
     std::vector<uint8_t> picture;
 
     while (frame && m_stop != 1) {
@@ -340,7 +335,7 @@ void CStreamPuller::DecodeDataProcess_V()
             const int height = frame->height;
             if (width > 0 && height > 0) {
                 picture.assign(static_cast<size_t>(width) * height * 3 / 2, 0);
-                if (CVideoDecoder::PackI420(frame.get(), picture.data(), &scaler)) {
+                if (CVideoDecoder::PackI420(frame.get(), picture.data(), scaler)) {
                     m_videoTime = packet->pts;
                     // The window's texture has the size of the start.
                     if (m_videoPlay && width == m_videoPlay->Width()
@@ -359,7 +354,6 @@ void CStreamPuller::DecodeDataProcess_V()
         av_packet_free(&packet);
         sleepMs(1);
     }
-    sws_freeContext(scaler);
 }
 
 void CStreamPuller::sdlAudioCallback(void *puller, Uint8 *stream, int len)
@@ -391,20 +385,19 @@ int CStreamPuller::decodeAudio(uint8_t *block, int room)
             // change on the way.
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             AVChannelLayout input = frame->ch_layout;
-            SwrContext *swr = nullptr;
-            if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, frame->sample_rate, &input,
-                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
-                                    nullptr)
-                    >= 0
-                && swr && swr_init(swr) >= 0) {
+            SwrContext *made = nullptr;
+            const int ret = swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, frame->sample_rate, &input,
+                                                static_cast<AVSampleFormat>(frame->format),
+                                                frame->sample_rate, 0, nullptr);
+            SwrContextPtr swr(made);
+            if (ret >= 0 && swr && swr_init(swr.get()) >= 0) {
                 uint8_t *out[1] = {block};
                 const int samples
-                    = swr_convert(swr, out, room / 4, const_cast<const uint8_t **>(frame->extended_data),
-                                  frame->nb_samples);
+                    = swr_convert(swr.get(), out, room / 4,
+                                  const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
                 if (samples > 0)
                     bytes = samples * 4;
             }
-            swr_free(&swr);
             m_audioTime = packet->pts;
             av_frame_unref(m_audioFrame.get());
         } else if (ret != AVERROR_EOF && ret != AVERROR(EAGAIN)) {

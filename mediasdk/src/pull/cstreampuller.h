@@ -11,11 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct SwsContext;
 
 // The old pull: reads a live stream, decodes its video on a thread of its
 // own (drawn into the caller's window when one was given, and handed to the
@@ -46,7 +45,6 @@ public:
     int InitPullStream(const char *url, void *window, bool audio, int timeoutMs);
     int StartPullStream();
     int StopPullStream();
-    bool IsOpened() const { return m_opened; }
 
     void SetVolume(int volume) { m_audioOutput.SetVolume(volume); }
     int Volume() const { return m_audioOutput.Volume(); }
@@ -61,6 +59,7 @@ private:
     static int interrupt(void *puller);
     static void sdlAudioCallback(void *puller, Uint8 *stream, int len);
     void closeInput();
+    void stopVideoPlay();
     void PullStreamProcess();
     void DecodeDataProcess_V();
     void FillAudio(uint8_t *stream, int len);
@@ -68,7 +67,7 @@ private:
     void clearLists();
 
     const Owner *m_owner;
-    AVFormatContext *m_format = nullptr;
+    AVInputContextPtr m_format;
     AVStream *m_audioStream = nullptr;
     AVStream *m_videoStream = nullptr;
     int m_audioIndex = -1;
@@ -88,15 +87,12 @@ private:
     void *m_window = nullptr;
     bool m_audio = false;
 
-    CVideoPlay *m_videoPlay = nullptr;
+    std::unique_ptr<CVideoPlay> m_videoPlay;
     CAudioPlayer m_audioOutput;
     AVCodecContextPtr m_audioCodec;
-    SwrContextPtr m_resampler;
     AVFramePtr m_audioFrame;
     std::vector<uint8_t> m_localBlock; // SDL's audio thread only
 
-    std::atomic<int64_t> m_lastVideoPacket {0};
-    std::atomic<int64_t> m_lastAudioPacket {0};
     std::atomic<int64_t> m_audioTime {0};
     std::atomic<int64_t> m_videoTime {0};
     std::atomic<bool> m_videoStarted {false};

@@ -13,10 +13,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-CVideoEffectFilter::~CVideoEffectFilter()
-{
-    freeGraph();
-}
+CVideoEffectFilter::~CVideoEffectFilter() = default;
 
 void CVideoEffectFilter::SetParams(float brightness, float contrast, float saturation)
 {
@@ -40,7 +37,7 @@ void CVideoEffectFilter::Describe(float brightness, float contrast, float satura
 
 void CVideoEffectFilter::freeGraph()
 {
-    avfilter_graph_free(&m_graph);
+    m_graph.reset();
     m_source = nullptr;
     m_sink = nullptr;
 }
@@ -64,7 +61,7 @@ void CVideoEffectFilter::UnInit()
 int CVideoEffectFilter::build()
 {
     freeGraph();
-    m_graph = avfilter_graph_alloc();
+    m_graph.reset(avfilter_graph_alloc());
     if (!m_graph)
         return -1;
     char args[256];
@@ -72,10 +69,10 @@ int CVideoEffectFilter::build()
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d", m_width, m_height,
                   AV_PIX_FMT_YUV420P, 1, std::max(m_rate, 1) * 1000);
     bool ok = avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args, nullptr,
-                                           m_graph)
+                                           m_graph.get())
             >= 0
         && avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                        m_graph)
+                                        m_graph.get())
             >= 0;
     if (ok) {
         const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE};
@@ -91,16 +88,14 @@ int CVideoEffectFilter::build()
         char description[256];
         Describe(m_appliedBrightness, m_appliedContrast, m_appliedSaturation, description,
                  sizeof description);
-        ok = avfilter_graph_parse_ptr(m_graph, description, &inputs, &outputs, nullptr) >= 0
-            && avfilter_graph_config(m_graph, nullptr) >= 0;
+        ok = avfilter_graph_parse_ptr(m_graph.get(), description, &inputs, &outputs, nullptr) >= 0
+            && avfilter_graph_config(m_graph.get(), nullptr) >= 0;
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
     // A graph that did not build stays away: frames then pass untouched.
-    if (!ok) {
+    if (!ok)
         freeGraph();
-        m_graph = nullptr;
-    }
     return 0;
 }
 

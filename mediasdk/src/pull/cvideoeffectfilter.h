@@ -2,11 +2,9 @@
 #define CVIDEOEFFECTFILTER_H
 
 #include "csdkhandle.h"
+#include "ffmpegptr.h"
 
 #include <cstdint>
-
-struct AVFilterGraph;
-struct AVFilterContext;
 
 // Brightness, contrast and saturation of I420 frames through FFmpeg's "eq"
 // filter. The values are 0..100 style: 50, 50, 25 leave a picture as it
@@ -46,7 +44,7 @@ private:
     int m_height = 0;
     int m_width = 0;
     int m_rate = 0;
-    AVFilterGraph *m_graph = nullptr;
+    AVFilterGraphPtr m_graph;
     AVFilterContext *m_source = nullptr;
     AVFilterContext *m_sink = nullptr;
     float m_brightness = DefaultBrightness;

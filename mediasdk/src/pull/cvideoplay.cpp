@@ -25,7 +25,13 @@ int CVideoPlay::InitPlay(void *window, int width, int height)
         return -1;
     }
     m_width = width;
-    if (!m_target.Create(window, width, height))
+    // A window id the X server does not know is refused; other failures
+    // leave the pull without pictures in the window.
+    if (!m_target.Create(window, width, height) && m_target.WindowMissing()) {
+        WriteLog(LOGLEVEL_ERRORR, "CVideoPlay::InitPlay refused: %s", SDL_GetError());
+        return -1;
+    }
+    if (!m_target.HasRenderer())
         WriteLog(LOGLEVEL_ERRORR, "CVideoPlay::InitPlay no window output: %s", SDL_GetError());
     WriteLog(LOGLEVEL_INF, "CVideoPlay::InitPlay Succeed");
     return 0;

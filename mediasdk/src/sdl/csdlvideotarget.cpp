@@ -1,7 +1,8 @@
 #include "csdlvideotarget.h"
 
+#include "sdklog.h"
+
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <cstring>
 
@@ -12,6 +13,12 @@ bool driverWithoutWindows()
 {
     const char *driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+bool x11Driver()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
 }
 
 // Lets another thread make the renderer's OpenGL context current; nothing
@@ -59,6 +66,17 @@ bool CSdlVideoTarget::Create(void *window, int width, int height)
 
 bool CSdlVideoTarget::createWindow()
 {
+    int width = 0;
+    int height = 0;
+    m_windowMissing
+        = x11Driver() && !m_probe.Size(uint32_t(reinterpret_cast<uintptr_t>(m_handle)), &width, &height);
+    if (m_windowMissing) {
+        WriteLog(LOGLEVEL_ERRORR, "CSdlVideoTarget: X window 0x%lx does not exist",
+                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_handle)));
+        SDL_SetError("X window 0x%lx does not exist",
+                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_handle)));
+        return false;
+    }
     m_window = SDL_CreateWindowFrom(m_handle);
     m_ownWindow = false;
     if (!m_window && driverWithoutWindows()) {
@@ -105,19 +123,22 @@ void CSdlVideoTarget::DestroyWindow()
 // anew when it changed, so the next picture fills the new client area.
 bool CSdlVideoTarget::followNativeSize()
 {
-    if (m_ownWindow)
+    if (m_ownWindow || !x11Driver())
         return true;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return true;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes))
-        return true;
+    int nativeWidth = 0;
+    int nativeHeight = 0;
+    if (!m_probe.Size(uint32_t(reinterpret_cast<uintptr_t>(m_handle)), &nativeWidth, &nativeHeight)) {
+        // Gone: drawing into it would end the process in Xlib's handler.
+        if (!m_windowMissing)
+            WriteLog(LOGLEVEL_ERRORR, "CSdlVideoTarget: X window 0x%lx has gone",
+                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_handle)));
+        m_windowMissing = true;
+        return false;
+    }
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(m_window, &width, &height);
-    if (attributes.width == width && attributes.height == height)
+    if (nativeWidth == width && nativeHeight == height)
         return true;
     DestroyRenderer();
     DestroyWindow();

@@ -1,6 +1,8 @@
 #ifndef CSDLVIDEOTARGET_H
 #define CSDLVIDEOTARGET_H
 
+#include "cx11windowprobe.h"
+
 #include <cstdint>
 
 struct SDL_Renderer;
@@ -19,6 +21,11 @@ struct SDL_Window;
 // Video drivers without native windows ("dummy", "offscreen", used by tests
 // and by machines without a display) cannot wrap a handle: there the target
 // makes a hidden SDL window of the picture size of its own instead.
+//
+// On X11 the handle is checked with the server before SDL sees it: SDL goes
+// through Xlib, whose default error handler ends the process on a window id
+// that does not exist. A caller's window that goes away while pictures are
+// drawn is noticed the same way, before the next picture.
 class CSdlVideoTarget
 {
 public:
@@ -42,6 +49,8 @@ public:
     void DestroyWindow();
 
     bool HasRenderer() const { return m_renderer && m_texture; }
+    // The last Create or Draw failed because the X window does not exist.
+    bool WindowMissing() const { return m_windowMissing; }
     SDL_Window *Window() const { return m_window; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -54,11 +63,13 @@ private:
     void *m_handle = nullptr;
     bool m_ownWindow = false;
     bool m_videoInit = false;
+    bool m_windowMissing = false;
     int m_width = 0;
     int m_height = 0;
     SDL_Window *m_window = nullptr;
     SDL_Renderer *m_renderer = nullptr;
     SDL_Texture *m_texture = nullptr;
+    CX11WindowProbe m_probe;
 };
 
 #endif // CSDLVIDEOTARGET_H
