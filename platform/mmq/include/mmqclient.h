@@ -88,10 +88,17 @@ public:
     // sent (no connection).
     quint16 subscribe(const QString &topic, quint8 qos = 0);
     quint16 unsubscribe(const QString &topic);
-    // The message id, 0 when nothing was sent (no topic, or the connection
-    // refused it). Messages of QoS 1 and 2 published while the connection is
-    // down are sent once it is up again.
+    // The message id, 0 when nothing was sent: no topic, a QoS 0 message
+    // without a connection, or a full queue (with a warning). Messages of
+    // QoS 1 and 2 stay queued, in order, until the broker has acknowledged
+    // them: published while the connection is down, they are sent once it is
+    // up again, and those the broker had not acknowledged when a connection
+    // broke are sent again. A new client id or session flag starts without them.
     quint16 publish(const Message &message);
+    // How many QoS 1 and 2 messages may wait for the broker; 1000 by default.
+    int maxQueuedMessages() const;
+    void setMaxQueuedMessages(int count);
+    int queuedMessageCount() const;
 
 public Q_SLOTS:
     void connectToHost();

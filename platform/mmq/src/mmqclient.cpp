@@ -136,6 +136,7 @@ void ClientPrivate::openConnection(const ClientSettings &s)
         mosquitto_publish_callback_set(mosq.get(), &ClientPrivate::onPublish);
         mosqClientId = id;
         mosqCleanSession = s.cleanSession;
+        forgetQueuedMessages();
     }
     const QByteArray user = s.username.toUtf8();
     const QByteArray password = s.password;
@@ -283,9 +284,24 @@ void ClientPrivate::onUnsubscribe(mosquitto *, void *obj, int mid)
 
 void ClientPrivate::onPublish(mosquitto *, void *obj, int mid)
 {
+    auto *d = static_cast<ClientPrivate *>(obj);
+    {
+        std::lock_guard<std::mutex> lock(d->queueMutex);
+        d->unacknowledged.erase(mid);
+    }
     ClientEvent event(ClientEvent::Published);
     event.mid = mid;
-    static_cast<ClientPrivate *>(obj)->post(event);
+    d->post(event);
+}
+
+// A new libmosquitto session starts without the old one's messages.
+void ClientPrivate::forgetQueuedMessages()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!unacknowledged.empty())
+        qCWarning(lcMmqClient) << unacknowledged.size()
+                               << "unacknowledged messages dropped: the client id or session changed";
+    unacknowledged.clear();
 }
 
 // ---- owner thread --------------------------------------------------------
@@ -497,18 +513,56 @@ quint16 Client::publish(const Message &message)
     }
     const QByteArray topic = message.topic().toUtf8();
     const QByteArray payload = message.payload();
+    const int qos = std::min<int>(message.qos(), 2);
     int mid = 0;
     int rc;
     {
-        std::lock_guard<std::mutex> lock(d->apiMutex);
+        std::lock_guard<std::mutex> api(d->apiMutex);
+        std::unique_lock<std::mutex> queue(d->queueMutex, std::defer_lock);
+        if (qos > 0) {
+            queue.lock();
+            if (int(d->unacknowledged.size()) >= d->maxQueued) {
+                qCWarning(lcMmqClient)
+                    << "publish to" << message.topic() << "refused:" << d->unacknowledged.size()
+                    << "messages already wait to be sent";
+                return 0;
+            }
+        }
         rc = mosquitto_publish(d->mosq.get(), &mid, topic.constData(), payload.size(), payload.constData(),
-                               std::min<int>(message.qos(), 2), message.retain());
+                               qos, message.retain());
+        // Without a connection libmosquitto keeps a QoS 1 or 2 message and
+        // sends it once connected: it is queued, not lost.
+        if (qos > 0 && (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN)) {
+            d->unacknowledged.insert(mid);
+            return quint16(mid);
+        }
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         qCWarning(lcMmqClient) << "publish to" << message.topic() << "not sent:" << mosquitto_strerror(rc);
         return 0;
     }
     return quint16(mid);
+}
+
+int Client::maxQueuedMessages() const
+{
+    Q_D(const Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    return d->maxQueued;
+}
+
+void Client::setMaxQueuedMessages(int count)
+{
+    Q_D(Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    d->maxQueued = std::max(count, 0);
+}
+
+int Client::queuedMessageCount() const
+{
+    Q_D(const Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    return int(d->unacknowledged.size());
 }
 
 } // namespace MMQ

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <unordered_set>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -77,6 +79,7 @@ public:
     static void onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted);
     static void onUnsubscribe(mosquitto *, void *obj, int mid);
     static void onPublish(mosquitto *, void *obj, int mid);
+    void forgetQueuedMessages();
 
     Client *q_ptr;
 
@@ -105,6 +108,13 @@ public:
     bool sessionUp = false;
     int disconnectRc = 0;
     int backoffMs = 1000;
+
+    // QoS 1 and 2 messages that libmosquitto holds until the broker has
+    // acknowledged them, kept while the connection is down and sent (again)
+    // once it is up: their ids, under `queueMutex`. Taken after `apiMutex`.
+    mutable std::mutex queueMutex;
+    std::unordered_set<int> unacknowledged;
+    int maxQueued = 1000;
 
     // Events waiting for the owner's thread.
     std::mutex eventMutex;

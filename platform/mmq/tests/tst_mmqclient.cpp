@@ -5,6 +5,7 @@
 #include "hxtestutils.h"
 
 #include <QHostInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -65,6 +66,9 @@ private slots:
     void staysDownWithoutAutoReconnect();
     void disconnectIsCleanAndReversible();
     void persistentSessionKeepsMessagesWhileAway();
+    void publishedWhileDownIsSentOnReconnection_data();
+    void publishedWhileDownIsSentOnReconnection();
+    void fullQueueRefuses();
     void destroyedWhileConnecting();
 
 private:
@@ -376,6 +380,84 @@ void TestMmqClient::persistentSessionKeepsMessagesWhileAway()
     QVERIFY(peer.publish(QStringLiteral("away/barrier"), "barrier", 1));
     QTRY_COMPARE(watch.messages.size(), 2);
     QCOMPARE(watch.messages.at(1).payload(), QByteArray("barrier"));
+}
+
+void TestMmqClient::publishedWhileDownIsSentOnReconnection_data()
+{
+    QTest::addColumn<bool>("cleanSession");
+    QTest::addColumn<int>("qos");
+    // MQTT keeps the order of one QoS; the broker hands on a QoS 2 message
+    // only once its handshake is done, so mixed levels may overtake.
+    QTest::newRow("clean session, QoS 1") << true << 1;
+    QTest::newRow("persistent session, QoS 2") << false << 2;
+}
+
+void TestMmqClient::publishedWhileDownIsSentOnReconnection()
+{
+    QFETCH(bool, cleanSession);
+    QFETCH(int, qos);
+    auto client = anonymousClient();
+    client->setAutoReconnect(true);
+    client->setCleanSession(cleanSession);
+    client->setClientId(QStringLiteral("mmq-offline-%1").arg(cleanSession));
+    ClientWatch watch(client.get());
+    QVERIFY(connectAndWait(client.get(), &watch));
+
+    m_broker->kill();
+    QTRY_COMPARE(watch.count(QStringLiteral("disconnected")), 1);
+    const QString topic = QStringLiteral("offline/%1").arg(cleanSession);
+    QVERIFY(client->publish(Message(0, topic, "one", qos)) != 0);
+    QVERIFY(client->publish(Message(0, topic, "two", qos)) != 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^publish to .* not sent")));
+    QCOMPARE(client->publish(Message(0, topic, "at most once", 0)), quint16(0));
+    QVERIFY(client->publish(Message(0, topic, "three", qos)) != 0);
+    QCOMPARE(client->queuedMessageCount(), 3);
+
+    // The first attempt to come back has failed; the next comes 2 s later,
+    // time enough for the broker and a subscriber to be there first.
+    QTRY_VERIFY_WITH_TIMEOUT(watch.errors.count(MMQ::TransportError) >= 1, 5000);
+    QVERIFY2(m_broker->restart(), qPrintable(m_broker->errorString()));
+    HxTestMqttClient peer;
+    QCOMPARE(peer.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(peer.subscribe(topic, 2));
+    QVERIFY2(!client->isConnectedToHost(), "the client came back before the subscriber");
+
+    QTRY_COMPARE_WITH_TIMEOUT(watch.count(QStringLiteral("connected")), 2, 10000);
+    QVERIFY(peer.waitForMessages(3));
+    QStringList payloads;
+    for (const HxTestMqttMessage &message : peer.messages())
+        payloads << QString::fromUtf8(message.payload);
+    QCOMPARE(payloads, (QStringList {"one", "two", "three"}));
+    QTRY_COMPARE(client->queuedMessageCount(), 0);
+}
+
+void TestMmqClient::fullQueueRefuses()
+{
+    auto client = anonymousClient();
+    QCOMPARE(client->maxQueuedMessages(), 1000);
+    client->setMaxQueuedMessages(3);
+    QCOMPARE(client->maxQueuedMessages(), 3);
+    ClientWatch watch(client.get());
+    // Never connected yet: the queue fills, and the fourth is refused.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(client->publish(Message(0, QStringLiteral("full"), QByteArray::number(i), 1)) != 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^publish to \"full\" refused: 3 messages")));
+    QCOMPARE(client->publish(Message(0, QStringLiteral("full"), "4", 1)), quint16(0));
+    QCOMPARE(client->queuedMessageCount(), 3);
+
+    HxTestMqttClient peer;
+    QCOMPARE(peer.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(peer.subscribe(QStringLiteral("full"), 2));
+    QSignalSpy published(client.get(), &Client::published);
+    QVERIFY(connectAndWait(client.get(), &watch));
+    QVERIFY(peer.waitForMessages(3));
+    QTRY_COMPARE(published.count(), 3);
+    QCOMPARE(client->queuedMessageCount(), 0);
+    // Room again once the broker has them.
+    QVERIFY(client->publish(Message(0, QStringLiteral("full"), "5", 1)) != 0);
+    QVERIFY(peer.waitForMessages(4));
+    QCOMPARE(peer.messages().last().payload, QByteArray("5"));
 }
 
 void TestMmqClient::destroyedWhileConnecting()
