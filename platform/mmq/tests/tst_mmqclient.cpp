@@ -4,8 +4,11 @@
 #include "hxtestmqttclient.h"
 #include "hxtestutils.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -460,17 +463,62 @@ void TestMmqClient::fullQueueRefuses()
     QCOMPARE(peer.messages().last().payload, QByteArray("5"));
 }
 
+namespace {
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
 void TestMmqClient::destroyedWhileConnecting()
 {
+    const int threadsBefore = threadCount();
+    QSet<QString> ids;
     for (int i = 0; i < 20; ++i) {
         auto client = anonymousClient();
+        const QString id = QStringLiteral("mmq-gone-%1").arg(i);
+        ids << id;
+        client->setClientId(id);
         client->setAutoReconnect(true);
+        QSignalSpy connected(client.get(), &Client::connected);
         client->connectToHost();
-        if (i % 2)
+        // Spread the moment of destruction over the connection's making:
+        // before the socket, while the broker answers, once it is up.
+        if (i % 3 == 1)
             QTest::qWait(1);
+        else if (i % 3 == 2)
+            QVERIFY(connected.wait(5000));
+        QElapsedTimer destruction;
+        destruction.start();
+        client.reset();
+        // The network thread ends with the client instead of lingering.
+        QVERIFY2(destruction.elapsed() < 2000, qPrintable(QString::number(destruction.elapsed())));
     }
-    // Nothing is left to call into destroyed clients.
-    QTest::qWait(50);
+    QTRY_VERIFY(threadCount() <= threadsBefore);
+    // Every connection the broker saw has ended: no thread of a destroyed
+    // client keeps one open or makes a new one.
+    const auto open = [this, &ids] {
+        QStringList stillOpen;
+        const QString log = m_broker->log();
+        for (const QString &id : qAsConst(ids)) {
+            const int connects = log.count(QStringLiteral(" as %1 ").arg(id));
+            int ends = 0;
+            for (const char *end :
+                 {"Client %1 closed its connection", "Client %1 disconnected", "Socket error on client %1,"})
+                ends += log.count(QString::fromLatin1(end).arg(id));
+            if (connects > ends)
+                stillOpen << id;
+        }
+        return stillOpen;
+    };
+    QTRY_COMPARE(open(), QStringList());
+    // At least those destroyed once up were seen by the broker.
+    int seen = 0;
+    for (const QString &id : qAsConst(ids))
+        seen += m_broker->log().contains(QStringLiteral(" as %1 ").arg(id)) ? 1 : 0;
+    QVERIFY2(seen >= 6, qPrintable(m_broker->log().right(2000)));
 }
 
 QTEST_GUILESS_MAIN(TestMmqClient)
