@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +112,8 @@ private slots:
     void attachRules();
     void listenersMayLeaveDuringDelivery();
     void resubscribesAfterBrokerRestart();
+    void oversizedPayloadsAreDropped_data();
+    void oversizedPayloadsAreDropped();
     void refusedLoginStopsReconnecting();
     void publishUsesMessageTopicWithQos2();
     void disconnectFromHostStaysDown();
@@ -480,6 +483,37 @@ void TestHxMqttService::disconnectFromHostStaysDown()
     QVERIFY(ensureDisconnected());
     QCOMPARE(m_journal, QStringList {QStringLiteral("watcher disconnected")});
     QVERIFY(!m_service->isConnectedToHost());
+}
+
+void TestHxMqttService::oversizedPayloadsAreDropped_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("1 MiB") << 1024 * 1024 << true;
+    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << false;
+    QTest::newRow("8 MiB") << 8 * 1024 * 1024 << false;
+}
+
+void TestHxMqttService::oversizedPayloadsAreDropped()
+{
+    QFETCH(int, size);
+    QFETCH(bool, delivered);
+    QVERIFY(ensureConnected());
+    MessageListener big(QStringLiteral("big"), {QStringLiteral("big")}, &m_journal);
+    m_service->attach(&big);
+    // A message the listener would take, padded to the size.
+    const QByteArray frame = R"({"path":"big","data":{"pad":""}})";
+    QByteArray payload = frame;
+    payload.insert(frame.size() - 3, QByteArray(size - frame.size(), 'x'));
+    QCOMPARE(payload.size(), size);
+    QVERIFY(QJsonDocument::fromJson(payload).isObject());
+    if (!delivered) {
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("^message of %1 bytes on room/barrier dropped").arg(size)));
+    }
+    QVERIFY(sendThenBarrier(barrierTopic, payload));
+    QCOMPARE(m_journal.size(), delivered ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestHxMqttService)

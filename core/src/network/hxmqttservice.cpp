@@ -17,6 +17,10 @@ namespace {
 
 constexpr quint16 defaultPort = 1883;
 constexpr int refusedCode = 65539;
+// Anyone in a room may publish, and Qt's JSON parser leaks on repeated keys:
+// nothing the system sends comes near this, so a larger payload is dropped
+// unread.
+constexpr int maxPayloadSize = 1024 * 1024;
 
 QHostAddress defaultBrokerAddress()
 {
@@ -74,6 +78,12 @@ void HxMqttServicePrivate::onError(MMQ::ClientError code)
 
 void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
 {
+    if (message.payload().size() > maxPayloadSize) {
+        qCWarning(lcMqttService).noquote()
+            << "message of" << message.payload().size() << "bytes on" << message.topic()
+            << "dropped: over the limit of" << maxPayloadSize;
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(message.payload(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
