@@ -220,11 +220,14 @@ void TestHxMqttService::publishNeedsMessageTopic()
     QCOMPARE(m_service->publish(QStringLiteral("{\"path\":\"lost\"}")), quint16(0));
     m_service->setMessageTopic(QStringLiteral("room/out"));
     QVERIFY(m_service->publish(QStringLiteral("{\"path\":\"kept\"}")) != 0);
-    QVERIFY(watcher.waitForMessages(1));
-    QTest::qWait(50);
-    QCOMPARE(watcher.messages().size(), 1);
+    // One publisher's messages keep their order: once the one after it has
+    // come, the refused message is known never to come.
+    QVERIFY(m_service->publish(QStringLiteral("{\"path\":\"after\"}")) != 0);
+    QVERIFY(watcher.waitForMessages(2));
+    QCOMPARE(watcher.messages().size(), 2);
     QCOMPARE(watcher.messages().at(0).topic, QStringLiteral("room/out"));
     QCOMPARE(watcher.messages().at(0).payload, QByteArray("{\"path\":\"kept\"}"));
+    QCOMPARE(watcher.messages().at(1).payload, QByteArray("{\"path\":\"after\"}"));
     // The connection survived the refused message.
     QVERIFY(m_service->isConnectedToHost());
     QVERIFY(ensureDisconnected());

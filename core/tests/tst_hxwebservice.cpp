@@ -166,8 +166,11 @@ void TestHxWebService::unconvertibleValuesSendNothing()
     // A hash body with such a value is refused without a word.
     QVERIFY(!m_service->httpPost(QStringLiteral("api/x"), query));
     QVERIFY(!m_service->httpPut(QStringLiteral("api/x"), query));
-    QTest::qWait(50);
-    QCOMPARE(m_server.requestCount(), 0);
+    // Requests of one service reach the server in order: once a later one
+    // is there, none of the refused ones can still come.
+    QCOMPARE(waitForReply(m_service->httpGet(QStringLiteral("api/after"))).status, 200);
+    QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/after"));
 }
 
 void TestHxWebService::sendsHeadersAndBody_data()
