@@ -72,6 +72,9 @@ public:
     void scheduleReconnect();
     void flushDisconnect();
     void post(ClientEvent event);
+    void notifyOwner();
+    int loopTimeoutMs() const;
+    bool batchDue() const;
 
     static void onConnect(mosquitto *, void *obj, int rc);
     static void onDisconnect(mosquitto *, void *obj, int rc);
@@ -108,6 +111,8 @@ public:
     bool sessionUp = false;
     int disconnectRc = 0;
     int backoffMs = 1000;
+    std::string lastTopic;
+    QString lastTopicText;
 
     // QoS 1 and 2 messages that libmosquitto holds until the broker has
     // acknowledged them, kept while the connection is down and sent (again)
@@ -116,9 +121,14 @@ public:
     std::unordered_set<int> unacknowledged;
     int maxQueued = 1000;
 
-    // Events waiting for the owner's thread.
+    // Events waiting for the owner's thread, and whether a call to deliver
+    // them is on its way, under `eventMutex`.
     std::mutex eventMutex;
     std::deque<ClientEvent> events;
+    bool ownerNotified = false;
+    // Network thread only: when the waiting batch is due, if it is not on its
+    // way yet.
+    Clock::time_point batchDeadline;
 
     // Owner thread only.
     bool connected = false;
