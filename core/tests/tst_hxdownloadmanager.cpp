@@ -253,8 +253,8 @@ void TestHxDownloadManager::logShowsNoQueryOrUserInfo()
     QUrl address = m_server.url(QStringLiteral("/files/private.mp4?token=tk-4f3e2d"));
     address.setUserInfo(QStringLiteral("viewer:pw-1a2b3c"));
     HxTestLogCapture log;
-    const Outcome outcome = waitForTask(
-        HxDownloadManager::instance()->download(address.toString(), target("private.mp4")));
+    const Outcome outcome
+        = waitForTask(HxDownloadManager::instance()->download(address.toString(), target("private.mp4")));
     QCOMPARE(outcome.finished.size(), 1);
     QCOMPARE(outcome.finished.at(0).second, 404);
     // The address reached the server whole.

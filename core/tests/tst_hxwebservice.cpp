@@ -484,8 +484,9 @@ void TestHxWebService::queriesNeverReachTheLog()
     const QString password = QStringLiteral("room-pw-31337");
     m_server.addRoute("GET", QStringLiteral("/api/v1/rooms/enter"), response);
     HxTestLogCapture log;
-    HxWebReply *reply = m_service->httpGet(QStringLiteral("api/v1/rooms/enter"),
-                                           {{QStringLiteral("room"), 42}, {QStringLiteral("password"), password}});
+    HxWebReply *reply
+        = m_service->httpGet(QStringLiteral("api/v1/rooms/enter"),
+                             {{QStringLiteral("room"), 42}, {QStringLiteral("password"), password}});
     reply->setRetryTimes(1);
     reply->setRetryInterval(1);
     waitForReply(reply);

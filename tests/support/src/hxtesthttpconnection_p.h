@@ -61,7 +61,7 @@ private:
     HxTestHttpRequest m_request;
     qint64 m_remaining = 0; // body or chunk bytes still to read
     bool m_chunkEndPending = false; // the CRLF after a chunk's data
-    QCryptographicHash m_bodyHash { QCryptographicHash::Md5 };
+    QCryptographicHash m_bodyHash {QCryptographicHash::Md5};
     qint64 m_bodyLimit = 0; // longer bodies are not kept
 
     HxTestHttpResponse m_response;
