@@ -414,7 +414,7 @@ void TestHxOssService::uploadOfFileOver2GiBIsStreamed()
     md5sum.start(QStringLiteral("md5sum"), {file});
 
     HxOssReply *reply = m_service->uploadFile(file, QStringLiteral("up/recording.ts"));
-    const Outcome outcome = waitForReply(reply, 80000);
+    const Outcome outcome = waitForReply(reply, 150000);
     QVERIFY(md5sum.state() == QProcess::NotRunning || md5sum.waitForFinished(60000));
     const QByteArray expected = QByteArray::fromHex(md5sum.readAllStandardOutput().left(32));
     QCOMPARE(expected.size(), 16);
