@@ -1,8 +1,15 @@
-// 10,000 {"path", "data"} messages through the real broker to HxMqttService
-// with 30 attached listeners, against a bare libmosquitto subscriber that only
-// counts what arrives. Both get the same publisher, topic and QoS 0; the
-// difference is our client's hand-over to the owner's thread, the JSON parse
-// and the dispatch by path.
+// CPU time per message of HxMqttService receiving 10,000 {"path", "data"}
+// messages through the real broker and handing them to 30 attached
+// listeners, against a bare libmosquitto subscriber that only counts what
+// arrives.
+//
+// Both receive the same messages on the same topic at QoS 0 from the same
+// publisher, a mosquitto_pub process outside this one, at the broker's pace.
+// The time measured is the CPU time of this process, so it holds what the
+// subscriber side costs and nothing of the publisher or the broker: for the
+// bare subscriber, libmosquitto's network thread; for ours, the MMQ client's
+// network thread, its hand-over to the owner's thread, the JSON parse and the
+// dispatch by path. Wall time would only show the broker's pace.
 #include <hxmqttinterface.h>
 #include <hxmqttservice.h>
 
@@ -14,14 +21,22 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <tuple>
+
+#include <time.h>
 
 namespace {
 
@@ -30,7 +45,30 @@ constexpr int Listeners = 30;
 const char *const Topic = "bench/chat_1";
 
 HxTestBroker *broker = nullptr;
+QTemporaryDir *workDir = nullptr;
 std::atomic<long> delivered {0};
+// The round's event loop, left once the round's deliveries are all in: the
+// owner's thread sleeps in it between batches, as in the client.
+QEventLoop *roundLoop = nullptr;
+long roundTarget = 0;
+// CPU seconds per message of the owner's thread (the JSON parse and the
+// dispatch), by whether everyone listens: the rest is the network thread's.
+std::vector<double> ownerCpu[2];
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 class Listener : public QObject, public HxMqttInterface
 {
@@ -49,108 +87,120 @@ public:
     QStringList paths() const override { return m_paths; }
     void onMessage(const QString &, const QJsonObject &data) override
     {
-        if (!data.isEmpty())
-            ++delivered;
+        if (!data.isEmpty() && ++delivered >= roundTarget && roundLoop)
+            roundLoop->quit();
     }
 
 private:
     QStringList m_paths;
 };
 
-struct Mosquitto
+// The messages of one round, one a line as mosquitto_pub -l reads them: each
+// for 1 of the 30 listeners, or all on the one path every listener has.
+QString messageFile(bool everyone)
 {
-    mosquitto *handle = nullptr;
-    explicit Mosquitto(const char *id) { handle = mosquitto_new(id, true, this); }
-    ~Mosquitto()
-    {
-        mosquitto_disconnect(handle);
-        mosquitto_loop_stop(handle, false);
-        mosquitto_destroy(handle);
-    }
-    bool connect()
-    {
-        return mosquitto_connect(handle, "127.0.0.1", broker->anonymousPort(), 60) == MOSQ_ERR_SUCCESS
-            && mosquitto_loop_start(handle) == MOSQ_ERR_SUCCESS;
-    }
-};
-
-Mosquitto &publisher()
-{
-    static Mosquitto client("bench-publisher");
-    static const bool connected = client.connect();
-    Q_UNUSED(connected);
-    return client;
-}
-
-// The messages of one round: 1 in 30 paths each, or the one path every
-// listener has.
-QList<QByteArray> payloads(bool everyone)
-{
-    QList<QByteArray> result;
+    const QString file
+        = workDir->filePath(everyone ? QStringLiteral("everyone.txt") : QStringLiteral("one.txt"));
+    if (QFileInfo::exists(file))
+        return file;
+    QByteArray lines;
     for (int i = 0; i < Messages; ++i) {
         const QString path
             = everyone ? QStringLiteral("live/all") : QStringLiteral("live/%1/update").arg(i % Listeners);
-        result << QStringLiteral(R"({"path":"%1","data":{"seq":%2,"text":"同学们好","user":"u-%3"}})")
-                      .arg(path)
-                      .arg(i)
-                      .arg(i % 97)
-                      .toUtf8();
+        lines += QStringLiteral(R"({"path":"%1","data":{"seq":%2,"text":"同学们好","user":"u-%3"}})")
+                     .arg(path)
+                     .arg(i)
+                     .arg(i % 97)
+                     .toUtf8()
+            + '\n';
     }
-    return result;
+    hxtest::writeFile(file, lines);
+    return file;
 }
 
-void publishAll(const QList<QByteArray> &messages)
+// Starts the publisher of one round; it ends once it has sent every line.
+void startPublisher(QProcess &publisher, const QString &linesFile)
 {
-    for (const QByteArray &payload : messages)
-        mosquitto_publish(publisher().handle, nullptr, Topic, payload.size(), payload.constData(), 0, false);
+    publisher.setStandardInputFile(linesFile);
+    publisher.start(QStringLiteral("mosquitto_pub"),
+                    {QStringLiteral("-h"), hxtest::loopbackHost(), QStringLiteral("-p"),
+                     QString::number(broker->anonymousPort()), QStringLiteral("-t"),
+                     QString::fromLatin1(Topic), QStringLiteral("-q"), QStringLiteral("0"),
+                     QStringLiteral("-l")});
+}
+
+bool connectService(HxMqttService *service)
+{
+    service->setPort(broker->anonymousPort());
+    service->subscribe(QString::fromLatin1(Topic), 0);
+    if (service->isConnectedToHost())
+        return true;
+    QSignalSpy connected(service, &HxMqttService::connected);
+    service->connectToHost();
+    return connected.wait(5000);
+}
+
+// The subscription is made when the connection comes up: probe until the
+// broker delivers, and let the last probes land before the first round.
+bool waitUntilDelivering()
+{
+    const QString probe = workDir->filePath(QStringLiteral("probe.txt"));
+    hxtest::writeFile(probe,
+                      R"({"path":"live/0/start","data":{"probe":1}})"
+                      "\n");
+    delivered = 0;
+    QElapsedTimer settle;
+    settle.start();
+    while (delivered == 0 && settle.elapsed() < 5000) {
+        QProcess publisher;
+        startPublisher(publisher, probe);
+        publisher.waitForFinished(5000);
+        QTest::qWait(100);
+    }
+    QTest::qWait(200);
+    return delivered > 0;
 }
 
 void BM_HxMqttServiceDispatch(benchmark::State &state)
 {
     const bool everyone = state.range(0) != 0;
     HxMqttService *service = HxMqttService::instance();
-    service->setPort(broker->anonymousPort());
-    service->subscribe(QString::fromLatin1(Topic), 0);
-    if (!service->isConnectedToHost()) {
-        QSignalSpy connected(service, &HxMqttService::connected);
-        service->connectToHost();
-        if (!connected.wait(5000)) {
-            state.SkipWithError("cannot connect to the broker");
-            return;
-        }
+    if (!connectService(service)) {
+        state.SkipWithError("cannot connect to the broker");
+        return;
     }
     std::vector<std::unique_ptr<Listener>> listeners;
     for (int i = 0; i < Listeners; ++i) {
         listeners.push_back(std::make_unique<Listener>(i, everyone));
         service->attach(listeners.back().get());
     }
-    // The subscription is made when the connection comes up; wait until the
-    // broker delivers before the first round.
-    const QByteArray probe = R"({"path":"live/0/start","data":{"probe":1}})";
-    QElapsedTimer settle;
-    settle.start();
-    delivered = 0;
-    while (delivered == 0 && settle.elapsed() < 5000) {
-        publishAll({probe});
-        QTest::qWait(100);
+    if (!waitUntilDelivering()) {
+        state.SkipWithError("the broker delivers nothing");
+        return;
     }
-    QTest::qWait(200); // probes still on their way
-
-    const QList<QByteArray> messages = payloads(everyone);
+    const QString lines = messageFile(everyone);
+    double ownerSeconds = 0;
     const long perRound = everyone ? long(Messages) * Listeners : Messages;
+    roundTarget = perRound;
     for (auto _ : state) {
         delivered = 0;
-        publishAll(messages);
-        QElapsedTimer timer;
-        timer.start();
-        while (delivered < perRound && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QProcess publisher;
+        startPublisher(publisher, lines);
+        const double ownerBefore = threadCpuSeconds();
+        QEventLoop loop;
+        roundLoop = &loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        roundLoop = nullptr;
+        ownerSeconds += threadCpuSeconds() - ownerBefore;
+        publisher.waitForFinished(5000);
         if (delivered < perRound) {
             state.SkipWithError("messages were lost");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * Messages);
+    ownerCpu[everyone].push_back(ownerSeconds / (double(state.iterations()) * Messages));
     // Off the broker again, so that no other run shares its deliveries.
     QSignalSpy disconnected(service, &HxMqttService::disconnected);
     service->disconnectFromHost();
@@ -161,58 +211,90 @@ BENCHMARK(BM_HxMqttServiceDispatch)
     ->Arg(1)
     ->ArgName("everyoneListens")
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-std::mutex bareMutex;
-std::condition_variable bareChanged;
-long bareCount = 0;
-bool bareSubscribed = false;
+struct BareSubscriber
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    long count = 0;
+    bool subscribed = false;
+
+    bool waitFor(const std::function<bool()> &condition, int seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(seconds), condition);
+    }
+};
+
+mosquitto *connectBare(BareSubscriber *bare)
+{
+    mosquitto *handle = mosquitto_new("bench-bare", true, bare);
+    mosquitto_message_callback_set(handle, [](mosquitto *, void *obj, const mosquitto_message *) {
+        auto *self = static_cast<BareSubscriber *>(obj);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (++self->count >= Messages)
+            self->changed.notify_all();
+    });
+    mosquitto_subscribe_callback_set(handle, [](mosquitto *, void *obj, int, int, const int *) {
+        auto *self = static_cast<BareSubscriber *>(obj);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->subscribed = true;
+        self->changed.notify_all();
+    });
+    if (mosquitto_connect(handle, "127.0.0.1", broker->anonymousPort(), 60) != MOSQ_ERR_SUCCESS
+        || mosquitto_loop_start(handle) != MOSQ_ERR_SUCCESS) {
+        mosquitto_destroy(handle);
+        return nullptr;
+    }
+    mosquitto_subscribe(handle, nullptr, Topic, 0);
+    return handle;
+}
 
 void BM_BareLibmosquittoSubscriber(benchmark::State &state)
 {
-    Mosquitto subscriber("bench-bare");
-    mosquitto_message_callback_set(subscriber.handle, [](mosquitto *, void *, const mosquitto_message *) {
-        std::lock_guard<std::mutex> lock(bareMutex);
-        if (++bareCount >= Messages)
-            bareChanged.notify_all();
+    BareSubscriber bare;
+    std::unique_ptr<mosquitto, void (*)(mosquitto *)> subscriber(connectBare(&bare), [](mosquitto *handle) {
+        mosquitto_disconnect(handle);
+        mosquitto_loop_stop(handle, false);
+        mosquitto_destroy(handle);
     });
-    mosquitto_subscribe_callback_set(subscriber.handle, [](mosquitto *, void *, int, int, const int *) {
-        std::lock_guard<std::mutex> lock(bareMutex);
-        bareSubscribed = true;
-        bareChanged.notify_all();
-    });
-    if (!subscriber.connect()) {
-        state.SkipWithError("cannot connect to the broker");
+    if (!subscriber || !bare.waitFor([&] { return bare.subscribed; }, 5)) {
+        state.SkipWithError("no subscription");
         return;
     }
-    mosquitto_subscribe(subscriber.handle, nullptr, Topic, 0);
-    {
-        std::unique_lock<std::mutex> lock(bareMutex);
-        if (!bareChanged.wait_for(lock, std::chrono::seconds(5), [] { return bareSubscribed; })) {
-            state.SkipWithError("no subscription");
-            return;
-        }
-    }
-    const QList<QByteArray> messages = payloads(false);
+    const QString lines = messageFile(false);
     for (auto _ : state) {
         {
-            std::lock_guard<std::mutex> lock(bareMutex);
-            bareCount = 0;
+            std::lock_guard<std::mutex> lock(bare.mutex);
+            bare.count = 0;
         }
-        publishAll(messages);
-        std::unique_lock<std::mutex> lock(bareMutex);
-        if (!bareChanged.wait_for(lock, std::chrono::seconds(20), [] { return bareCount >= Messages; })) {
+        QProcess publisher;
+        startPublisher(publisher, lines);
+        const bool all = bare.waitFor([&] { return bare.count >= Messages; }, 20);
+        publisher.waitForFinished(5000);
+        if (!all) {
             state.SkipWithError("messages were lost");
             return;
         }
     }
     state.SetItemsProcessed(state.iterations() * Messages);
 }
-BENCHMARK(BM_BareLibmosquittoSubscriber)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareLibmosquittoSubscriber)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
-// Console output as usual, plus messages per second by benchmark name.
-class RateReporter : public benchmark::ConsoleReporter
+// Console output as usual, plus the process CPU time per message of every
+// benchmark by name: the median of its repetitions, which run interleaved
+// with the other benchmarks' so that a change of the machine's load falls on
+// both sides alike.
+class CpuPerMessageReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -220,11 +302,19 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                rates[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args]
-                    = Messages * double(run.iterations) / run.real_accumulated_time;
+                m_samples[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/")
+                          + run.run_name.args]
+                    .push_back(run.cpu_accumulated_time / double(run.iterations) / Messages);
         }
     }
-    std::map<std::string, double> rates;
+    double median(const std::string &name) const
+    {
+        const auto it = m_samples.find(name);
+        return it == m_samples.end() ? 0 : ::median(it->second);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_samples;
 };
 
 } // namespace
@@ -234,25 +324,38 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     HxTestBroker testBroker;
     broker = &testBroker;
+    QTemporaryDir dir;
+    workDir = &dir;
     if (!testBroker.start()) {
         std::fprintf(stderr, "mosquitto did not start: %s\n", qPrintable(testBroker.errorString()));
         return 1;
     }
     qputenv("HX_MQTT_HOST", hxtest::loopbackHost().toUtf8());
 
-    benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    // Repetitions interleaved unless the command line says otherwise.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    CpuPerMessageReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.rates["BM_BareLibmosquittoSubscriber"];
-    const std::pair<const char *, const char *> cases[] = {
-        {"BM_HxMqttServiceDispatch/everyoneListens:0", "one of 30 listeners hears each message"},
-        {"BM_HxMqttServiceDispatch/everyoneListens:1", "all 30 listeners hear each message"},
+    const double bare = reporter.median("BM_BareLibmosquittoSubscriber");
+    const std::tuple<const char *, const char *, int> cases[] = {
+        {"BM_HxMqttServiceDispatch/everyoneListens:0", "one of 30 listeners hears each message", 0},
+        {"BM_HxMqttServiceDispatch/everyoneListens:1", "all 30 listeners hear each message", 1},
     };
-    for (const auto &entry : cases) {
-        const double ours = reporter.rates[entry.first];
-        std::printf("HxMqttService, %s: %.0f messages/s; bare libmosquitto subscriber: %.0f messages/s; "
-                    "ours / bare = %.2f\n",
-                    entry.second, ours, bare, bare > 0 ? ours / bare : 0.0);
+    for (const auto &[name, what, everyone] : cases) {
+        const double ours = reporter.median(name);
+        if (ours <= 0 || bare <= 0) {
+            std::printf("HxMqttService, %s: not measured\n", what);
+            continue;
+        }
+        const double ratio = ours / bare;
+        std::printf("HxMqttService, %s: %.2f us CPU per message (owner's thread %.2f us); bare libmosquitto "
+                    "subscriber: %.2f us; ours / bare = %.2f (target <= 1.5: %s)\n",
+                    what, ours * 1e6, median(ownerCpu[everyone]) * 1e6, bare * 1e6, ratio,
+                    ratio <= 1.5 ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     HxMqttService::instance()->disconnectFromHost();

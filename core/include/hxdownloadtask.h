@@ -31,8 +31,8 @@ public:
 
     void stopDownload();
 
-    // How long a transfer may receive nothing once data has begun to arrive
-    // (60000 ms) before it is restarted.
+    // How long a request may go without an answer or a byte of the body,
+    // counted from the moment it is sent (60000 ms), before it is restarted.
     int stallTimeout() const;
     void setStallTimeout(int msec);
 

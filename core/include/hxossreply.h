@@ -15,9 +15,12 @@ class HxOssReplyPrivate;
 // then deletes itself; callers never delete it.
 //
 // The status is the HTTP status of the last request, 0 when it had none (or
-// when the answer broke off), 408 when a download stalled through all
-// retries. An upload reports the status of its HEAD check. A download
-// replaces the target file only when it completed with 200.
+// when the answer broke off), 408 when a request stalled through all
+// retries. An upload streams the file from disk; it reports the status of its
+// HEAD check after a successful PUT, and otherwise the PUT's own failure (0 at
+// once for a local file that is missing or cannot be read), so 200 means the
+// object now holds the file. A download replaces the target file only when it
+// completed with 200.
 class MIVONLIVECORE_EXPORT HxOssReply : public QObject
 {
     Q_OBJECT
@@ -41,8 +44,9 @@ public:
     // returns to the event loop, to get progress() as a whole percentage.
     bool isProgressEnabled() const;
     void setProgressEnabled(bool enabled);
-    // How long a download may receive nothing once data has begun to arrive
-    // (60000 ms) before it is restarted.
+    // How long a request may go without an answer, a byte of the body or
+    // (uploads) a byte sent, counted from the moment it is sent (60000 ms),
+    // before it is restarted.
     int stallTimeout() const;
     void setStallTimeout(int msec);
 

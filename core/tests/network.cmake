@@ -3,5 +3,7 @@ hx_add_test(tst_hxwebservice SOURCES tst_hxwebservice.cpp hxtestlogcapture.h LIB
   TIMEOUT 90 LABELS network)
 hx_add_test(tst_hxmqttservice SOURCES tst_hxmqttservice.cpp hxtestlogcapture.h LIBS MivonLiveCore
   TIMEOUT 90 LABELS network)
-hx_add_test(tst_hxossservice SOURCES tst_hxossservice.cpp LIBS MivonLiveCore TIMEOUT 90 LABELS network)
-hx_add_test(tst_hxdownloadmanager SOURCES tst_hxdownloadmanager.cpp LIBS MivonLiveCore TIMEOUT 90 LABELS network)
+# The upload of a 2.1 GiB file moves and hashes it three times over.
+hx_add_test(tst_hxossservice SOURCES tst_hxossservice.cpp hxtestlogcapture.h LIBS MivonLiveCore TIMEOUT 180
+  LABELS network)
+hx_add_test(tst_hxdownloadmanager SOURCES tst_hxdownloadmanager.cpp hxtestlogcapture.h LIBS MivonLiveCore TIMEOUT 90 LABELS network)

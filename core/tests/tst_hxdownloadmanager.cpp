@@ -2,6 +2,7 @@
 #include "hxdownloadtask.h"
 
 #include "hxtesthttpserver.h"
+#include "hxtestlogcapture.h"
 #include "hxtestutils.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ private slots:
     void takesTheServerFileName();
     void failuresLeaveTheTargetAlone_data();
     void failuresLeaveTheTargetAlone();
+    void logShowsNoQueryOrUserInfo();
     void retriesUntilItWorks();
     void unwritableTargetIsAFailure();
     void stopDownloadEndsSilently();
@@ -208,6 +210,9 @@ void TestHxDownloadManager::failuresLeaveTheTargetAlone_data()
     QTest::newRow("not found") << HxTestHttpResponse(404, "no such lesson") << 404;
     QTest::newRow("stalled") << HxTestHttpResponse(200, hxtest::patternData(200000)).withStallAfter(4000)
                              << 408;
+    QTest::newRow("accepted, never answered") << HxTestHttpResponse::noAnswer() << 408;
+    QTest::newRow("headers, then nothing")
+        << HxTestHttpResponse(200, hxtest::patternData(200000)).withStallAfter(0) << 408;
     QTest::newRow("cut short") << HxTestHttpResponse(200, hxtest::patternData(200000)).withCloseAfter(4000)
                                << 0;
     QTest::newRow("server error") << HxTestHttpResponse(502) << 502;
@@ -232,6 +237,33 @@ void TestHxDownloadManager::failuresLeaveTheTargetAlone()
         QCOMPARE(m_server.requestCount(), 5);
     QCOMPARE(hxtest::readFile(target("kept.mp4")), QByteArray("the old lesson"));
     QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("kept.mp4")});
+    if (status == 408) {
+        // Each stalled request was given up after the stall time-out, not later.
+        const QList<HxTestHttpRequest> requests = m_server.requests();
+        for (int i = 1; i < requests.size(); ++i) {
+            const qint64 gap = requests.at(i).receivedMs - requests.at(i - 1).receivedMs;
+            QVERIFY2(gap >= 250 && gap < 1500, qPrintable(QString::number(gap)));
+        }
+    }
+}
+
+void TestHxDownloadManager::logShowsNoQueryOrUserInfo()
+{
+    m_server.addRoute("GET", QStringLiteral("/files/private.mp4"), HxTestHttpResponse(404));
+    QUrl address = m_server.url(QStringLiteral("/files/private.mp4?token=tk-4f3e2d"));
+    address.setUserInfo(QStringLiteral("viewer:pw-1a2b3c"));
+    HxTestLogCapture log;
+    const Outcome outcome
+        = waitForTask(HxDownloadManager::instance()->download(address.toString(), target("private.mp4")));
+    QCOMPARE(outcome.finished.size(), 1);
+    QCOMPARE(outcome.finished.at(0).second, 404);
+    // The address reached the server whole.
+    QCOMPARE(m_server.lastRequest().query.queryItemValue(QStringLiteral("token")),
+             QStringLiteral("tk-4f3e2d"));
+    const QString text = log.text();
+    QVERIFY2(text.contains(QLatin1String("/files/private.mp4")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("tk-4f3e2d")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("pw-1a2b3c")), qPrintable(text));
 }
 
 void TestHxDownloadManager::retriesUntilItWorks()

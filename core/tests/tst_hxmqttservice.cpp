@@ -7,8 +7,10 @@
 #include "hxtestmqttclient.h"
 #include "hxtestutils.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -111,6 +113,9 @@ private slots:
     void attachRules();
     void listenersMayLeaveDuringDelivery();
     void resubscribesAfterBrokerRestart();
+    void brokerKilledTwiceDuringAStreamLosesNothing();
+    void oversizedPayloadsAreDropped_data();
+    void oversizedPayloadsAreDropped();
     void refusedLoginStopsReconnecting();
     void publishUsesMessageTopicWithQos2();
     void disconnectFromHostStaysDown();
@@ -215,11 +220,14 @@ void TestHxMqttService::publishNeedsMessageTopic()
     QCOMPARE(m_service->publish(QStringLiteral("{\"path\":\"lost\"}")), quint16(0));
     m_service->setMessageTopic(QStringLiteral("room/out"));
     QVERIFY(m_service->publish(QStringLiteral("{\"path\":\"kept\"}")) != 0);
-    QVERIFY(watcher.waitForMessages(1));
-    QTest::qWait(50);
-    QCOMPARE(watcher.messages().size(), 1);
+    // One publisher's messages keep their order: once the one after it has
+    // come, the refused message is known never to come.
+    QVERIFY(m_service->publish(QStringLiteral("{\"path\":\"after\"}")) != 0);
+    QVERIFY(watcher.waitForMessages(2));
+    QCOMPARE(watcher.messages().size(), 2);
     QCOMPARE(watcher.messages().at(0).topic, QStringLiteral("room/out"));
     QCOMPARE(watcher.messages().at(0).payload, QByteArray("{\"path\":\"kept\"}"));
+    QCOMPARE(watcher.messages().at(1).payload, QByteArray("{\"path\":\"after\"}"));
     // The connection survived the refused message.
     QVERIFY(m_service->isConnectedToHost());
     QVERIFY(ensureDisconnected());
@@ -480,6 +488,103 @@ void TestHxMqttService::disconnectFromHostStaysDown()
     QVERIFY(ensureDisconnected());
     QCOMPARE(m_journal, QStringList {QStringLiteral("watcher disconnected")});
     QVERIFY(!m_service->isConnectedToHost());
+}
+
+namespace {
+
+int failedReconnections(const HxTestLogCapture &log)
+{
+    return log.text().count(QStringLiteral("mqtt connect error:  %1").arg(2 /* MMQ::TransportError */));
+}
+
+} // namespace
+
+void TestHxMqttService::brokerKilledTwiceDuringAStreamLosesNothing()
+{
+    QVERIFY(ensureConnected());
+    HxTestLogCapture log;
+    const QString topic = QStringLiteral("room/stream");
+    m_service->setMessageTopic(topic);
+    HxTestMqttClient subscriber;
+    QCOMPARE(subscriber.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(subscriber.subscribe(topic, 2));
+
+    QStringList sent;
+    // The stream's pace; a wait for an event would stop the stream.
+    const auto publishNext = [&] {
+        const QString message = QStringLiteral(R"({"path":"stream","data":{"seq":%1}})").arg(sent.size());
+        if (m_service->publish(message) == 0)
+            return false;
+        sent << message;
+        QTest::qWait(10);
+        return true;
+    };
+    for (int kill = 0; kill < 2; ++kill) {
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(publishNext());
+        // Whatever the broker had taken has reached the subscriber: a broker
+        // without persistence cannot lose it in the crash.
+        QTRY_COMPARE(subscriber.messages(topic).size(), sent.size());
+        m_broker->kill();
+        // Published on into the dead connection, and on once it is known dead,
+        // until the first attempt to come back has failed.
+        const int failedBefore = failedReconnections(log);
+        QElapsedTimer down;
+        down.start();
+        while (failedReconnections(log) == failedBefore && down.elapsed() < 5000)
+            QVERIFY(publishNext());
+        QVERIFY(!m_service->isConnectedToHost());
+        // The next attempt comes 2 s later: the subscriber is back first.
+        QVERIFY2(m_broker->restart(), qPrintable(m_broker->errorString()));
+        QCOMPARE(subscriber.connectToBroker(m_broker->anonymousPort()), 0);
+        QVERIFY(subscriber.subscribe(topic, 2));
+        QVERIFY2(!m_service->isConnectedToHost(), "the service came back before the subscriber");
+        QElapsedTimer back;
+        back.start();
+        while (!m_service->isConnectedToHost() && back.elapsed() < 10000)
+            QVERIFY(publishNext());
+        QVERIFY(m_service->isConnectedToHost());
+    }
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(publishNext());
+
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(topic).size(), sent.size(), 15000);
+    QStringList received;
+    for (const HxTestMqttMessage &message : subscriber.messages(topic))
+        received << QString::fromUtf8(message.payload);
+    QCOMPARE(received, sent);
+    QVERIFY(sent.size() > 150);
+}
+
+void TestHxMqttService::oversizedPayloadsAreDropped_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("1 MiB") << 1024 * 1024 << true;
+    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << false;
+    QTest::newRow("8 MiB") << 8 * 1024 * 1024 << false;
+}
+
+void TestHxMqttService::oversizedPayloadsAreDropped()
+{
+    QFETCH(int, size);
+    QFETCH(bool, delivered);
+    QVERIFY(ensureConnected());
+    MessageListener big(QStringLiteral("big"), {QStringLiteral("big")}, &m_journal);
+    m_service->attach(&big);
+    // A message the listener would take, padded to the size.
+    const QByteArray frame = R"({"path":"big","data":{"pad":""}})";
+    QByteArray payload = frame;
+    payload.insert(frame.size() - 3, QByteArray(size - frame.size(), 'x'));
+    QCOMPARE(payload.size(), size);
+    QVERIFY(QJsonDocument::fromJson(payload).isObject());
+    if (!delivered) {
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("^message of %1 bytes on room/barrier dropped").arg(size)));
+    }
+    QVERIFY(sendThenBarrier(barrierTopic, payload));
+    QCOMPARE(m_journal.size(), delivered ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestHxMqttService)

@@ -2,6 +2,7 @@
 #include "hxossservice.h"
 
 #include "hxtesthttpserver.h"
+#include "hxtestlogcapture.h"
 #include "hxtestutils.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <QMutex>
 #include <QNetworkProxy>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,15 +43,19 @@ public:
         const QString name = request.path.mid(1);
         QMutexLocker locker(&m_mutex);
         if (request.method == "PUT") {
-            const QByteArray md5 = QCryptographicHash::hash(request.body, QCryptographicHash::Md5).toBase64();
-            if (request.header("Content-MD5") != md5)
+            // The server's own digest of what came, whether it kept the body or not.
+            if (request.header("Content-MD5") != request.bodyMd5.toBase64())
                 return HxTestHttpResponse(400, "<Error><Code>InvalidDigest</Code></Error>");
             m_objects.insert(name, request.body);
+            m_sizes.insert(name, request.bodySize);
             return HxTestHttpResponse(200);
         }
         if (!m_objects.contains(name))
             return HxTestHttpResponse(404, "<Error><Code>NoSuchKey</Code></Error>");
-        return HxTestHttpResponse(200, request.method == "HEAD" ? QByteArray() : m_objects.value(name));
+        if (request.method == "HEAD")
+            return HxTestHttpResponse(200).withHeader("Content-Length",
+                                                      QByteArray::number(m_sizes.value(name)));
+        return HxTestHttpResponse(200, m_objects.value(name));
     }
 
     static QByteArray expectedSignature(const HxTestHttpRequest &request)
@@ -69,6 +75,12 @@ public:
     {
         QMutexLocker locker(&m_mutex);
         m_objects.insert(name, data);
+        m_sizes.insert(name, data.size());
+    }
+    qint64 size(const QString &name) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_sizes.value(name, -1);
     }
     QByteArray object(const QString &name) const
     {
@@ -84,6 +96,7 @@ public:
 private:
     mutable QMutex m_mutex;
     QMap<QString, QByteArray> m_objects;
+    QMap<QString, qint64> m_sizes;
 };
 
 struct Outcome
@@ -101,9 +114,25 @@ Outcome waitForReply(HxOssReply *reply, int timeoutMs = 15000)
     QObject::connect(reply, &HxOssReply::uploadFinished, [&](int status) { outcome.uploads << status; });
     QObject::connect(reply, &HxOssReply::downloadFinished, [&](int status) { outcome.downloads << status; });
     QObject::connect(reply, &HxOssReply::progress, [&](const QString &value) { outcome.progress << value; });
-    QTest::qWaitFor([&] { return guard.isNull(); }, timeoutMs);
+    // A real event loop rather than qWaitFor(), which naps 10 ms between
+    // rounds: Qt hands a streamed upload to its network thread in slices
+    // through this thread's loop.
+    QSignalSpy destroyed(reply, &QObject::destroyed);
+    destroyed.wait(timeoutMs);
     outcome.deleted = guard.isNull();
     return outcome;
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 } // namespace
@@ -123,9 +152,12 @@ private slots:
     void transferUrls();
     void uploadPutsSignedFileThenChecksIt();
     void uploadWithWrongSecretIsRejected();
-    void uploadOfMissingFileOnlyChecks_data();
-    void uploadOfMissingFileOnlyChecks();
+    void failedPutIsNotHiddenByAnOlderObject();
+    void unreadableFileFailsAtOnce_data();
+    void unreadableFileFailsAtOnce();
     void headCheckIsRetried();
+    void silentServerEndsTheUpload();
+    void uploadOfFileOver2GiBIsStreamed();
     void downloadSavesSignedGet();
     void downloadThroughDomainName();
     void downloadFailures_data();
@@ -133,6 +165,7 @@ private slots:
     void downloadRetriesUntilItWorks();
     void downloadOfEmptyObject();
     void fullUrlIsNotSigned();
+    void logShowsNoQueryOrUserInfo();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -288,43 +321,114 @@ void TestHxOssService::uploadWithWrongSecretIsRejected()
     m_service->setAccessSecret(QStringLiteral("not the secret"));
     const Outcome outcome
         = waitForReply(m_service->uploadFile(path(QStringLiteral("wrong.txt")), "up/wrong.txt"));
-    // Five refused PUTs, then the check: the object is not there.
+    // Five refused PUTs, and the last one's answer is the result.
     QCOMPARE(m_server.requestCount(QByteArray("PUT"), QStringLiteral("/up/wrong.txt")), 5);
+    QCOMPARE(m_server.requestCount(QByteArray("HEAD"), QStringLiteral("/up/wrong.txt")), 0);
     QCOMPARE(outcome.uploads, QList<int> {403});
     QVERIFY(!m_bucket.contains(QStringLiteral("up/wrong.txt")));
 }
 
-void TestHxOssService::uploadOfMissingFileOnlyChecks_data()
+void TestHxOssService::failedPutIsNotHiddenByAnOlderObject()
 {
-    QTest::addColumn<bool>("inBucket");
-    QTest::addColumn<int>("status");
-    QTest::newRow("object absent") << false << 404;
-    QTest::newRow("object present") << true << 200;
+    const QString name = QStringLiteral("up/report.pdf");
+    m_bucket.put(name, "last week's report");
+    m_server.addRoute("PUT", QStringLiteral("/up/report.pdf"), HxTestHttpResponse(503));
+    QVERIFY(hxtest::writeFile(path(QStringLiteral("report.pdf")), "this week's report"));
+    const Outcome outcome = waitForReply(m_service->uploadFile(path(QStringLiteral("report.pdf")), name));
+    // The old object would pass a HEAD check; the upload failed all the same.
+    QCOMPARE(outcome.uploads, QList<int> {503});
+    QCOMPARE(m_server.requestCount("PUT", QStringLiteral("/up/report.pdf")), 5);
+    QCOMPARE(m_server.requestCount("HEAD", QStringLiteral("/up/report.pdf")), 0);
+    QCOMPARE(m_bucket.object(name), QByteArray("last week's report"));
 }
 
-void TestHxOssService::uploadOfMissingFileOnlyChecks()
+void TestHxOssService::unreadableFileFailsAtOnce_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("inBucket");
+    QTest::newRow("missing, object absent") << "no-such-file" << false;
+    QTest::newRow("missing, object present") << "no-such-file" << true;
+    QTest::newRow("a folder") << "folder" << true;
+}
+
+void TestHxOssService::unreadableFileFailsAtOnce()
+{
+    QFETCH(QString, file);
     QFETCH(bool, inBucket);
-    QFETCH(int, status);
-    const QString name = QStringLiteral("up/missing-%1.log").arg(inBucket);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder")));
+    const QString name = QStringLiteral("up/unreadable-%1.log").arg(QTest::currentDataTag());
     if (inBucket)
         m_bucket.put(name, "earlier");
-    const Outcome outcome = waitForReply(m_service->uploadFile(path(QStringLiteral("no-such-file")), name));
-    QCOMPARE(outcome.uploads, QList<int> {status});
-    QCOMPARE(m_server.requestCount(), 1);
-    QCOMPARE(m_server.lastRequest().method, QByteArray("HEAD"));
+    const Outcome outcome = waitForReply(m_service->uploadFile(path(file), name));
+    QVERIFY(outcome.deleted);
+    QCOMPARE(outcome.uploads, QList<int> {0});
+    QCOMPARE(m_server.requestCount(), 0);
+    if (inBucket)
+        QCOMPARE(m_bucket.object(name), QByteArray("earlier"));
 }
 
 void TestHxOssService::headCheckIsRetried()
 {
+    QVERIFY(hxtest::writeFile(path(QStringLiteral("flaky.log")), "log lines"));
     m_server.addRoute("HEAD", QStringLiteral("/up/flaky.log"), HxTestHttpResponse(503));
     const Outcome outcome
-        = waitForReply(m_service->uploadFile(path(QStringLiteral("no-such-file")), "up/flaky.log"));
+        = waitForReply(m_service->uploadFile(path(QStringLiteral("flaky.log")), "up/flaky.log"));
     QCOMPARE(outcome.uploads, QList<int> {503});
+    QCOMPARE(m_server.requestCount("PUT", QStringLiteral("/up/flaky.log")), 1);
     const QList<HxTestHttpRequest> heads = m_server.requests("HEAD", QStringLiteral("/up/flaky.log"));
     QCOMPARE(heads.size(), 6);
     for (int i = 1; i < heads.size(); ++i)
         QVERIFY(heads.at(i).receivedMs - heads.at(i - 1).receivedMs >= 450);
+}
+
+void TestHxOssService::silentServerEndsTheUpload()
+{
+    // The watchdog runs from the moment a request goes out, for a PUT that
+    // is never answered as for a HEAD check.
+    QVERIFY(hxtest::writeFile(path(QStringLiteral("silent.log")), "log lines"));
+    m_server.addRoute("PUT", QStringLiteral("/up/silent.log"), HxTestHttpResponse::noAnswer());
+    HxOssReply *reply = m_service->uploadFile(path(QStringLiteral("silent.log")), "up/silent.log");
+    reply->setStallTimeout(300);
+    const Outcome outcome = waitForReply(reply);
+    QCOMPARE(outcome.uploads, QList<int> {408});
+    QCOMPARE(m_server.requestCount("PUT", QStringLiteral("/up/silent.log")), 5);
+    QCOMPARE(m_server.requestCount("HEAD", QStringLiteral("/up/silent.log")), 0);
+}
+
+void TestHxOssService::uploadOfFileOver2GiBIsStreamed()
+{
+    // Sparse: 2.1 GiB on no disk space, with marks at both ends so that a
+    // body cut short or read from the wrong place shows in its digest.
+    const QString file = path(QStringLiteral("recording.ts"));
+    const qint64 size = qint64(2.1 * 1024 * 1024 * 1024);
+    {
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.write("first bytes") > 0);
+        QVERIFY(sparse.seek(size - 10));
+        QCOMPARE(sparse.write("last bytes"), qint64(10));
+    }
+    QCOMPARE(QFileInfo(file).size(), size);
+    // The expected digest comes from md5sum, side by side with the upload.
+    QProcess md5sum;
+    md5sum.start(QStringLiteral("md5sum"), {file});
+
+    HxOssReply *reply = m_service->uploadFile(file, QStringLiteral("up/recording.ts"));
+    const Outcome outcome = waitForReply(reply, 150000);
+    QVERIFY(md5sum.state() == QProcess::NotRunning || md5sum.waitForFinished(60000));
+    const QByteArray expected = QByteArray::fromHex(md5sum.readAllStandardOutput().left(32));
+    QCOMPARE(expected.size(), 16);
+
+    QCOMPARE(outcome.uploads, QList<int> {200});
+    const QList<HxTestHttpRequest> puts = m_server.requests("PUT", QStringLiteral("/up/recording.ts"));
+    QCOMPARE(puts.size(), 1);
+    QCOMPARE(puts.at(0).bodySize, size);
+    QCOMPARE(puts.at(0).bodyMd5, expected);
+    QCOMPARE(puts.at(0).header("Content-MD5"), expected.toBase64());
+    QCOMPARE(m_bucket.size(QStringLiteral("up/recording.ts")), size);
+    // Neither side held the file: the peak of this process (client and
+    // server) stays far below its size.
+    QVERIFY2(peakResidentKiB() < 1024 * 1024, qPrintable(QString::number(peakResidentKiB())));
 }
 
 void TestHxOssService::downloadSavesSignedGet()
@@ -371,6 +475,9 @@ void TestHxOssService::downloadFailures_data()
     QTest::newRow("server error") << HxTestHttpResponse(500) << 5 << 500;
     QTest::newRow("stalled") << HxTestHttpResponse(200, hxtest::patternData(100000)).withStallAfter(2000) << 5
                              << 408;
+    QTest::newRow("accepted, never answered") << HxTestHttpResponse::noAnswer() << 5 << 408;
+    QTest::newRow("headers, then nothing")
+        << HxTestHttpResponse(200, hxtest::patternData(100000)).withStallAfter(0) << 5 << 408;
     QTest::newRow("cut short") << HxTestHttpResponse(200, hxtest::patternData(100000)).withCloseAfter(2000)
                                << 5 << 0;
 }
@@ -444,6 +551,20 @@ void TestHxOssService::fullUrlIsNotSigned()
     QCOMPARE(m_server.requestCount(), 2);
     for (const HxTestHttpRequest &request : m_server.requests())
         QVERIFY(!request.hasHeader("Authorization"));
+}
+
+void TestHxOssService::logShowsNoQueryOrUserInfo()
+{
+    m_server.addRoute("GET", QStringLiteral("/signed/lesson.mp4"), HxTestHttpResponse(500));
+    HxTestLogCapture log;
+    const Outcome outcome = waitForReply(m_service->downloadFile(
+        QStringLiteral("http://viewer:pw-6d5c@else.invalid/signed/lesson.mp4?Expires=1&Signature=sig-8e7f"),
+        path(QStringLiteral("lesson.mp4"))));
+    QCOMPARE(outcome.downloads, QList<int> {500});
+    const QString text = log.text();
+    QVERIFY2(text.contains(QLatin1String("else.invalid/signed/lesson.mp4")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("sig-8e7f")), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("pw-6d5c")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestHxOssService)

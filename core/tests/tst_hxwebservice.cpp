@@ -76,6 +76,8 @@ private slots:
     void signIn();
     void signInSendsCredentialsOnce();
     void secretsNeverReachTheLog();
+    void queriesNeverReachTheLog_data();
+    void queriesNeverReachTheLog();
     void macAddressFormat();
 
 private:
@@ -164,8 +166,11 @@ void TestHxWebService::unconvertibleValuesSendNothing()
     // A hash body with such a value is refused without a word.
     QVERIFY(!m_service->httpPost(QStringLiteral("api/x"), query));
     QVERIFY(!m_service->httpPut(QStringLiteral("api/x"), query));
-    QTest::qWait(50);
-    QCOMPARE(m_server.requestCount(), 0);
+    // Requests of one service reach the server in order: once a later one
+    // is there, none of the refused ones can still come.
+    QCOMPARE(waitForReply(m_service->httpGet(QStringLiteral("api/after"))).status, 200);
+    QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/after"));
 }
 
 void TestHxWebService::sendsHeadersAndBody_data()
@@ -460,6 +465,37 @@ void TestHxWebService::secretsNeverReachTheLog()
     QVERIFY(!text.contains(password));
     QVERIFY(!text.contains(token));
     QVERIFY(!text.contains(newToken));
+}
+
+void TestHxWebService::queriesNeverReachTheLog_data()
+{
+    QTest::addColumn<HxTestHttpResponse>("response");
+    // Each answer takes the reply down another road that logs its address:
+    // sent, retried, and success, server code, HTTP error or parse error.
+    QTest::newRow("success") << envelope(200, QJsonObject());
+    QTest::newRow("server code") << envelope(403, QJsonValue::Undefined, QStringLiteral("wrong password"));
+    QTest::newRow("HTTP error") << HxTestHttpResponse(404, "no such room");
+    QTest::newRow("not JSON") << HxTestHttpResponse(200, "<html></html>", "text/html");
+}
+
+void TestHxWebService::queriesNeverReachTheLog()
+{
+    QFETCH(HxTestHttpResponse, response);
+    const QString password = QStringLiteral("room-pw-31337");
+    m_server.addRoute("GET", QStringLiteral("/api/v1/rooms/enter"), response);
+    HxTestLogCapture log;
+    HxWebReply *reply
+        = m_service->httpGet(QStringLiteral("api/v1/rooms/enter"),
+                             {{QStringLiteral("room"), 42}, {QStringLiteral("password"), password}});
+    reply->setRetryTimes(1);
+    reply->setRetryInterval(1);
+    waitForReply(reply);
+    QVERIFY(m_server.lastRequest().query.queryItemValue(QStringLiteral("password")) == password);
+
+    const QString text = log.text();
+    QVERIFY2(text.contains(QLatin1String("/api/v1/rooms/enter")), qPrintable(text));
+    QVERIFY2(!text.contains(password), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("room=42")), qPrintable(text));
 }
 
 void TestHxWebService::macAddressFormat()

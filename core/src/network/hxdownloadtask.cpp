@@ -1,5 +1,6 @@
 #include "hxdownloadtask.h"
 #include "hxdownloadtask_p.h"
+#include "hxlogurl_p.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,7 +109,7 @@ void HxDownloadTaskPrivate::retry(int code)
     dropNetworkReply();
     saveFile.reset();
     dropWatchdog();
-    qCInfo(lcDownloadTask).noquote() << "reconnect:  " << retryCounter << url << code;
+    qCInfo(lcDownloadTask).noquote() << "reconnect:  " << retryCounter << hxLogUrl(url) << code;
     if (retryCounter < retryLimit) {
         ++retryCounter;
         start();

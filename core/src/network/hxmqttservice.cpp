@@ -17,6 +17,10 @@ namespace {
 
 constexpr quint16 defaultPort = 1883;
 constexpr int refusedCode = 65539;
+// Anyone in a room may publish, and Qt's JSON parser leaks on repeated keys:
+// nothing the system sends comes near this, so a larger payload is dropped
+// unread.
+constexpr int maxPayloadSize = 1024 * 1024;
 
 QHostAddress defaultBrokerAddress()
 {
@@ -74,8 +78,14 @@ void HxMqttServicePrivate::onError(MMQ::ClientError code)
 
 void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
 {
+    const QByteArray payload = message.payload();
+    if (payload.size() > maxPayloadSize) {
+        qCWarning(lcMqttService).noquote() << "message of" << payload.size() << "bytes on" << message.topic()
+                                           << "dropped: over the limit of" << maxPayloadSize;
+        return;
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(message.payload(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return;
     const QJsonObject object = document.object();
@@ -92,10 +102,12 @@ void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
     const QJsonObject data = hasData ? dataValue.value().toObject() : object;
 
     // Listeners may attach, detach or destroy themselves (or others) from
-    // onMessage(): walk a copy and skip whoever has left meanwhile.
+    // onMessage(): walk a copy and skip whoever has left meanwhile (looked up
+    // only once someone has).
     const QVector<MessageListener> listeners = messageListeners;
+    const quint64 detachesBefore = detaches;
     for (const MessageListener &entry : listeners) {
-        if (!stillAttached(messageListenerHash, entry))
+        if (detaches != detachesBefore && !stillAttached(messageListenerHash, entry))
             continue;
         if (!entry.listener->paths().contains(path))
             continue;
@@ -288,6 +300,7 @@ void HxMqttService::detach(QObject *obj)
     Q_D(HxMqttService);
     if (!obj)
         return;
+    ++d->detaches;
     const auto sameObject = [obj](const auto &entry) { return entry.object == obj; };
     if (d->messageListenerHash.remove(obj)) {
         d->messageListeners.erase(

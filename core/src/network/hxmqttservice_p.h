@@ -54,5 +54,7 @@ public:
     QVector<ConnectionListener> connectionListeners;
     QHash<QObject *, ConnectionListener> connectionListenerHash;
     quint64 nextSerial = 1;
+    // Raised by every detach, so a delivery knows whether anyone has left.
+    quint64 detaches = 0;
     std::unique_ptr<MMQ::Client> client;
 };

@@ -1,4 +1,5 @@
 #include "hxossreply.h"
+#include "hxlogurl_p.h"
 #include "hxossreply_p.h"
 
 #include <QCryptographicHash>
@@ -94,22 +95,51 @@ void HxOssReplyPrivate::startUpload()
     Q_Q(HxOssReply);
     kind = Upload;
     requestUrl = QUrl(q->objectUrl());
-    QFile file(fileName);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcOssReply).noquote() << "file is not exist, file path:  " << fileName;
-        finishRequest(0);
+    // Streamed from disk: the file may be larger than memory or than what a
+    // QByteArray holds. The reply owns it once the PUT is under way.
+    auto file = std::make_unique<QFile>(fileName);
+    QByteArray md5;
+    if (!openForUpload(*file, &md5)) {
+        failUploadLater(0);
         return;
     }
-    const QByteArray data = file.readAll();
-    file.close();
-    const QByteArray md5 = QCryptographicHash::hash(data, QCryptographicHash::Md5).toBase64();
-    const QByteArray type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, data).name().toUtf8();
+    const QByteArray type = QMimeDatabase().mimeTypeForFileNameAndData(fileName, file.get()).name().toUtf8();
+    file->seek(0);
+    QNetworkRequest request = signedRequest("PUT", requestUrl, md5, type);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
     bytesDone = bytesTotal = 0;
-    networkReply = manager->put(signedRequest("PUT", requestUrl, md5, type), data);
+    networkReply = manager->put(request, file.get());
+    file.release()->setParent(networkReply);
     state = InFlight;
     createWatchdog();
     connect(networkReply, &QNetworkReply::uploadProgress, this, &HxOssReplyPrivate::onProgress);
     connect(networkReply, &QNetworkReply::finished, this, &HxOssReplyPrivate::onFinished);
+}
+
+bool HxOssReplyPrivate::openForUpload(QFile &file, QByteArray *md5) const
+{
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcOssReply).noquote()
+            << "file is not exist, file path:  " << fileName << file.errorString();
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError || !file.seek(0)) {
+        qCWarning(lcOssReply).noquote() << "cannot read" << fileName << file.errorString();
+        return false;
+    }
+    *md5 = hash.result().toBase64();
+    return true;
+}
+
+// The caller connects to the reply after uploadFile() has returned it, so
+// even a failure found at once is told from the event loop.
+void HxOssReplyPrivate::failUploadLater(int status)
+{
+    Q_Q(HxOssReply);
+    state = Finished;
+    QMetaObject::invokeMethod(
+        q, [this, status] { complete(status); }, Qt::QueuedConnection);
 }
 
 void HxOssReplyPrivate::startHeadCheck()
@@ -145,13 +175,17 @@ void HxOssReplyPrivate::onProgress(qint64 done, qint64 total)
         return;
     bytesDone = done;
     bytesTotal = total;
+    if (watchdog && kind == Upload)
+        watchdog->start();
     if (progressEnabled)
         emit q->progress(QString::number(done * 100 / total));
 }
 
 void HxOssReplyPrivate::onWatchdog()
 {
-    if (bytesDone == bytesTotal && bytesTotal > 0)
+    // A download that has all its bytes is about to finish; an upload that
+    // sent them all still waits for the server's word.
+    if (kind == Download && bytesDone == bytesTotal && bytesTotal > 0)
         return;
     retry(408);
 }
@@ -182,7 +216,7 @@ void HxOssReplyPrivate::retry(int code)
     saveFile.reset();
     dropWatchdog();
     state = Idle;
-    qCDebug(lcOssReply).noquote() << "reconnect:  " << retryCount << requestUrl.toString() << code;
+    qCDebug(lcOssReply).noquote() << "reconnect:  " << retryCount << hxLogUrl(requestUrl) << code;
     if (retryCount >= retryLimit) {
         retryCount = 0;
         finishRequest(code);
@@ -229,7 +263,14 @@ void HxOssReplyPrivate::complete(int status)
         q->deleteLater();
         break;
     case Upload:
-        startHeadCheck();
+        // Only a PUT that succeeded is checked: after a failed one, an older
+        // object of that name would answer the check for a file it does not hold.
+        if (status >= 200 && status < 300) {
+            startHeadCheck();
+            break;
+        }
+        emit q->uploadFinished(status);
+        q->deleteLater();
         break;
     case HeadCheck:
         emit q->uploadFinished(status);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -30,6 +31,8 @@ public:
     void startDownload();
     void startUpload();
     void startHeadCheck();
+    bool openForUpload(QFile &file, QByteArray *md5) const;
+    void failUploadLater(int status);
 
     void onReadyRead();
     void onProgress(qint64 done, qint64 total);

@@ -23,6 +23,9 @@ void dropReply(QPointer<QNetworkReply> &reply, QObject *receiver);
 // is deleted later rather than now.
 void dropWatchdog(std::unique_ptr<QTimer> &watchdog, QObject *receiver);
 
+// Runs from the moment the request is sent: a server that accepts and never
+// answers, or sends its headers and then nothing, is a stall as much as one
+// that stops in the middle of the body.
 template<typename Receiver>
 void createWatchdog(std::unique_ptr<QTimer> &watchdog, int interval, Receiver *receiver,
                     void (Receiver::*onTimeout)())
@@ -31,6 +34,7 @@ void createWatchdog(std::unique_ptr<QTimer> &watchdog, int interval, Receiver *r
     watchdog->setSingleShot(true);
     watchdog->setInterval(interval);
     QObject::connect(watchdog.get(), &QTimer::timeout, receiver, onTimeout);
+    watchdog->start();
 }
 
 // Appends what the reply holds to the save file, opening it on first use.

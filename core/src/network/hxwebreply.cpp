@@ -1,4 +1,5 @@
 #include "hxwebreply.h"
+#include "hxlogurl_p.h"
 #include "hxwebreply_p.h"
 
 #include <QJsonDocument>
@@ -79,7 +80,8 @@ void HxWebReplyPrivate::onNetworkError(QNetworkReply *reply)
     const int code = reply->error();
     dropNetworkReply();
     qCWarning(lcWebReply, "error: %s %s %s %d", qUtf8Printable(methodString()),
-              qUtf8Printable(request.url().toString()), qUtf8Printable(errorString), code);
+              qUtf8Printable(hxLogUrl(request.url())), qUtf8Printable(hxLogError(errorString, request.url())),
+              code);
     failAttempt(900, errorString);
 }
 
@@ -95,7 +97,7 @@ void HxWebReplyPrivate::onFinished(QNetworkReply *reply)
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcWebReply, "parse error: %s %s %s", qUtf8Printable(methodString()),
-                  qUtf8Printable(request.url().toString()), qUtf8Printable(parseError.errorString()));
+                  qUtf8Printable(hxLogUrl(request.url())), qUtf8Printable(parseError.errorString()));
         failAttempt(800, parseError.errorString());
         return;
     }
@@ -104,11 +106,11 @@ void HxWebReplyPrivate::onFinished(QNetworkReply *reply)
     if (code != 200) {
         const QString msg = envelope.value(QLatin1String("msg")).toString();
         qCWarning(lcWebReply, "reply error: %s %s %s %d", qUtf8Printable(methodString()),
-                  qUtf8Printable(request.url().toString()), qUtf8Printable(msg), code);
+                  qUtf8Printable(hxLogUrl(request.url())), qUtf8Printable(msg), code);
         failAttempt(code, msg);
         return;
     }
-    qCInfo(lcWebReply).noquote() << methodString() << request.url().toString();
+    qCInfo(lcWebReply).noquote() << methodString() << hxLogUrl(request.url());
     emit q->finished(200, envelope.value(QLatin1String("data")));
 }
 
@@ -132,7 +134,7 @@ void HxWebReplyPrivate::retry()
     }
     QTimer::singleShot(retryInterval, Qt::PreciseTimer, q, [this] {
         qCInfo(lcWebReply, "retry: %s %s", qUtf8Printable(methodString()),
-               qUtf8Printable(request.url().toString()));
+               qUtf8Printable(hxLogUrl(request.url())));
         requestWebApi();
     });
 }

@@ -1,4 +1,5 @@
 #include "hxwebservice.h"
+#include "hxlogurl_p.h"
 #include "hxwebreply_p.h"
 #include "hxwebservice_p.h"
 
@@ -108,7 +109,7 @@ HxWebReply *HxWebServicePrivate::send(HxWebReply::Method method, const QString &
     request.setRawHeader("Authorization", "Bearer " + accessToken.toLatin1());
     if (body)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    qCInfo(lcWebService).noquote() << methodText(method) << url.toString();
+    qCInfo(lcWebService).noquote() << methodText(method) << hxLogUrl(url);
 
     auto *reply = new HxWebReply(q);
     HxWebReplyPrivate *r = HxWebReplyPrivate::get(reply);
@@ -132,7 +133,7 @@ HxWebService::HxWebService(QObject *parent)
     if (d->baseUrl.isEmpty())
         qCWarning(lcWebService) << "HX_WEB_BASE_URL is not set: web API requests cannot be sent";
     else
-        qCInfo(lcWebService).noquote() << "base URL:" << d->baseUrl;
+        qCInfo(lcWebService).noquote() << "base URL:" << hxLogUrl(d->baseUrl);
 }
 
 HxWebService::~HxWebService()
@@ -281,7 +282,7 @@ void HxWebService::signIn(const QString &username, const QString &password)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply *reply = d->manager->post(request, jsonText(body));
     d->signInReply = reply;
-    qCDebug(lcWebService).noquote() << "SignIn:" << url.toString();
+    qCDebug(lcWebService).noquote() << "SignIn:" << hxLogUrl(url);
     connect(reply, &QNetworkReply::errorOccurred, this, &HxWebService::signInError);
     connect(reply, &QNetworkReply::finished, this, [d, reply] { d->signInResult(reply); });
 }
@@ -293,7 +294,7 @@ void HxWebService::signInError()
     if (!reply)
         return;
     const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-    qCWarning(lcWebService).noquote() << "Error:" << name << reply->errorString();
+    qCWarning(lcWebService).noquote() << "Error:" << name << hxLogError(reply->errorString(), reply->url());
     emit signInFinished(900, reply->errorString());
     reply->deleteLater();
 }
@@ -303,7 +304,7 @@ void HxWebServicePrivate::signInResult(QNetworkReply *reply)
     Q_Q(HxWebService);
     const QByteArray data = reply->readAll();
     const bool networkFailed = reply->error() != QNetworkReply::NoError;
-    qCDebug(lcWebService).noquote() << "SignIn Result:" << reply->url().toString();
+    qCDebug(lcWebService).noquote() << "SignIn Result:" << hxLogUrl(reply->url());
     // Done with this sign-in before anyone hears of it, so that a receiver
     // may sign in again at once.
     reply->deleteLater();

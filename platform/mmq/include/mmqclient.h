@@ -35,6 +35,8 @@ class ClientPrivate;
 // An MQTT 3.1.1 client over libmosquitto. The network work runs on a thread
 // of the client's own; every signal is emitted on the thread the client
 // lives in, in the order the events happened, from that thread's event loop.
+// received() and published() may come up to about 1 ms late, so that a
+// stream of messages wakes that loop once per batch rather than once each.
 //
 // connectToHost() and disconnectFromHost() return at once; the outcome comes
 // as connected(), disconnected() and error(). While autoReconnect() is on, a
@@ -88,10 +90,17 @@ public:
     // sent (no connection).
     quint16 subscribe(const QString &topic, quint8 qos = 0);
     quint16 unsubscribe(const QString &topic);
-    // The message id, 0 when nothing was sent (no topic, or the connection
-    // refused it). Messages of QoS 1 and 2 published while the connection is
-    // down are sent once it is up again.
+    // The message id, 0 when nothing was sent: no topic, a QoS 0 message
+    // without a connection, or a full queue (with a warning). Messages of
+    // QoS 1 and 2 stay queued, in order, until the broker has acknowledged
+    // them: published while the connection is down, they are sent once it is
+    // up again, and those the broker had not acknowledged when a connection
+    // broke are sent again. A new client id or session flag starts without them.
     quint16 publish(const Message &message);
+    // How many QoS 1 and 2 messages may wait for the broker; 1000 by default.
+    int maxQueuedMessages() const;
+    void setMaxQueuedMessages(int count);
+    int queuedMessageCount() const;
 
 public Q_SLOTS:
     void connectToHost();

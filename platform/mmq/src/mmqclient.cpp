@@ -19,6 +19,12 @@ constexpr int LoopTimeoutMs = 100;
 constexpr int FirstBackoffMs = 1000;
 constexpr int LastBackoffMs = 8000;
 constexpr int DisconnectFlushMs = 500;
+// Messages and acknowledgements are handed to the owner's thread in batches:
+// at most this long after the first of them, or once this many wait. A wake
+// of the owner's event loop costs more than taking a message apart, and a
+// stream of messages would otherwise wake it once for each.
+constexpr auto BatchDelay = std::chrono::microseconds(1000);
+constexpr size_t BatchSize = 256;
 
 void initLibrary()
 {
@@ -93,6 +99,11 @@ void ClientPrivate::run()
             std::unique_lock<std::mutex> lock(mutex);
             if (quit)
                 break;
+            if (!open && batchDeadline != Clock::time_point()) {
+                lock.unlock();
+                notifyOwner();
+                continue;
+            }
             if (!open) {
                 if (!wantConnected) {
                     wake.wait(lock, [this] { return quit || wantConnected; });
@@ -111,11 +122,27 @@ void ClientPrivate::run()
             openConnection(attempt);
             continue;
         }
-        mosquitto_loop(mosq.get(), LoopTimeoutMs, 1);
+        mosquitto_loop(mosq.get(), loopTimeoutMs(), 1);
+        if (batchDue())
+            notifyOwner();
         if (mosquitto_socket(mosq.get()) < 0)
             connectionClosed();
     }
     flushDisconnect();
+}
+
+// Until the batch waiting for the owner is due, and no longer.
+int ClientPrivate::loopTimeoutMs() const
+{
+    if (batchDeadline == Clock::time_point())
+        return LoopTimeoutMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(batchDeadline - Clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(left.count() + 1, 1));
+}
+
+bool ClientPrivate::batchDue() const
+{
+    return batchDeadline != Clock::time_point() && Clock::now() >= batchDeadline;
 }
 
 void ClientPrivate::openConnection(const ClientSettings &s)
@@ -136,6 +163,7 @@ void ClientPrivate::openConnection(const ClientSettings &s)
         mosquitto_publish_callback_set(mosq.get(), &ClientPrivate::onPublish);
         mosqClientId = id;
         mosqCleanSession = s.cleanSession;
+        forgetQueuedMessages();
     }
     const QByteArray user = s.username.toUtf8();
     const QByteArray password = s.password;
@@ -214,17 +242,36 @@ void ClientPrivate::flushDisconnect()
 
 void ClientPrivate::post(ClientEvent event)
 {
-    bool first;
+    // Changes of the connection are told at once, and with them whatever
+    // waits before them; messages and acknowledgements may wait a little.
+    const bool urgent = event.kind != ClientEvent::Received && event.kind != ClientEvent::Published;
+    bool notifyNow;
     {
         std::lock_guard<std::mutex> lock(eventMutex);
-        first = events.empty();
         events.push_back(std::move(event));
+        notifyNow = !ownerNotified && (urgent || events.size() >= BatchSize);
+        if (ownerNotified)
+            return;
     }
-    // One queued call drains everything that arrives before it runs; the
-    // call is dropped if the client is destroyed first.
-    if (first)
-        QMetaObject::invokeMethod(
-            q_ptr, [this] { deliverEvents(); }, Qt::QueuedConnection);
+    if (notifyNow)
+        notifyOwner();
+    else if (batchDeadline == Clock::time_point())
+        batchDeadline = Clock::now() + BatchDelay;
+}
+
+// One queued call drains everything that arrived before it runs; the call is
+// dropped if the client is destroyed first.
+void ClientPrivate::notifyOwner()
+{
+    batchDeadline = Clock::time_point();
+    {
+        std::lock_guard<std::mutex> lock(eventMutex);
+        if (ownerNotified || events.empty())
+            return;
+        ownerNotified = true;
+    }
+    QMetaObject::invokeMethod(
+        q_ptr, [this] { deliverEvents(); }, Qt::QueuedConnection);
 }
 
 void ClientPrivate::onConnect(mosquitto *, void *obj, int rc)
@@ -259,11 +306,17 @@ void ClientPrivate::onDisconnect(mosquitto *, void *obj, int rc)
 
 void ClientPrivate::onMessage(mosquitto *, void *obj, const mosquitto_message *m)
 {
+    auto *d = static_cast<ClientPrivate *>(obj);
+    // A stream of messages mostly comes on one topic: its text is decoded once.
+    if (d->lastTopic != m->topic) {
+        d->lastTopic = m->topic;
+        d->lastTopicText = QString::fromUtf8(m->topic);
+    }
     ClientEvent event(ClientEvent::Received);
-    event.message = Message(quint16(m->mid), QString::fromUtf8(m->topic),
+    event.message = Message(quint16(m->mid), d->lastTopicText,
                             QByteArray(static_cast<const char *>(m->payload), m->payloadlen), quint8(m->qos),
                             m->retain);
-    static_cast<ClientPrivate *>(obj)->post(std::move(event));
+    d->post(std::move(event));
 }
 
 void ClientPrivate::onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted)
@@ -283,9 +336,24 @@ void ClientPrivate::onUnsubscribe(mosquitto *, void *obj, int mid)
 
 void ClientPrivate::onPublish(mosquitto *, void *obj, int mid)
 {
+    auto *d = static_cast<ClientPrivate *>(obj);
+    {
+        std::lock_guard<std::mutex> lock(d->queueMutex);
+        d->unacknowledged.erase(mid);
+    }
     ClientEvent event(ClientEvent::Published);
     event.mid = mid;
-    static_cast<ClientPrivate *>(obj)->post(event);
+    d->post(event);
+}
+
+// A new libmosquitto session starts without the old one's messages.
+void ClientPrivate::forgetQueuedMessages()
+{
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (!unacknowledged.empty())
+        qCWarning(lcMmqClient) << unacknowledged.size()
+                               << "unacknowledged messages dropped: the client id or session changed";
+    unacknowledged.clear();
 }
 
 // ---- owner thread --------------------------------------------------------
@@ -294,18 +362,22 @@ void ClientPrivate::deliverEvents()
 {
     QPointer<Client> guard(q_ptr);
     for (;;) {
-        ClientEvent event(ClientEvent::Connected);
+        // The whole batch in one step, so the network thread is held up once.
+        std::deque<ClientEvent> batch;
         {
             std::lock_guard<std::mutex> lock(eventMutex);
-            if (events.empty())
+            if (events.empty()) {
+                ownerNotified = false;
                 return;
-            event = std::move(events.front());
-            events.pop_front();
+            }
+            batch.swap(events);
         }
-        dispatch(event);
-        // A receiver may have destroyed the client.
-        if (!guard)
-            return;
+        for (const ClientEvent &event : batch) {
+            dispatch(event);
+            // A receiver may have destroyed the client.
+            if (!guard)
+                return;
+        }
     }
 }
 
@@ -497,18 +569,56 @@ quint16 Client::publish(const Message &message)
     }
     const QByteArray topic = message.topic().toUtf8();
     const QByteArray payload = message.payload();
+    const int qos = std::min<int>(message.qos(), 2);
     int mid = 0;
     int rc;
     {
-        std::lock_guard<std::mutex> lock(d->apiMutex);
+        std::lock_guard<std::mutex> api(d->apiMutex);
+        std::unique_lock<std::mutex> queue(d->queueMutex, std::defer_lock);
+        if (qos > 0) {
+            queue.lock();
+            if (int(d->unacknowledged.size()) >= d->maxQueued) {
+                qCWarning(lcMmqClient)
+                    << "publish to" << message.topic() << "refused:" << d->unacknowledged.size()
+                    << "messages already wait to be sent";
+                return 0;
+            }
+        }
         rc = mosquitto_publish(d->mosq.get(), &mid, topic.constData(), payload.size(), payload.constData(),
-                               std::min<int>(message.qos(), 2), message.retain());
+                               qos, message.retain());
+        // Without a connection libmosquitto keeps a QoS 1 or 2 message and
+        // sends it once connected: it is queued, not lost.
+        if (qos > 0 && (rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN)) {
+            d->unacknowledged.insert(mid);
+            return quint16(mid);
+        }
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         qCWarning(lcMmqClient) << "publish to" << message.topic() << "not sent:" << mosquitto_strerror(rc);
         return 0;
     }
     return quint16(mid);
+}
+
+int Client::maxQueuedMessages() const
+{
+    Q_D(const Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    return d->maxQueued;
+}
+
+void Client::setMaxQueuedMessages(int count)
+{
+    Q_D(Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    d->maxQueued = std::max(count, 0);
+}
+
+int Client::queuedMessageCount() const
+{
+    Q_D(const Client);
+    std::lock_guard<std::mutex> lock(d->queueMutex);
+    return int(d->unacknowledged.size());
 }
 
 } // namespace MMQ

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <unordered_set>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -70,6 +72,9 @@ public:
     void scheduleReconnect();
     void flushDisconnect();
     void post(ClientEvent event);
+    void notifyOwner();
+    int loopTimeoutMs() const;
+    bool batchDue() const;
 
     static void onConnect(mosquitto *, void *obj, int rc);
     static void onDisconnect(mosquitto *, void *obj, int rc);
@@ -77,6 +82,7 @@ public:
     static void onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted);
     static void onUnsubscribe(mosquitto *, void *obj, int mid);
     static void onPublish(mosquitto *, void *obj, int mid);
+    void forgetQueuedMessages();
 
     Client *q_ptr;
 
@@ -105,10 +111,24 @@ public:
     bool sessionUp = false;
     int disconnectRc = 0;
     int backoffMs = 1000;
+    std::string lastTopic;
+    QString lastTopicText;
 
-    // Events waiting for the owner's thread.
+    // QoS 1 and 2 messages that libmosquitto holds until the broker has
+    // acknowledged them, kept while the connection is down and sent (again)
+    // once it is up: their ids, under `queueMutex`. Taken after `apiMutex`.
+    mutable std::mutex queueMutex;
+    std::unordered_set<int> unacknowledged;
+    int maxQueued = 1000;
+
+    // Events waiting for the owner's thread, and whether a call to deliver
+    // them is on its way, under `eventMutex`.
     std::mutex eventMutex;
     std::deque<ClientEvent> events;
+    bool ownerNotified = false;
+    // Network thread only: when the waiting batch is due, if it is not on its
+    // way yet.
+    Clock::time_point batchDeadline;
 
     // Owner thread only.
     bool connected = false;

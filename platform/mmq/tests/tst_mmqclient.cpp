@@ -4,7 +4,11 @@
 #include "hxtestmqttclient.h"
 #include "hxtestutils.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHostInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -65,6 +69,9 @@ private slots:
     void staysDownWithoutAutoReconnect();
     void disconnectIsCleanAndReversible();
     void persistentSessionKeepsMessagesWhileAway();
+    void publishedWhileDownIsSentOnReconnection_data();
+    void publishedWhileDownIsSentOnReconnection();
+    void fullQueueRefuses();
     void destroyedWhileConnecting();
 
 private:
@@ -378,17 +385,140 @@ void TestMmqClient::persistentSessionKeepsMessagesWhileAway()
     QCOMPARE(watch.messages.at(1).payload(), QByteArray("barrier"));
 }
 
+void TestMmqClient::publishedWhileDownIsSentOnReconnection_data()
+{
+    QTest::addColumn<bool>("cleanSession");
+    QTest::addColumn<int>("qos");
+    // MQTT keeps the order of one QoS; the broker hands on a QoS 2 message
+    // only once its handshake is done, so mixed levels may overtake.
+    QTest::newRow("clean session, QoS 1") << true << 1;
+    QTest::newRow("persistent session, QoS 2") << false << 2;
+}
+
+void TestMmqClient::publishedWhileDownIsSentOnReconnection()
+{
+    QFETCH(bool, cleanSession);
+    QFETCH(int, qos);
+    auto client = anonymousClient();
+    client->setAutoReconnect(true);
+    client->setCleanSession(cleanSession);
+    client->setClientId(QStringLiteral("mmq-offline-%1").arg(cleanSession));
+    ClientWatch watch(client.get());
+    QVERIFY(connectAndWait(client.get(), &watch));
+
+    m_broker->kill();
+    QTRY_COMPARE(watch.count(QStringLiteral("disconnected")), 1);
+    const QString topic = QStringLiteral("offline/%1").arg(cleanSession);
+    QVERIFY(client->publish(Message(0, topic, "one", qos)) != 0);
+    QVERIFY(client->publish(Message(0, topic, "two", qos)) != 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^publish to .* not sent")));
+    QCOMPARE(client->publish(Message(0, topic, "at most once", 0)), quint16(0));
+    QVERIFY(client->publish(Message(0, topic, "three", qos)) != 0);
+    QCOMPARE(client->queuedMessageCount(), 3);
+
+    // The first attempt to come back has failed; the next comes 2 s later,
+    // time enough for the broker and a subscriber to be there first.
+    QTRY_VERIFY_WITH_TIMEOUT(watch.errors.count(MMQ::TransportError) >= 1, 5000);
+    QVERIFY2(m_broker->restart(), qPrintable(m_broker->errorString()));
+    HxTestMqttClient peer;
+    QCOMPARE(peer.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(peer.subscribe(topic, 2));
+    QVERIFY2(!client->isConnectedToHost(), "the client came back before the subscriber");
+
+    QTRY_COMPARE_WITH_TIMEOUT(watch.count(QStringLiteral("connected")), 2, 10000);
+    QVERIFY(peer.waitForMessages(3));
+    QStringList payloads;
+    for (const HxTestMqttMessage &message : peer.messages())
+        payloads << QString::fromUtf8(message.payload);
+    QCOMPARE(payloads, (QStringList {"one", "two", "three"}));
+    QTRY_COMPARE(client->queuedMessageCount(), 0);
+}
+
+void TestMmqClient::fullQueueRefuses()
+{
+    auto client = anonymousClient();
+    QCOMPARE(client->maxQueuedMessages(), 1000);
+    client->setMaxQueuedMessages(3);
+    QCOMPARE(client->maxQueuedMessages(), 3);
+    ClientWatch watch(client.get());
+    // Never connected yet: the queue fills, and the fourth is refused.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(client->publish(Message(0, QStringLiteral("full"), QByteArray::number(i), 1)) != 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^publish to \"full\" refused: 3 messages")));
+    QCOMPARE(client->publish(Message(0, QStringLiteral("full"), "4", 1)), quint16(0));
+    QCOMPARE(client->queuedMessageCount(), 3);
+
+    HxTestMqttClient peer;
+    QCOMPARE(peer.connectToBroker(m_broker->anonymousPort()), 0);
+    QVERIFY(peer.subscribe(QStringLiteral("full"), 2));
+    QSignalSpy published(client.get(), &Client::published);
+    QVERIFY(connectAndWait(client.get(), &watch));
+    QVERIFY(peer.waitForMessages(3));
+    QTRY_COMPARE(published.count(), 3);
+    QCOMPARE(client->queuedMessageCount(), 0);
+    // Room again once the broker has them.
+    QVERIFY(client->publish(Message(0, QStringLiteral("full"), "5", 1)) != 0);
+    QVERIFY(peer.waitForMessages(4));
+    QCOMPARE(peer.messages().last().payload, QByteArray("5"));
+}
+
+namespace {
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
 void TestMmqClient::destroyedWhileConnecting()
 {
+    const int threadsBefore = threadCount();
+    QSet<QString> ids;
     for (int i = 0; i < 20; ++i) {
         auto client = anonymousClient();
+        const QString id = QStringLiteral("mmq-gone-%1").arg(i);
+        ids << id;
+        client->setClientId(id);
         client->setAutoReconnect(true);
+        QSignalSpy connected(client.get(), &Client::connected);
         client->connectToHost();
-        if (i % 2)
+        // Spread the moment of destruction over the connection's making:
+        // before the socket, while the broker answers, once it is up.
+        if (i % 3 == 1)
             QTest::qWait(1);
+        else if (i % 3 == 2)
+            QVERIFY(connected.wait(5000));
+        QElapsedTimer destruction;
+        destruction.start();
+        client.reset();
+        // The network thread ends with the client instead of lingering.
+        QVERIFY2(destruction.elapsed() < 2000, qPrintable(QString::number(destruction.elapsed())));
     }
-    // Nothing is left to call into destroyed clients.
-    QTest::qWait(50);
+    QTRY_VERIFY(threadCount() <= threadsBefore);
+    // Every connection the broker saw has ended: no thread of a destroyed
+    // client keeps one open or makes a new one.
+    const auto open = [this, &ids] {
+        QStringList stillOpen;
+        const QString log = m_broker->log();
+        for (const QString &id : qAsConst(ids)) {
+            const int connects = log.count(QStringLiteral(" as %1 ").arg(id));
+            int ends = 0;
+            for (const char *end :
+                 {"Client %1 closed its connection", "Client %1 disconnected", "Socket error on client %1,"})
+                ends += log.count(QString::fromLatin1(end).arg(id));
+            if (connects > ends)
+                stillOpen << id;
+        }
+        return stillOpen;
+    };
+    QTRY_COMPARE(open(), QStringList());
+    // At least those destroyed once up were seen by the broker.
+    int seen = 0;
+    for (const QString &id : qAsConst(ids))
+        seen += m_broker->log().contains(QStringLiteral(" as %1 ").arg(id)) ? 1 : 0;
+    QVERIFY2(seen >= 6, qPrintable(m_broker->log().right(2000)));
 }
 
 QTEST_GUILESS_MAIN(TestMmqClient)

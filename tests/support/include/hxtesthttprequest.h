@@ -34,7 +34,13 @@ public:
     QByteArray httpVersion;
     // In the order they came, names as sent.
     QList<QPair<QByteArray, QByteArray>> headers;
+    // The whole body, unless it is longer than the server's body limit
+    // (HxTestHttpServer::setBodyLimit()): then it is not kept at all, and
+    // only its size and digest tell what came.
     QByteArray body;
+    qint64 bodySize = 0;
+    // The raw 16-byte MD5 digest of the whole body, kept or not.
+    QByteArray bodyMd5;
     // When the request was complete: wall clock, and monotonic milliseconds
     // since the server was created (for intervals such as retry back-off).
     QDateTime receivedAt;

@@ -70,6 +70,11 @@ public:
     // TCP connections accepted since start; with keep-alive this stays below
     // the request count.
     int connectionCount() const;
+    // Request bodies longer than this are counted and digested as they
+    // stream in, but not kept (64 MiB by default), so a test may send
+    // gigabytes without the server holding them.
+    void setBodyLimit(qint64 bytes);
+    qint64 bodyLimit() const;
 
 Q_SIGNALS:
     // Emitted on the test thread (queued) for each complete request.

@@ -144,6 +144,7 @@ bool HxTestHttpConnection::parseHead()
     m_request.path = QUrl::fromPercentEncoding(m_request.rawPath);
     m_request.query = QUrlQuery(m_request.rawQuery);
 
+    startBody();
     bool hasBody = false;
     if (m_request.header("Transfer-Encoding").toLower().contains("chunked")) {
         m_state = State::ChunkSize;
@@ -157,7 +158,8 @@ bool HxTestHttpConnection::parseHead()
             return false;
         }
         // Capped: a lying Content-Length must not reserve gigabytes.
-        m_request.body.reserve(int(qMin<qint64>(m_remaining, 64 * 1024 * 1024)));
+        if (m_remaining <= m_bodyLimit)
+            m_request.body.reserve(int(qMin<qint64>(m_remaining, 64 * 1024 * 1024)));
         hasBody = m_remaining > 0;
         m_state = State::Body;
     }
@@ -170,10 +172,21 @@ bool HxTestHttpConnection::parseHead()
     return true;
 }
 
+void HxTestHttpConnection::startBody()
+{
+    m_bodyHash.reset();
+    m_bodyLimit = m_server->bodyLimitNow();
+}
+
 bool HxTestHttpConnection::readBodyBytes()
 {
     const int count = int(qMin<qint64>(m_remaining, available()));
-    m_request.body.append(input(), count);
+    m_bodyHash.addData(input(), count);
+    m_request.bodySize += count;
+    if (m_request.bodySize <= m_bodyLimit)
+        m_request.body.append(input(), count);
+    else if (!m_request.body.isEmpty())
+        m_request.body = QByteArray();
     consume(count);
     m_remaining -= count;
     if (m_remaining > 0)
@@ -237,6 +250,7 @@ bool HxTestHttpConnection::parseChunkTrailer()
 void HxTestHttpConnection::finishRequest()
 {
     m_state = State::Answering;
+    m_request.bodyMd5 = m_bodyHash.result();
     m_request.receivedAt = QDateTime::currentDateTimeUtc();
     m_request.receivedMs = m_server->elapsedMs();
     m_request.connectionId = m_connectionId;

@@ -3,6 +3,7 @@
 #include "hxtesthttprequest.h"
 #include "hxtesthttpresponse.h"
 
+#include <QCryptographicHash>
 #include <QObject>
 
 class QTcpSocket;
@@ -36,6 +37,7 @@ private:
     bool parseChunkSize();
     bool parseChunkTrailer();
     bool readBodyBytes();
+    void startBody();
     void finishRequest();
     void fail(int status, const QByteArray &why);
     void answer();
@@ -59,6 +61,8 @@ private:
     HxTestHttpRequest m_request;
     qint64 m_remaining = 0; // body or chunk bytes still to read
     bool m_chunkEndPending = false; // the CRLF after a chunk's data
+    QCryptographicHash m_bodyHash {QCryptographicHash::Md5};
+    qint64 m_bodyLimit = 0; // longer bodies are not kept
 
     HxTestHttpResponse m_response;
     bool m_closeAfter = false;

@@ -154,6 +154,12 @@ qint64 HxTestHttpServerPrivate::elapsedMs() const
     return clock.elapsed();
 }
 
+qint64 HxTestHttpServerPrivate::bodyLimitNow() const
+{
+    QMutexLocker locker(&mutex);
+    return bodyLimit;
+}
+
 HxTestHttpServer::HxTestHttpServer(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxTestHttpServerPrivate(this))
@@ -327,4 +333,18 @@ int HxTestHttpServer::connectionCount() const
     Q_D(const HxTestHttpServer);
     QMutexLocker locker(&d->mutex);
     return d->connections;
+}
+
+void HxTestHttpServer::setBodyLimit(qint64 bytes)
+{
+    Q_D(HxTestHttpServer);
+    QMutexLocker locker(&d->mutex);
+    d->bodyLimit = bytes;
+}
+
+qint64 HxTestHttpServer::bodyLimit() const
+{
+    Q_D(const HxTestHttpServer);
+    QMutexLocker locker(&d->mutex);
+    return d->bodyLimit;
 }

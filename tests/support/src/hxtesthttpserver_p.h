@@ -35,6 +35,7 @@ public:
     HxTestHttpResponse respond(const HxTestHttpRequest &request);
     quint64 connectionOpened();
     qint64 elapsedMs() const;
+    qint64 bodyLimitNow() const;
 
     HxTestHttpServer *const q_ptr;
     quint16 port = 0;
@@ -48,6 +49,7 @@ public:
     quint64 nextRouteOrder = 0;
     quint64 nextConnectionId = 0;
     int connections = 0;
+    qint64 bodyLimit = 64 * 1024 * 1024;
 
 private:
     HxTestHttpRoute *bestRoute(const QByteArray &method, const QString &path);

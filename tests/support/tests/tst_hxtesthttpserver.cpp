@@ -142,6 +142,8 @@ private slots:
     void requestLog();
     void handlerStoresAndServesOnTheServerThread();
     void largeBodiesBothWays();
+    void bodiesOverTheLimitAreCountedNotKept_data();
+    void bodiesOverTheLimitAreCountedNotKept();
     void keepAliveReusesOneConnection();
     void expectContinue();
     void chunkedRequestBody();
@@ -478,6 +480,28 @@ void TestHxTestHttpServer::largeBodiesBothWays()
     QCOMPARE(QCryptographicHash::hash(get.body, QCryptographicHash::Sha1).toHex(), sha1);
 }
 
+void TestHxTestHttpServer::bodiesOverTheLimitAreCountedNotKept_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("at the limit") << 4096;
+    QTest::newRow("one byte over") << 4097;
+    QTest::newRow("far over") << 3 * 1024 * 1024;
+}
+
+void TestHxTestHttpServer::bodiesOverTheLimitAreCountedNotKept()
+{
+    QFETCH(int, size);
+    m_server->setBodyLimit(4096);
+    QCOMPARE(m_server->bodyLimit(), qint64(4096));
+    m_server->addRoute("POST", "/count", HxTestHttpResponse(204));
+    const QByteArray body = hxtest::patternData(size);
+    QCOMPARE(fetch(*m_nam, "POST", m_server->url("/count"), body).error, QNetworkReply::NoError);
+    const HxTestHttpRequest request = m_server->lastRequest();
+    QCOMPARE(request.bodySize, qint64(size));
+    QCOMPARE(request.bodyMd5, QCryptographicHash::hash(body, QCryptographicHash::Md5));
+    QCOMPARE(request.body, size <= 4096 ? body : QByteArray());
+}
+
 void TestHxTestHttpServer::keepAliveReusesOneConnection()
 {
     m_server->addRoute("GET", "/k", HxTestHttpResponse(200, "k"));
@@ -525,6 +549,7 @@ void TestHxTestHttpServer::chunkedRequestBody()
     QVERIFY2(head.contains("Content-Length: 11\r\n"), head.constData());
     QCOMPARE(client.read(11), QByteArray("hello world"));
     QCOMPARE(m_server->lastRequest().body, QByteArray("hello world"));
+    QCOMPARE(m_server->lastRequest().bodySize, qint64(11));
 
     // The connection is still good for a pipelined pair of requests.
     client.send("POST /chunks HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nonePOST /chunks HTTP/1.1\r\n"
