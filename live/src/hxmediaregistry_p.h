@@ -2,8 +2,7 @@
 
 #include "mivonlive_export.h"
 
-#include <QMutex>
-
+#include <mutex>
 #include <utility>
 
 class HxMediaObject;
@@ -29,7 +28,7 @@ public:
     // f must be short and must not call back into the registry.
     template<class F> static bool visit(void *token, F &&f)
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         HxMediaObject *object = find(token);
         if (!object)
             return false;
@@ -43,6 +42,7 @@ public:
     HxMediaRegistry() = delete;
 
 private:
-    static QMutex &mutex();
+    // Not a QMutex: the thread sanitizer sees the order a std::mutex gives.
+    static std::mutex &mutex();
     static HxMediaObject *find(void *token);
 };
