@@ -7,9 +7,6 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimerEvent>
-#include <QVideoSurfaceFormat>
-
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "Hx.VideoPlayer")
 
@@ -65,23 +62,22 @@ int HxVideoPlayerPrivate::audioCallback(void *handle, const short *pcm, int coun
     return 0;
 }
 
-// The ring of three lets the player's thread present one picture while the
-// next ones are written; each picture is copied once, into its slot.
 void HxVideoPlayerPrivate::presentDecoded(const char *data, int width, int height)
 {
     Q_Q(HxVideoPlayer);
     if (!hasSurface.loadAcquire())
         return;
-    ++frameCounter;
-    QVideoFrame &slot = frames[frameCounter % 3];
-    const int length = width * height * 3 / 2;
-    if (slot.width() != width || slot.height() != height)
-        slot = QVideoFrame(length, QSize(width, height), width, QVideoFrame::Format_YUV420P);
-    if (!slot.map(QAbstractVideoBuffer::WriteOnly))
+    if (ring.putI420(data, width, height) == HxFrameRing::Put::Notify)
+        postFrameEvent(q, QVideoFrame());
+}
+
+void HxVideoPlayerPrivate::showNewest(const QVideoFrame &posted)
+{
+    const QVideoFrame frame = posted.isValid() ? posted : ring.take();
+    if (!surface || status == HxMediaPlayer::Stopped || !frame.isValid())
         return;
-    std::memcpy(slot.bits(), data, size_t(length));
-    slot.unmap();
-    postFrameEvent(q, slot);
+    if (!HxFrameRing::present(surface.data(), frame))
+        qCDebug(lcVideoPlayer, "VideoSurface Failed.");
 }
 
 HxVideoPlayer::HxVideoPlayer(QObject *parent)
@@ -290,18 +286,12 @@ void HxVideoPlayer::timerEvent(QTimerEvent *event)
 bool HxVideoPlayer::event(QEvent *event)
 {
     Q_D(HxVideoPlayer);
-    if (event->type() == HxFrameEvent::registeredType() && d->surface) {
+    // The ring's notices carry no frame: the newest picture is taken when the
+    // notice is handled.
+    if (event->type() == HxFrameEvent::registeredType()) {
         const auto *frameEvent = static_cast<HxFrameEvent *>(event);
-        const QVideoFrame frame = frameEvent->frame();
-        QAbstractVideoSurface *surface = d->surface.data();
-        if (d->status != Stopped && frame.isValid() && frameEvent->status() == -1) {
-            if (!surface->isActive()
-                && !surface->start(QVideoSurfaceFormat(frame.size(), frame.pixelFormat()))) {
-                qCDebug(lcVideoPlayer, "VideoSurface Failed.");
-            }
-            if (surface->isActive())
-                surface->present(frame);
-        }
+        if (frameEvent->status() == -1)
+            d->showNewest(frameEvent->frame());
     }
     return HxMediaSource::event(event);
 }

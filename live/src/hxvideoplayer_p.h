@@ -1,12 +1,12 @@
 #pragma once
 
+#include "hxframering_p.h"
 #include "hxmediaplayer_p.h"
 #include "hxvideoplayer.h"
 
 #include <QAbstractVideoSurface>
 #include <QAtomicPointer>
 #include <QPointer>
-#include <QVideoFrame>
 
 #include <memory>
 
@@ -25,14 +25,16 @@ public:
     static int audioCallback(void *handle, const short *pcm, int count, long long pts, void *user);
 
     void presentDecoded(const char *data, int width, int height);
+    // On the player's thread: shows `posted`, a frame an event carried, or
+    // else the newest picture of the ring.
+    void showNewest(const QVideoFrame &posted);
     HX_HANDLE rawHandle() const { return handle.get(); }
 
     std::shared_ptr<void> handle;
     // As the player's thread sees it: cleared when the surface is destroyed.
     QPointer<QAbstractVideoSurface> surface;
     QAtomicPointer<QAbstractVideoSurface> hasSurface;
-    QVideoFrame frames[3];
-    quint64 frameCounter = 0;
+    HxFrameRing ring;
     QString memoryName;
     int pollTimer = 0;
 };

@@ -5,3 +5,8 @@ hx_add_test(tst_live_framework
   SOURCES tst_live_framework.cpp hxlivelogcapture.h
   LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
   TIMEOUT 60 LABELS live)
+
+hx_add_test(tst_live_framering
+  SOURCES tst_live_framering.cpp
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
+  TIMEOUT 60 LABELS live)
