@@ -47,6 +47,12 @@ void HxMediaRegistry::remove(void *token)
     objects().remove(reinterpret_cast<quintptr>(token));
 }
 
+bool HxMediaRegistry::leadsTo(void *token, const HxMediaObject *object)
+{
+    std::lock_guard<std::mutex> locker(mutex());
+    return object && find(token) == object;
+}
+
 bool HxMediaRegistry::postEvent(void *token, QEvent *event)
 {
     const bool posted = QCoreApplication::instance() && visit(token, [event](HxMediaObject *object) {

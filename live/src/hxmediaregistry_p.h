@@ -16,6 +16,10 @@ class QEvent;
 // twice in a process, and SDK threads turn it back into the object here. An
 // object withdraws its token before it is destroyed (under the same lock), so
 // a late callback finds nothing and drops what it carries.
+//
+// An object may hold more than one token: one for itself, and one for each
+// SDK handle it makes, withdrawn when it lets the handle go. Then an event of
+// a released handle cannot reach the handle that replaced it.
 class MIVONLIVE_EXPORT HxMediaRegistry
 {
 public:
@@ -35,6 +39,9 @@ public:
         std::forward<F>(f)(object);
         return true;
     }
+
+    // Whether the token still leads to `object`: false once withdrawn.
+    static bool leadsTo(void *token, const HxMediaObject *object);
 
     // Posts the event to the object, or deletes it when the token is stale.
     static bool postEvent(void *token, QEvent *event);
