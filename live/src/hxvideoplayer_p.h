@@ -1,16 +1,15 @@
 #pragma once
 
+#include "hxfileplayer_p.h"
 #include "hxframering_p.h"
-#include "hxmediaplayer_p.h"
 #include "hxvideoplayer.h"
 
 #include <QAbstractVideoSurface>
 #include <QAtomicPointer>
 #include <QPointer>
 
-#include <memory>
 
-class HxVideoPlayerPrivate : public HxMediaPlayerPrivate
+class HxVideoPlayerPrivate : public HxFilePlayerPrivate
 {
     Q_DECLARE_PUBLIC(HxVideoPlayer)
 
@@ -28,13 +27,9 @@ public:
     // On the player's thread: shows `posted`, a frame an event carried, or
     // else the newest picture of the ring.
     void showNewest(const QVideoFrame &posted);
-    HX_HANDLE rawHandle() const { return handle.get(); }
-
-    std::shared_ptr<void> handle;
     // As the player's thread sees it: cleared when the surface is destroyed.
     QPointer<QAbstractVideoSurface> surface;
     QAtomicPointer<QAbstractVideoSurface> hasSurface;
     HxFrameRing ring;
     QString memoryName;
-    int pollTimer = 0;
 };
