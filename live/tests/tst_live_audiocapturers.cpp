@@ -317,6 +317,11 @@ void tst_LiveAudioCapturers::qtCapturerHearsTheMicrophone()
     const int blocks = sink.blocks.size();
     QTest::qWait(700);
     QCOMPARE(sink.blocks.size(), blocks);
+    // Qt's PulseAudio back-end, which closes its connection from an exit
+    // handler and now and then aborts there, was never loaded.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("libqtmedia_pulse"));
 }
 
 void tst_LiveAudioCapturers::qtCapturerWithoutItsDeviceStaysSilent()
