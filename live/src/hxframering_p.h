@@ -40,7 +40,8 @@ public:
     // Copies `bytes` bytes of one picture of `size` (with `bytesPerLine`
     // bytes in a line of its first plane) into a free slot and lets it wait
     // for the consumer.
-    Put put(const void *data, int bytes, const QSize &size, int bytesPerLine, QVideoFrame::PixelFormat format);
+    Put put(const void *data, int bytes, const QSize &size, int bytesPerLine,
+            QVideoFrame::PixelFormat format);
     // Packed I420 of width × height, as the media SDK hands it over.
     Put putI420(const char *data, int width, int height);
 

@@ -47,7 +47,8 @@ template<class Done> bool iterate(pa_mainloop *loop, pa_context *context, Done d
     while (!done()) {
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) || clock.elapsed() > ConnectTimeoutMs)
             return false;
-        if (pa_mainloop_prepare(loop, SliceUs) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+        if (pa_mainloop_prepare(loop, SliceUs) < 0 || pa_mainloop_poll(loop) < 0
+            || pa_mainloop_dispatch(loop) < 0)
             return false;
     }
     return true;

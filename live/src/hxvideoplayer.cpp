@@ -39,7 +39,9 @@ const HxFilePlayerCalls localPlayerCalls = {
                                          &HxVideoPlayerPrivate::audioCallback, user);
     },
     &HX_InitLocalPlayer,
-    [](HX_HANDLE handle, bool again, const char *speaker) { return HX_StartLocalPlayer(handle, again, speaker); },
+    [](HX_HANDLE handle, bool again, const char *speaker) {
+        return HX_StartLocalPlayer(handle, again, speaker);
+    },
     &HX_PauseLocalPlayer,
     &HX_ResumeLocalPlayer,
     &HX_LocalPlayerSetAudioVolume,

@@ -8,7 +8,6 @@
 #include <QAtomicPointer>
 #include <QPointer>
 
-
 class HxVideoPlayerPrivate : public HxFilePlayerPrivate
 {
     Q_DECLARE_PUBLIC(HxVideoPlayer)

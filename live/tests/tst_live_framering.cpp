@@ -48,10 +48,12 @@ class KeepingSurface : public QAbstractVideoSurface
     Q_OBJECT
 
 public:
-    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
+    QList<QVideoFrame::PixelFormat>
+    supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
     {
-        return type == QAbstractVideoBuffer::NoHandle ? QList<QVideoFrame::PixelFormat> {QVideoFrame::Format_YUV420P}
-                                                      : QList<QVideoFrame::PixelFormat> {};
+        return type == QAbstractVideoBuffer::NoHandle
+            ? QList<QVideoFrame::PixelFormat> {QVideoFrame::Format_YUV420P}
+            : QList<QVideoFrame::PixelFormat> {};
     }
     bool present(const QVideoFrame &frame) override
     {
