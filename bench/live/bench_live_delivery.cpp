@@ -7,7 +7,10 @@
 //   - to an HxVideoSink: HxMediaSource::presentVideoFrame on the SDK thread
 //     copies the picture once into the event that carries it;
 //   - to a video surface: the SDK's frame callback of a live stream copies it
-//     once into a ring of three pre-sized QVideoFrames and posts the frame.
+//     once into the stream's ring of frames and posts a notice; the surface
+//     keeps the frame it was shown, as a VideoOutput does. The ring replaces
+//     a picture the GUI thread has not shown yet, so this road runs with one
+//     picture on the way: more would only be replaced.
 //
 // Counters: "copies" is 1 when the sink saw another buffer than the
 // producer's (0 when it saw the producer's own), and "frame_allocs" the
@@ -130,11 +133,13 @@ public:
             benchmark::DoNotOptimize(view.bits()[view.mappedBytes() - 1]);
             view.unmap();
         }
+        kept = frame;
         delivered.fetch_add(1, std::memory_order_release);
         if (freeSlots)
             freeSlots->release();
         return true;
     }
+    QVideoFrame kept;
     std::atomic<long> delivered {0};
     const char *lastData = nullptr;
     QSemaphore *freeSlots = nullptr;
@@ -242,22 +247,26 @@ void BM_SurfaceFromSdkThread(benchmark::State &state)
     BenchSurface surface;
     stream.setSurface(&surface);
     stream.showPictures();
-    QSemaphore freeSlots(InFlight);
+    QSemaphore freeSlots(1);
     surface.freeSlots = &freeSlots;
     const QByteArray &frame = picture();
     void *user = stream.user();
-    const long allocationsBefore = bigAllocations.load();
+    long allocationsBefore = 0;
     long target = 0;
     {
         SdkThread sdk(freeSlots, [&] {
             HxLiveStreamPrivate::captureVideoYuv(nullptr, frame.constData(), Width, Height, 0, user);
         });
+        // The ring's slots get their storage with the first pictures.
+        constexpr long WarmUp = 4;
+        target = WarmUp;
+        deliverUntil(surface.delivered, target);
+        allocationsBefore = bigAllocations.load();
         for (auto _ : state)
             deliverUntil(surface.delivered, ++target);
+        target -= WarmUp;
     }
-    // The ring's three frames are made once, at the first pictures.
-    report(state, target, bigAllocations.load() - allocationsBefore - 3,
-           surface.lastData != frame.constData());
+    report(state, target, bigAllocations.load() - allocationsBefore, surface.lastData != frame.constData());
     QCoreApplication::sendPostedEvents();
 }
 BENCHMARK(BM_SurfaceFromSdkThread)->Unit(benchmark::kMicrosecond)->UseRealTime();

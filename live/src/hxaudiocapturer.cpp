@@ -1,19 +1,26 @@
 #include "hxaudiocapturer.h"
 #include "hxaudiocapturer_p.h"
 
-#include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAudioCapturer, "Hx.AudioCapturer")
 
+namespace {
+
+// What the input may hold between two reads, and how often it is read.
+constexpr int InputBufferBytes = 409600;
+constexpr int NotifyIntervalMs = 500;
+
+} // namespace
+
 void HxAudioCapturerPrivate::read()
 {
     Q_Q(HxAudioCapturer);
-    if (!device)
+    if (!input)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QByteArray bytes = device->readAll();
+    const QByteArray bytes = input->readAll();
     if (!bytes.isEmpty())
         q->presentAudioFrame(now, bytes.constData(), bytes.size());
 }
@@ -21,12 +28,7 @@ void HxAudioCapturerPrivate::read()
 void HxAudioCapturerPrivate::stopInput()
 {
     pacer->stop();
-    if (!input)
-        return;
-    input->stop();
-    device = nullptr;
-    delete input;
-    input = nullptr;
+    input.reset();
 }
 
 HxAudioCapturer::HxAudioCapturer(QObject *parent)
@@ -68,29 +70,19 @@ bool HxAudioCapturer::_q_start()
     Q_D(HxAudioCapturer);
     if (d->input)
         return true;
-    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
-    for (const QAudioDeviceInfo &info : devices) {
+    const QStringList devices = HxPulseCapture::sourceNames();
+    for (const QString &name : devices) {
         qCDebug(lcAudioCapturer) << "DeviceName:" << d->deviceName;
-        if (info.deviceName() != d->deviceName)
+        if (name != d->deviceName)
             continue;
-        QAudioFormat format;
-        format.setCodec(QStringLiteral("audio/pcm"));
-        format.setSampleRate(44100);
-        format.setChannelCount(2);
-        format.setSampleSize(16);
-        format.setByteOrder(QAudioFormat::LittleEndian);
-        format.setSampleType(QAudioFormat::SignedInt);
-        if (!info.isFormatSupported(format))
-            format = info.nearestFormat(format);
-        d->input = new QAudioInput(info, format, this);
-        d->input->setBufferSize(409600);
-        d->input->setNotifyInterval(500);
-        d->device = d->input->start();
-        // Qt's PulseAudio input emits notify() only while it is being read,
-        // so the read step keeps its own pace of the notify interval.
-        d->pacer->start(d->input->notifyInterval());
+        auto input = std::make_unique<HxPulseCapture>();
+        if (input->start(name, InputBufferBytes)) {
+            d->input = std::move(input);
+            d->pacer->start(NotifyIntervalMs);
+        }
         break;
     }
+    // A missing device leaves the capturer active and silent.
     return true;
 }
 

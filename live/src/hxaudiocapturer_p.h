@@ -2,11 +2,11 @@
 
 #include "hxaudiocapturer.h"
 #include "hxmediasource_p.h"
+#include "hxpulsecapture_p.h"
 
-#include <QAudioInput>
-#include <QIODevice>
-#include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 class HxAudioCapturerPrivate : public HxMediaSourcePrivate
 {
@@ -17,7 +17,7 @@ public:
     void stopInput();
 
     QString deviceName;
-    QAudioInput *input = nullptr;
-    QPointer<QIODevice> device;
+    // The running capture, or none.
+    std::unique_ptr<HxPulseCapture> input;
     QTimer *pacer = nullptr;
 };

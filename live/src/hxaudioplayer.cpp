@@ -14,8 +14,6 @@ constexpr int PollIntervalMs = 100;
 // The SDK's audio file reports the end of its file with this code.
 constexpr int EndOfFile = 9;
 
-// Stops at the first call that fails: a handle whose threads may still run
-// is not freed under them.
 void releaseAudioFile(void *handle)
 {
     qCDebug(lcAudioPlayer, "Stopping Play.");
@@ -25,9 +23,33 @@ void releaseAudioFile(void *handle)
     HX_ReleaseAudioFile(handle);
 }
 
+// The audio-file family: given no device name, it plays on the default
+// output, and starts the same way the first time and again.
+const HxFilePlayerCalls audioFileCalls = {
+    "AudioPlayer",
+    &lcAudioPlayer,
+    &HX_CreateAudioFile,
+    [](HX_HANDLE handle, void *user) {
+        return HX_SetCALLBACK_AUDIOFILE(handle, &HxAudioPlayerPrivate::audioCallback, user);
+    },
+    [](HX_HANDLE handle, const char *path) { return HX_InitAudioFile(handle, path, true); },
+    [](HX_HANDLE handle, bool, const char *) { return HX_StartAudioFile(handle); },
+    &HX_PauseAudioFile,
+    &HX_ResumeAudioFile,
+    &HX_SetAudioFileVolume,
+    [](HX_HANDLE handle, float &seconds) { return HX_GetTotalTime(handle, seconds); },
+    [](HX_HANDLE handle, float &seconds) { return HX_GetCurTime(handle, seconds); },
+    &HX_SeekTime,
+    &releaseAudioFile,
+};
+
 } // namespace
 
-HxAudioPlayerPrivate::HxAudioPlayerPrivate() = default;
+HxAudioPlayerPrivate::HxAudioPlayerPrivate()
+    : HxFilePlayerPrivate(audioFileCalls)
+{
+}
+
 HxAudioPlayerPrivate::~HxAudioPlayerPrivate() = default;
 
 int HxAudioPlayerPrivate::audioCallback(void *handle, const short *pcm, int count, long long pts, void *user)
@@ -64,82 +86,33 @@ HxMediaSource::MixerChannel HxAudioPlayer::mixerChannel() const
 bool HxAudioPlayer::_q_start()
 {
     Q_D(HxAudioPlayer);
-    if (d->handle)
+    if (d->handle || !d->source.isLocalFile())
         return false;
-    if (!d->source.isLocalFile())
-        return false;
-
-    qCDebug(lcAudioPlayer, "Creating AudioPlayer Handle.");
-    HX_HANDLE raw = HX_CreateAudioFile();
-    if (!raw)
-        return false;
-    const std::shared_ptr<void> handle(raw, &releaseAudioFile);
-
-    qCDebug(lcAudioPlayer, "Initializing AudioPlayer Handle.");
-    if (HX_SetCALLBACK_AUDIOFILE(raw, &HxAudioPlayerPrivate::audioCallback, d->user()) != 0)
-        return false;
-    const QByteArray path = d->source.toLocalFile().toUtf8();
-    qCDebug(lcAudioPlayer) << "Initializing File Name:" << path;
-    if (HX_InitAudioFile(raw, path.constData(), true) != 0)
-        return false;
-    qCDebug(lcAudioPlayer, "Starting Play.");
-    if (HX_StartAudioFile(raw) != 0)
-        return false;
-    qCDebug(lcAudioPlayer, "Initializing AudioPlayer Volume.");
-    if (HX_SetAudioFileVolume(raw, static_cast<int>(d->volume)) != 0)
-        return false;
-
-    float seconds = 0;
-    qCDebug(lcAudioPlayer, "Get Duration.");
-    if (HX_GetTotalTime(raw, seconds) != 0)
-        return false;
-    qCDebug(lcAudioPlayer) << "Duration:" << seconds;
-    setDuration(seconds);
-    qCDebug(lcAudioPlayer, "Get Position.");
-    if (HX_GetCurTime(raw, seconds) != 0)
-        return false;
-    qCDebug(lcAudioPlayer) << "Position:" << seconds;
-    setPosition(seconds);
-
-    d->handle = handle;
-    setStatus(Playing);
-    qCDebug(lcAudioPlayer, "Create AudioPlayer: Done.");
-    return true;
+    return d->open();
 }
 
 void HxAudioPlayer::_q_stop()
 {
     Q_D(HxAudioPlayer);
-    setStatus(Stopped);
-    setPosition(0);
-    setDuration(0);
-    d->handle.reset();
+    d->close();
 }
 
 void HxAudioPlayer::play()
 {
     Q_D(HxAudioPlayer);
-    if (!d->active) {
+    if (!d->active)
         setActive(true);
-        return;
-    }
-    if (d->status == Stopped && HX_StartAudioFile(d->rawHandle()) == 0)
-        setStatus(Playing);
+    else
+        d->playAgain();
 }
 
 void HxAudioPlayer::pause()
 {
     Q_D(HxAudioPlayer);
-    if (!d->active) {
+    if (!d->active)
         setActive(true);
-        return;
-    }
-    if (d->status == Playing) {
-        if (HX_PauseAudioFile(d->rawHandle()) == 0)
-            setStatus(Paused);
-    } else if (HX_ResumeAudioFile(d->rawHandle()) == 0) {
-        setStatus(Playing);
-    }
+    else
+        d->togglePause();
 }
 
 void HxAudioPlayer::stop()
@@ -150,24 +123,13 @@ void HxAudioPlayer::stop()
 void HxAudioPlayer::seek(double pos)
 {
     Q_D(HxAudioPlayer);
-    if (!d->handle)
-        return;
-    if (HX_SeekTime(d->rawHandle(), static_cast<float>(pos)) != 0)
-        qCDebug(lcAudioPlayer) << "Seek Failed:" << pos;
-    else
-        qCDebug(lcAudioPlayer) << "Seek:" << pos;
+    d->seek(pos);
 }
 
 void HxAudioPlayer::onVolumeChanged(double volume)
 {
     Q_D(HxAudioPlayer);
-    if (!d->handle)
-        return;
-    const int value = static_cast<int>(volume);
-    if (HX_SetAudioFileVolume(d->rawHandle(), value) != 0)
-        qCDebug(lcAudioPlayer) << "Set Volume Failed:" << value;
-    else
-        qCDebug(lcAudioPlayer) << "Set Volume:" << value;
+    d->applyVolume(volume);
 }
 
 void HxAudioPlayer::mediaEvent(int code)
@@ -185,9 +147,5 @@ void HxAudioPlayer::timerEvent(QTimerEvent *event)
         HxMediaPlayer::timerEvent(event);
         return;
     }
-    if (d->freezeUpdate || d->status != Playing || !d->handle)
-        return;
-    float seconds = 0;
-    if (HX_GetCurTime(d->rawHandle(), seconds) == 0)
-        setPosition(seconds);
+    d->pollPosition();
 }

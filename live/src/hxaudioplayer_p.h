@@ -1,11 +1,9 @@
 #pragma once
 
 #include "hxaudioplayer.h"
-#include "hxmediaplayer_p.h"
+#include "hxfileplayer_p.h"
 
-#include <memory>
-
-class HxAudioPlayerPrivate : public HxMediaPlayerPrivate
+class HxAudioPlayerPrivate : public HxFilePlayerPrivate
 {
     Q_DECLARE_PUBLIC(HxAudioPlayer)
 
@@ -15,11 +13,4 @@ public:
 
     // PCM of the SDK's audio file; runs on the SDK's read thread.
     static int audioCallback(void *handle, const short *pcm, int count, long long pts, void *user);
-
-    HX_HANDLE rawHandle() const { return handle.get(); }
-
-    // Held exactly while the player is active and started; dropping the last
-    // reference stops and releases the SDK handle.
-    std::shared_ptr<void> handle;
-    int pollTimer = 0;
 };

@@ -7,9 +7,6 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QVideoSurfaceFormat>
-
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcLiveStream, "Hx.LiveStream")
 
@@ -34,16 +31,17 @@ void HxLiveStreamPrivate::presentCaptured(const char *data, int width, int heigh
     Q_Q(HxLiveStream);
     if (!hasSurface.loadAcquire())
         return;
-    ringIndex = (ringIndex + 1) % 3;
-    QVideoFrame &slot = frames[ringIndex];
-    const int length = width * height * 3 / 2;
-    if (slot.size() != QSize(width, height))
-        slot = QVideoFrame(length, QSize(width, height), width, QVideoFrame::Format_YUV420P);
-    if (!slot.map(QAbstractVideoBuffer::WriteOnly))
+    if (ring.putI420(data, width, height) == HxFrameRing::Put::Notify)
+        postFrameEvent(q, QVideoFrame());
+}
+
+void HxLiveStreamPrivate::showNewest(const QVideoFrame &posted)
+{
+    const QVideoFrame frame = posted.isValid() ? posted : ring.take();
+    if (!surface || status == HxLiveStream::Stopped || !frame.isValid())
         return;
-    std::memcpy(slot.bits(), data, size_t(length));
-    slot.unmap();
-    postFrameEvent(q, slot);
+    if (!HxFrameRing::present(surface.data(), frame))
+        qCDebug(lcLiveStream, "VideoSurface Failed.");
 }
 
 void HxLiveStreamPrivate::stopSurface()
@@ -214,18 +212,12 @@ void HxLiveStream::onVolumeChanged() { }
 bool HxLiveStream::event(QEvent *event)
 {
     Q_D(HxLiveStream);
+    // The ring's notices carry no frame: the newest picture is taken when the
+    // notice is handled.
     if (event->type() == HxFrameEvent::registeredType()) {
         const auto *frameEvent = static_cast<HxFrameEvent *>(event);
-        QAbstractVideoSurface *surface = d->surface.data();
-        const QVideoFrame frame = frameEvent->frame();
-        if (frameEvent->status() == -1 && surface && d->status != Stopped && frame.isValid()) {
-            if (!surface->isActive()
-                && !surface->start(QVideoSurfaceFormat(frame.size(), frame.pixelFormat()))) {
-                qCDebug(lcLiveStream, "VideoSurface Failed.");
-            }
-            if (surface->isActive())
-                surface->present(frame);
-        }
+        if (frameEvent->status() == -1)
+            d->showNewest(frameEvent->frame());
     }
     return HxMediaObject::event(event);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "hxframering_p.h"
 #include "hxlivestream.h"
 #include "hxmediaobject_p.h"
 
 #include <QAbstractVideoSurface>
 #include <QAtomicPointer>
 #include <QPointer>
-#include <QVideoFrame>
 
 class MIVONLIVE_EXPORT HxLiveStreamPrivate : public HxMediaObjectPrivate
 {
@@ -21,8 +21,11 @@ public:
     static int captureVideoYuv(void *handle, const char *data, int width, int height, long long pts,
                                void *user);
 
-    // Copies one SDK picture into the next slot of the ring and posts it.
+    // Copies one SDK picture into the ring and tells the stream's thread.
     void presentCaptured(const char *data, int width, int height);
+    // On the stream's thread: shows `posted`, a frame an event carried, or
+    // else the newest picture of the ring.
+    void showNewest(const QVideoFrame &posted);
     void stopSurface();
 
     bool active = false;
@@ -33,8 +36,7 @@ public:
     // one, through `hasSurface`.
     QPointer<QAbstractVideoSurface> surface;
     QAtomicPointer<QAbstractVideoSurface> hasSurface;
-    QVideoFrame frames[3];
-    int ringIndex = 0;
+    HxFrameRing ring;
     QSize resolution = QSize(-1, -1);
     bool running = false;
     int volume = 100;

@@ -74,7 +74,7 @@ int HxMediaObjectPrivate::info(void *handle, OBJ_TYPE_SDK objType, INFO_TYPE_SDK
         if (object->thread() == QThread::currentThread())
             here = object;
         else if (QCoreApplication::instance())
-            QCoreApplication::postEvent(object, new HxMediaEvent(value, kind));
+            QCoreApplication::postEvent(object, new HxMediaEvent(value, kind, user));
     });
     // Only this thread could destroy an object that lives on it, so it is
     // still there after the registry let go.
@@ -130,6 +130,9 @@ bool HxMediaObject::event(QEvent *event)
 {
     if (event->type() == HxMediaEvent::registeredType()) {
         const auto *media = static_cast<HxMediaEvent *>(event);
+        // Posted for a handle that the object has let go since.
+        if (media->user() && !HxMediaRegistry::leadsTo(media->user(), this))
+            return true;
         if (media->kind() == 7)
             mediaEvent(7, media->value());
         else

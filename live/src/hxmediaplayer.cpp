@@ -6,6 +6,12 @@
 HxMediaPlayerPrivate::HxMediaPlayerPrivate() = default;
 HxMediaPlayerPrivate::~HxMediaPlayerPrivate() = default;
 
+void HxMediaPlayerPrivate::setStatus(HxMediaPlayer::Status value)
+{
+    Q_Q(HxMediaPlayer);
+    q->setStatus(value);
+}
+
 HxMediaPlayer::HxMediaPlayer(HxMediaPlayerPrivate &d, QObject *parent)
     : HxMediaSource(d, parent)
 {

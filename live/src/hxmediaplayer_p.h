@@ -11,6 +11,9 @@ public:
     HxMediaPlayerPrivate();
     ~HxMediaPlayerPrivate() override;
 
+    // The player's protected setter, for the players' private classes.
+    void setStatus(HxMediaPlayer::Status value);
+
     HxMediaPlayer::Status status = HxMediaPlayer::Stopped;
     QUrl source;
     double position = 0;

@@ -20,9 +20,9 @@ std::atomic<quintptr> nextToken {1};
 
 } // namespace
 
-QMutex &HxMediaRegistry::mutex()
+std::mutex &HxMediaRegistry::mutex()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -34,7 +34,7 @@ HxMediaObject *HxMediaRegistry::find(void *token)
 void *HxMediaRegistry::add(HxMediaObject *object)
 {
     const quintptr token = nextToken.fetch_add(1);
-    QMutexLocker locker(&mutex());
+    std::lock_guard<std::mutex> locker(mutex());
     objects().insert(token, object);
     return reinterpret_cast<void *>(token);
 }
@@ -43,8 +43,14 @@ void HxMediaRegistry::remove(void *token)
 {
     if (!token)
         return;
-    QMutexLocker locker(&mutex());
+    std::lock_guard<std::mutex> locker(mutex());
     objects().remove(reinterpret_cast<quintptr>(token));
+}
+
+bool HxMediaRegistry::leadsTo(void *token, const HxMediaObject *object)
+{
+    std::lock_guard<std::mutex> locker(mutex());
+    return object && find(token) == object;
 }
 
 bool HxMediaRegistry::postEvent(void *token, QEvent *event)

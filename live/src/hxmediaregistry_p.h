@@ -2,8 +2,7 @@
 
 #include "mivonlive_export.h"
 
-#include <QMutex>
-
+#include <mutex>
 #include <utility>
 
 class HxMediaObject;
@@ -17,6 +16,10 @@ class QEvent;
 // twice in a process, and SDK threads turn it back into the object here. An
 // object withdraws its token before it is destroyed (under the same lock), so
 // a late callback finds nothing and drops what it carries.
+//
+// An object may hold more than one token: one for itself, and one for each
+// SDK handle it makes, withdrawn when it lets the handle go. Then an event of
+// a released handle cannot reach the handle that replaced it.
 class MIVONLIVE_EXPORT HxMediaRegistry
 {
 public:
@@ -29,7 +32,7 @@ public:
     // f must be short and must not call back into the registry.
     template<class F> static bool visit(void *token, F &&f)
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         HxMediaObject *object = find(token);
         if (!object)
             return false;
@@ -37,12 +40,16 @@ public:
         return true;
     }
 
+    // Whether the token still leads to `object`: false once withdrawn.
+    static bool leadsTo(void *token, const HxMediaObject *object);
+
     // Posts the event to the object, or deletes it when the token is stale.
     static bool postEvent(void *token, QEvent *event);
 
     HxMediaRegistry() = delete;
 
 private:
-    static QMutex &mutex();
+    // Not a QMutex: the thread sanitizer sees the order a std::mutex gives.
+    static std::mutex &mutex();
     static HxMediaObject *find(void *token);
 };

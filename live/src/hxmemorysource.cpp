@@ -103,11 +103,7 @@ void HxMemorySource::setMemoryName(const QString &name)
     Q_EMIT memoryNameChanged();
     d->syncTimer->stop();
     d->detach();
-    d->ringIndex = -1;
-    for (int i = 0; i < 3; ++i) {
-        d->frames[i] = QVideoFrame();
-        d->frameBytes[i] = 0;
-    }
+    d->ring.clear();
     if (name.isEmpty())
         return;
     auto memory = std::make_shared<QSharedMemory>(name);
@@ -125,8 +121,6 @@ void HxMemorySource::sync()
     Q_D(HxMemorySource);
     if (!d->block || !d->block->lock())
         return;
-    d->ringIndex = (d->ringIndex + 1) % 3;
-    QVideoFrame &slot = d->frames[d->ringIndex];
     FrameHeader header {};
     const qint64 blockSize = d->block->size();
     const auto *block = static_cast<const char *>(d->block->constData());
@@ -144,25 +138,14 @@ void HxMemorySource::sync()
         d->block->unlock();
         return;
     }
-    const QSize size(header.width, header.height);
     const auto format = QVideoFrame::PixelFormat(header.pixelFormat);
-    int &slotBytes = d->frameBytes[d->ringIndex];
-    if (slot.size() != size || slot.pixelFormat() != format || slotBytes != header.payloadSize) {
-        slot = QVideoFrame(header.payloadSize, size, header.width, format);
-        slotBytes = header.payloadSize;
-    }
-    if (!slot.map(QAbstractVideoBuffer::WriteOnly)) {
-        d->block->unlock();
-        return;
-    }
-    std::memcpy(slot.bits(), block + sizeof(header), size_t(header.payloadSize));
-    slot.unmap();
-    d->lastFrameCounter = header.counter;
-    if (QAbstractVideoSurface *surface = d->surface.data()) {
-        if (!surface->isActive() && !surface->start(QVideoSurfaceFormat(size, format)))
-            qCCritical(lcMemorySource, "unsupported format: %d", header.pixelFormat);
-        if (surface->isActive())
-            surface->present(slot);
-    }
+    const HxFrameRing::Put put = d->ring.put(block + sizeof(header), header.payloadSize,
+                                             QSize(header.width, header.height), header.width, format);
     d->block->unlock();
+    if (put == HxFrameRing::Put::Dropped)
+        return;
+    d->lastFrameCounter = header.counter;
+    const QVideoFrame frame = d->ring.take();
+    if (!HxFrameRing::present(d->surface.data(), frame))
+        qCCritical(lcMemorySource, "unsupported format: %d", header.pixelFormat);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "hxframering_p.h"
 #include "hxmemorysource.h"
 
 #include <QAbstractVideoSurface>
 #include <QPointer>
 #include <QSharedMemory>
 #include <QTimer>
-#include <QVideoFrame>
 
 #include <memory>
 
@@ -22,10 +22,7 @@ public:
     HxMemorySource *const q_ptr;
     // The surface belongs to the QML scene and may go at any time.
     QPointer<QAbstractVideoSurface> surface;
-    QVideoFrame frames[3];
-    // The payload size each frame was made for.
-    int frameBytes[3] = {0, 0, 0};
-    int ringIndex = -1;
+    HxFrameRing ring;
     QString memoryName;
     QTimer *syncTimer = nullptr;
     qint64 lastFrameCounter = 0;

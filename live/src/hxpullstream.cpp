@@ -30,9 +30,9 @@ void releasePull(HX_HANDLE handle)
 
 } // namespace
 
-HxPullStreamCreator::HxPullStreamCreator(std::shared_ptr<HxPullRecord> record, void *stream, int volume)
+HxPullStreamCreator::HxPullStreamCreator(std::shared_ptr<HxPullRecord> record, void *user, int volume)
     : m_record(std::move(record))
-    , m_stream(stream)
+    , m_user(user)
     , m_volume(volume)
 {
 }
@@ -43,7 +43,7 @@ void HxPullStreamCreator::run()
     HX_HANDLE handle = HX_CreatePullEx();
     qCDebug(lcPullStream, "Initializing HxPullStream Handle.");
     // Pictures go to the stream's surface; the SDK plays the sound itself.
-    bool ok = HX_SetCALLBACK_PULL_Ex(handle, &HxLiveStreamPrivate::captureVideoYuv, nullptr, m_stream) == 0;
+    bool ok = HX_SetCALLBACK_PULL_Ex(handle, &HxLiveStreamPrivate::captureVideoYuv, nullptr, m_user) == 0;
     if (ok) {
         qCDebug(lcPullStream, "InitData: RTMP Url: %s", qUtf8Printable(hxSafeUrl(m_record->url)));
         const QByteArray url = m_record->url.toUtf8();
@@ -69,7 +69,7 @@ void HxPullStreamCreator::run()
             qCDebug(lcPullStream, "Create HxPullStream: Free.");
         }
     } else if (m_record->state.compare_exchange_strong(expected, HxPullRecord::GivenUp)) {
-        HxMediaRegistry::postEvent(m_stream, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
+        HxMediaRegistry::postEvent(m_user, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
     }
 
     if (!handedOver && handle)
@@ -119,9 +119,11 @@ void HxPullStreamPrivate::createPullStream()
     }
     record->url = text;
     record->deviceName = deviceName;
+    HxMediaRegistry::remove(record->user);
+    record->user = HxMediaRegistry::add(q);
     q->setStatus(HxLiveStream::Starting);
     record->state.store(HxPullRecord::Creating);
-    QThreadPool::globalInstance()->start(new HxPullStreamCreator(record, user(), volume));
+    QThreadPool::globalInstance()->start(new HxPullStreamCreator(record, record->user, volume));
 }
 
 void HxPullStreamPrivate::deletePullStream()
@@ -134,6 +136,13 @@ void HxPullStreamPrivate::deletePullStream()
     stopSurface();
     if (record->state.exchange(HxPullRecord::GivenUp) == HxPullRecord::Running)
         QThreadPool::globalInstance()->start(new HxPullStreamDeleter(record));
+    dropRecord();
+}
+
+void HxPullStreamPrivate::dropRecord()
+{
+    HxMediaRegistry::remove(record->user);
+    record->user = nullptr;
     record.reset();
 }
 
@@ -173,7 +182,7 @@ HxPullStream::~HxPullStream()
         HX_SetCALLBACK_PULL_Ex(d->record->handle.load(), nullptr, nullptr, nullptr);
         QThreadPool::globalInstance()->start(new HxPullStreamDeleter(d->record));
     }
-    d->record.reset();
+    d->dropRecord();
 }
 
 QString HxPullStream::deviceName() const

@@ -18,6 +18,10 @@ struct HxPullRecord
     QString url;
     std::atomic<HX_HANDLE> handle {nullptr};
     std::atomic<int> state {New};
+    // The user pointer of this record's player: a registry token of its own,
+    // withdrawn when the stream lets the player go (see HxPushRecord::user).
+    // The stream's thread only.
+    void *user = nullptr;
 };
 
 class HxPullStreamPrivate : public HxLiveStreamPrivate
@@ -30,6 +34,8 @@ public:
 
     void createPullStream();
     void deletePullStream();
+    // Drops the record, withdrawing its player's token first.
+    void dropRecord();
     HX_HANDLE runningHandle() const;
     // The pause before rebuilding a stream that broke: none the first time
     // after data came, then 1, 2, 4 and at most 5 seconds.
@@ -48,12 +54,12 @@ public:
 class HxPullStreamCreator : public QRunnable
 {
 public:
-    HxPullStreamCreator(std::shared_ptr<HxPullRecord> record, void *stream, int volume);
+    HxPullStreamCreator(std::shared_ptr<HxPullRecord> record, void *user, int volume);
     void run() override;
 
 private:
     const std::shared_ptr<HxPullRecord> m_record;
-    void *const m_stream; // the stream's registry token
+    void *const m_user; // the token of this player
     const int m_volume;
 };
 

@@ -18,6 +18,9 @@ QVariantMap response(const QString &type, const QString &content)
 
 } // namespace
 
+HxPullStreamWebRtcPrivate::HxPullStreamWebRtcPrivate() = default;
+HxPullStreamWebRtcPrivate::~HxPullStreamWebRtcPrivate() = default;
+
 void HxPullStreamWebRtcPrivate::createSubscribe()
 {
     handle.storeRelease(CreateRoleHandle("", this, 1));

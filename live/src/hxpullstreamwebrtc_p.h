@@ -8,11 +8,16 @@
 
 #include <QAtomicInt>
 
-class HxPullStreamWebRtcPrivate : public HxMediaSourcePrivate, public ChannelObserver
+// Exported, with its destructor out of line, so that the vtable and type
+// information live in the library for the tests that reach it.
+class MIVONLIVE_EXPORT HxPullStreamWebRtcPrivate : public HxMediaSourcePrivate, public ChannelObserver
 {
     Q_DECLARE_PUBLIC(HxPullStreamWebRtc)
 
 public:
+    HxPullStreamWebRtcPrivate();
+    ~HxPullStreamWebRtcPrivate() override;
+
     // All but createSubscribe do nothing while there is no role.
     void createSubscribe();
     void startSubscribe();

@@ -43,10 +43,10 @@ HxPushEncoding hxPushEncoding(const QSize &resolution)
     return {0, DefaultFrameRate, nullptr};
 }
 
-HxPushStreamCreator::HxPushStreamCreator(std::shared_ptr<HxPushRecord> record, void *stream,
+HxPushStreamCreator::HxPushStreamCreator(std::shared_ptr<HxPushRecord> record, void *user,
                                          const QSize &resolution)
     : m_record(std::move(record))
-    , m_stream(stream)
+    , m_user(user)
     , m_resolution(resolution)
 {
 }
@@ -61,7 +61,7 @@ void HxPushStreamCreator::run()
     // and the stream captures outside the SDK: it is registered all the same,
     // so that the SDK has the stream's user pointer for its info events.
     bool ok = HX_SetCALLBACK_PUSH(handle, &HxLiveStreamPrivate::captureVideoYuv, nullptr, nullptr, nullptr,
-                                  m_stream)
+                                  m_user)
         == 0;
     if (ok) {
         qCDebug(lcPushStream, "InitData: RTMP Url: %s %dx%d", qUtf8Printable(hxSafeUrl(m_record->url)),
@@ -90,7 +90,7 @@ void HxPushStreamCreator::run()
         m_record->handle.store(handle);
         if (m_record->state.compare_exchange_strong(expected, HxPushRecord::Running)) {
             handedOver = true;
-            HxMediaRegistry::postEvent(m_stream, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
+            HxMediaRegistry::postEvent(m_user, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
             qCDebug(lcPushStream, "Create PushStream: Done.");
         } else {
             // Released by the stream while it was being set up.
@@ -98,7 +98,7 @@ void HxPushStreamCreator::run()
             qCDebug(lcPushStream, "Create PushStream: Free.");
         }
     } else if (m_record->state.compare_exchange_strong(expected, HxPushRecord::GivenUp)) {
-        HxMediaRegistry::postEvent(m_stream, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
+        HxMediaRegistry::postEvent(m_user, new HxFrameEvent(new HxFrameRecord {QVideoFrame(), 1}));
     }
 
     if (!handedOver && handle) {
@@ -159,9 +159,13 @@ void HxPushStreamPrivate::createPushStream()
         return;
     }
     record->url = url.toString();
+    // A new handle, a new token: events of a handle given up before must not
+    // reach this one.
+    HxMediaRegistry::remove(record->user);
+    record->user = HxMediaRegistry::add(q);
     q->setStatus(HxLiveStream::Starting);
     record->state.store(HxPushRecord::Creating);
-    QThreadPool::globalInstance()->start(new HxPushStreamCreator(record, user(), resolution));
+    QThreadPool::globalInstance()->start(new HxPushStreamCreator(record, record->user, resolution));
 }
 
 void HxPushStreamPrivate::deletePushStream()
@@ -173,6 +177,13 @@ void HxPushStreamPrivate::deletePushStream()
     stopSurface();
     if (record->state.exchange(HxPushRecord::GivenUp) == HxPushRecord::Running)
         QThreadPool::globalInstance()->start(new HxPushStreamDeleter(record));
+    dropRecord();
+}
+
+void HxPushStreamPrivate::dropRecord()
+{
+    HxMediaRegistry::remove(record->user);
+    record->user = nullptr;
     record.reset();
 }
 
@@ -224,7 +235,7 @@ HxPushStream::~HxPushStream()
         HX_SetCALLBACK_PUSH(d->record->handle.load(), nullptr, nullptr, nullptr, nullptr, nullptr);
         QThreadPool::globalInstance()->start(new HxPushStreamDeleter(d->record));
     }
-    d->record.reset();
+    d->dropRecord();
 }
 
 int HxPushStream::upFlow() const

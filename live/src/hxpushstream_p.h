@@ -19,9 +19,15 @@ struct HxPushRecord
     // only in that state.
     std::atomic<HX_HANDLE> handle {nullptr};
     std::atomic<int> state {New};
+    // The user pointer of the handle being set up or running: a registry
+    // token of its own, withdrawn when the stream lets the handle go, so that
+    // a late event of this handle cannot tear down the one that replaced it.
+    // The stream's thread only.
+    void *user = nullptr;
 };
 
-class HxPushStreamPrivate : public HxLiveStreamPrivate
+// Exported for the library's tests.
+class MIVONLIVE_EXPORT HxPushStreamPrivate : public HxLiveStreamPrivate
 {
     Q_DECLARE_PUBLIC(HxPushStream)
 
@@ -31,6 +37,8 @@ public:
 
     void createPushStream();
     void deletePushStream();
+    // Drops the record, withdrawing its handle's token first.
+    void dropRecord();
     void statisticsStep();
     // The handle, when the record is running; null otherwise.
     HX_HANDLE runningHandle() const;
@@ -55,12 +63,12 @@ HxPushEncoding hxPushEncoding(const QSize &resolution);
 class HxPushStreamCreator : public QRunnable
 {
 public:
-    HxPushStreamCreator(std::shared_ptr<HxPushRecord> record, void *stream, const QSize &resolution);
+    HxPushStreamCreator(std::shared_ptr<HxPushRecord> record, void *user, const QSize &resolution);
     void run() override;
 
 private:
     const std::shared_ptr<HxPushRecord> m_record;
-    void *const m_stream; // the stream's registry token
+    void *const m_user; // the token of this handle
     const QSize m_resolution;
 };
 

@@ -18,6 +18,9 @@ QVariantMap response(const QString &type, const QString &content)
 
 } // namespace
 
+HxPushStreamWebRtcPrivate::HxPushStreamWebRtcPrivate() = default;
+HxPushStreamWebRtcPrivate::~HxPushStreamWebRtcPrivate() = default;
+
 void HxPushStreamWebRtcPrivate::createPublish()
 {
     handle.storeRelease(CreateRoleHandle(publisherConfig, this, 0));

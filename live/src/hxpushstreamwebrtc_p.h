@@ -8,11 +8,16 @@
 
 #include <QAtomicInt>
 
-class HxPushStreamWebRtcPrivate : public HxLiveStreamPrivate, public ChannelObserver
+// Exported, with its destructor out of line, so that the vtable and type
+// information live in the library for the tests that reach it.
+class MIVONLIVE_EXPORT HxPushStreamWebRtcPrivate : public HxLiveStreamPrivate, public ChannelObserver
 {
     Q_DECLARE_PUBLIC(HxPushStreamWebRtc)
 
 public:
+    HxPushStreamWebRtcPrivate();
+    ~HxPushStreamWebRtcPrivate() override;
+
     // All but createPublish do nothing while there is no role.
     void createPublish();
     void startPublish();

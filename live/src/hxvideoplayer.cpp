@@ -7,9 +7,6 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimerEvent>
-#include <QVideoSurfaceFormat>
-
-#include <cstring>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "Hx.VideoPlayer")
 
@@ -19,8 +16,6 @@ constexpr int PollIntervalMs = 100;
 // The SDK's file player reports the end of playback with this code.
 constexpr int EndOfFile = 12;
 
-// Stops at the first call that fails: a handle whose threads may still run
-// is not freed under them.
 void releaseLocalPlayer(void *handle)
 {
     qCDebug(lcVideoPlayer, "Stopping Play.");
@@ -33,9 +28,35 @@ void releaseLocalPlayer(void *handle)
     HX_ReleaseLocalPlayer(handle);
 }
 
+// The local-player family: the first start sounds on the speaker; a start
+// by play() after the end mutes the SDK's own output.
+const HxFilePlayerCalls localPlayerCalls = {
+    "VideoPlayer",
+    &lcVideoPlayer,
+    &HX_CreateLocalPlayer,
+    [](HX_HANDLE handle, void *user) {
+        return HX_SetLocalPlayerCallBack(handle, &HxVideoPlayerPrivate::videoCallback,
+                                         &HxVideoPlayerPrivate::audioCallback, user);
+    },
+    &HX_InitLocalPlayer,
+    [](HX_HANDLE handle, bool again, const char *speaker) {
+        return HX_StartLocalPlayer(handle, again, speaker);
+    },
+    &HX_PauseLocalPlayer,
+    &HX_ResumeLocalPlayer,
+    &HX_LocalPlayerSetAudioVolume,
+    [](HX_HANDLE handle, float &seconds) { return HX_GetPlayFileTotalTime(handle, seconds); },
+    [](HX_HANDLE handle, float &seconds) { return HX_GetPlayProgress(handle, seconds); },
+    &HX_LocalPlayerSeekPlayTime,
+    &releaseLocalPlayer,
+};
+
 } // namespace
 
-HxVideoPlayerPrivate::HxVideoPlayerPrivate() = default;
+HxVideoPlayerPrivate::HxVideoPlayerPrivate()
+    : HxFilePlayerPrivate(localPlayerCalls)
+{
+}
 HxVideoPlayerPrivate::~HxVideoPlayerPrivate() = default;
 
 int HxVideoPlayerPrivate::videoCallback(void *handle, const char *data, int width, int height, long long pts,
@@ -65,23 +86,22 @@ int HxVideoPlayerPrivate::audioCallback(void *handle, const short *pcm, int coun
     return 0;
 }
 
-// The ring of three lets the player's thread present one picture while the
-// next ones are written; each picture is copied once, into its slot.
 void HxVideoPlayerPrivate::presentDecoded(const char *data, int width, int height)
 {
     Q_Q(HxVideoPlayer);
     if (!hasSurface.loadAcquire())
         return;
-    ++frameCounter;
-    QVideoFrame &slot = frames[frameCounter % 3];
-    const int length = width * height * 3 / 2;
-    if (slot.width() != width || slot.height() != height)
-        slot = QVideoFrame(length, QSize(width, height), width, QVideoFrame::Format_YUV420P);
-    if (!slot.map(QAbstractVideoBuffer::WriteOnly))
+    if (ring.putI420(data, width, height) == HxFrameRing::Put::Notify)
+        postFrameEvent(q, QVideoFrame());
+}
+
+void HxVideoPlayerPrivate::showNewest(const QVideoFrame &posted)
+{
+    const QVideoFrame frame = posted.isValid() ? posted : ring.take();
+    if (!surface || status == HxMediaPlayer::Stopped || !frame.isValid())
         return;
-    std::memcpy(slot.bits(), data, size_t(length));
-    slot.unmap();
-    postFrameEvent(q, slot);
+    if (!HxFrameRing::present(surface.data(), frame))
+        qCDebug(lcVideoPlayer, "VideoSurface Failed.");
 }
 
 HxVideoPlayer::HxVideoPlayer(QObject *parent)
@@ -142,55 +162,13 @@ bool HxVideoPlayer::_q_start()
         qCDebug(lcVideoPlayer, "invalid url: %s", d->source.toString().toLocal8Bit().constData());
         return false;
     }
-
-    qCDebug(lcVideoPlayer, "Creating VideoPlayer Handle.");
-    HX_HANDLE raw = HX_CreateLocalPlayer();
-    if (!raw)
-        return false;
-    const std::shared_ptr<void> handle(raw, &releaseLocalPlayer);
-
-    qCDebug(lcVideoPlayer, "Initializing VideoPlayer Handle.");
-    if (HX_SetLocalPlayerCallBack(raw, &HxVideoPlayerPrivate::videoCallback,
-                                  &HxVideoPlayerPrivate::audioCallback, d->user())
-        != 0)
-        return false;
-    const QByteArray path = d->source.toLocalFile().toUtf8();
-    qCDebug(lcVideoPlayer) << "Initializing File Name:" << path;
-    if (HX_InitLocalPlayer(raw, path.constData()) != 0)
-        return false;
-    qCDebug(lcVideoPlayer, "Starting Play.");
-    const QByteArray speaker = d->speakerName.toUtf8();
-    if (HX_StartLocalPlayer(raw, false, speaker.constData()) != 0)
-        return false;
-    qCDebug(lcVideoPlayer, "Initializing VideoPlayer Volume.");
-    if (HX_LocalPlayerSetAudioVolume(raw, static_cast<int>(d->volume)) != 0)
-        return false;
-
-    float seconds = 0;
-    qCDebug(lcVideoPlayer, "Get Duration.");
-    if (HX_GetPlayFileTotalTime(raw, seconds) != 0)
-        return false;
-    qCDebug(lcVideoPlayer) << "Duration:" << seconds;
-    setDuration(seconds);
-    qCDebug(lcVideoPlayer, "Get Position.");
-    if (HX_GetPlayProgress(raw, seconds) != 0)
-        return false;
-    qCDebug(lcVideoPlayer) << "Position:" << seconds;
-    setPosition(seconds);
-
-    d->handle = handle;
-    setStatus(Playing);
-    qCDebug(lcVideoPlayer, "Create VideoPlayer: Done.");
-    return true;
+    return d->open();
 }
 
 void HxVideoPlayer::_q_stop()
 {
     Q_D(HxVideoPlayer);
-    setStatus(Stopped);
-    setPosition(0);
-    setDuration(0);
-    d->handle.reset();
+    d->close();
     if (!d->memoryName.isEmpty()) {
         d->memoryName.clear();
         Q_EMIT memoryNameChanged(d->memoryName);
@@ -207,26 +185,16 @@ void HxVideoPlayer::play()
         return;
     }
     qCInfo(lcVideoPlayer, "HxVideoPlayer::play() 1");
-    if (d->status != Stopped)
-        return;
-    const QByteArray speaker = d->speakerName.toUtf8();
-    if (HX_StartLocalPlayer(d->rawHandle(), true, speaker.constData()) == 0)
-        setStatus(Playing);
+    d->playAgain();
 }
 
 void HxVideoPlayer::pause()
 {
     Q_D(HxVideoPlayer);
-    if (!d->active) {
+    if (!d->active)
         setActive(true);
-        return;
-    }
-    if (d->status == Playing) {
-        if (HX_PauseLocalPlayer(d->rawHandle()) == 0)
-            setStatus(Paused);
-    } else if (HX_ResumeLocalPlayer(d->rawHandle()) == 0) {
-        setStatus(Playing);
-    }
+    else
+        d->togglePause();
 }
 
 void HxVideoPlayer::stop()
@@ -237,24 +205,13 @@ void HxVideoPlayer::stop()
 void HxVideoPlayer::seek(double pos)
 {
     Q_D(HxVideoPlayer);
-    if (!d->handle)
-        return;
-    if (HX_LocalPlayerSeekPlayTime(d->rawHandle(), static_cast<float>(pos)) != 0)
-        qCDebug(lcVideoPlayer) << "Seek Failed:" << pos;
-    else
-        qCDebug(lcVideoPlayer) << "Seek:" << pos;
+    d->seek(pos);
 }
 
 void HxVideoPlayer::onVolumeChanged(double volume)
 {
     Q_D(HxVideoPlayer);
-    if (!d->handle)
-        return;
-    const int value = static_cast<int>(volume);
-    if (HX_LocalPlayerSetAudioVolume(d->rawHandle(), value) != 0)
-        qCDebug(lcVideoPlayer) << "Set Volume Failed:" << value;
-    else
-        qCDebug(lcVideoPlayer) << "Set Volume:" << value;
+    d->applyVolume(volume);
 }
 
 void HxVideoPlayer::onSpeedChanged(int speed)
@@ -280,28 +237,18 @@ void HxVideoPlayer::timerEvent(QTimerEvent *event)
         HxMediaPlayer::timerEvent(event);
         return;
     }
-    if (d->freezeUpdate || d->status != Playing || !d->handle)
-        return;
-    float seconds = 0;
-    if (HX_GetPlayProgress(d->rawHandle(), seconds) == 0)
-        setPosition(seconds);
+    d->pollPosition();
 }
 
 bool HxVideoPlayer::event(QEvent *event)
 {
     Q_D(HxVideoPlayer);
-    if (event->type() == HxFrameEvent::registeredType() && d->surface) {
+    // The ring's notices carry no frame: the newest picture is taken when the
+    // notice is handled.
+    if (event->type() == HxFrameEvent::registeredType()) {
         const auto *frameEvent = static_cast<HxFrameEvent *>(event);
-        const QVideoFrame frame = frameEvent->frame();
-        QAbstractVideoSurface *surface = d->surface.data();
-        if (d->status != Stopped && frame.isValid() && frameEvent->status() == -1) {
-            if (!surface->isActive()
-                && !surface->start(QVideoSurfaceFormat(frame.size(), frame.pixelFormat()))) {
-                qCDebug(lcVideoPlayer, "VideoSurface Failed.");
-            }
-            if (surface->isActive())
-                surface->present(frame);
-        }
+        if (frameEvent->status() == -1)
+            d->showNewest(frameEvent->frame());
     }
     return HxMediaSource::event(event);
 }

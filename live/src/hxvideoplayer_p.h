@@ -1,16 +1,14 @@
 #pragma once
 
-#include "hxmediaplayer_p.h"
+#include "hxfileplayer_p.h"
+#include "hxframering_p.h"
 #include "hxvideoplayer.h"
 
 #include <QAbstractVideoSurface>
 #include <QAtomicPointer>
 #include <QPointer>
-#include <QVideoFrame>
 
-#include <memory>
-
-class HxVideoPlayerPrivate : public HxMediaPlayerPrivate
+class HxVideoPlayerPrivate : public HxFilePlayerPrivate
 {
     Q_DECLARE_PUBLIC(HxVideoPlayer)
 
@@ -25,14 +23,12 @@ public:
     static int audioCallback(void *handle, const short *pcm, int count, long long pts, void *user);
 
     void presentDecoded(const char *data, int width, int height);
-    HX_HANDLE rawHandle() const { return handle.get(); }
-
-    std::shared_ptr<void> handle;
+    // On the player's thread: shows `posted`, a frame an event carried, or
+    // else the newest picture of the ring.
+    void showNewest(const QVideoFrame &posted);
     // As the player's thread sees it: cleared when the surface is destroyed.
     QPointer<QAbstractVideoSurface> surface;
     QAtomicPointer<QAbstractVideoSurface> hasSurface;
-    QVideoFrame frames[3];
-    quint64 frameCounter = 0;
+    HxFrameRing ring;
     QString memoryName;
-    int pollTimer = 0;
 };

@@ -4,14 +4,12 @@
 # virtual microphones.
 hx_add_test(tst_live_audiomixer
   SOURCES tst_live_audiomixer.cpp hxlivetestsinks.h
-  LIBS MivonLive mediasdk
+  LIBS Hx::MivonLivePrivate mediasdk
   TIMEOUT 60 LABELS live)
-target_include_directories(tst_live_audiomixer PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 
 hx_add_test(tst_live_audiocapturers
   SOURCES tst_live_audiocapturers.cpp hxlivelogcapture.h hxlivetestsinks.h
-  LIBS MivonLive mediasdk conmic PkgConfig::PULSE
+  LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
-target_include_directories(tst_live_audiocapturers PRIVATE
-  ${CMAKE_SOURCE_DIR}/live/src ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
+target_include_directories(tst_live_audiocapturers PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)

@@ -3,9 +3,8 @@
 # software scene graph.
 hx_add_test(tst_live_videocapturer
   SOURCES tst_live_videocapturer.cpp hxlivelogcapture.h hxlivepushblock.h
-  LIBS MivonLive mediasdk HxQuickEffects MivonCore Qt5::Quick
+  LIBS Hx::MivonLivePrivate mediasdk HxQuickEffects MivonCore Qt5::Quick
   TIMEOUT 90 LABELS live)
-target_include_directories(tst_live_videocapturer PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 
 hx_add_test(tst_live_memorysource
   SOURCES tst_live_memorysource.cpp hxlivelogcapture.h hxlivepushblock.h hxlivetestsurface.h

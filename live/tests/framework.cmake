@@ -3,6 +3,10 @@
 # through the private classes, hence the private include folder.
 hx_add_test(tst_live_framework
   SOURCES tst_live_framework.cpp hxlivelogcapture.h
-  LIBS MivonLive mediasdk Qt5::Multimedia
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
   TIMEOUT 60 LABELS live)
-target_include_directories(tst_live_framework PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
+
+hx_add_test(tst_live_framering
+  SOURCES tst_live_framering.cpp
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
+  TIMEOUT 60 LABELS live)

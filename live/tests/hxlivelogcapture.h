@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <mutex>
 
 // Keeps every log line of the process while it lives, as
 // "<level> <category> <message>" (level: D, I, W, C, F); the lines still reach
@@ -12,20 +13,20 @@ class HxLiveLogCapture
 public:
     HxLiveLogCapture()
     {
-        QMutexLocker locker(&lock());
+        std::lock_guard<std::mutex> locker(lock());
         s_current = this;
         m_previous = qInstallMessageHandler(&HxLiveLogCapture::handle);
     }
     ~HxLiveLogCapture()
     {
-        QMutexLocker locker(&lock());
+        std::lock_guard<std::mutex> locker(lock());
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
     }
 
     QStringList lines() const
     {
-        QMutexLocker locker(&lock());
+        std::lock_guard<std::mutex> locker(lock());
         return m_lines;
     }
     QString text() const { return lines().join(QLatin1Char('\n')); }
@@ -34,14 +35,15 @@ public:
     int count(const QString &part) const { return matching(part).size(); }
     void clear()
     {
-        QMutexLocker locker(&lock());
+        std::lock_guard<std::mutex> locker(lock());
         m_lines.clear();
     }
 
 private:
-    static QMutex &lock()
+    // Not a QMutex, so that the thread sanitizer sees the order it gives.
+    static std::mutex &lock()
     {
-        static QMutex mutex;
+        static std::mutex mutex;
         return mutex;
     }
 
@@ -49,7 +51,7 @@ private:
     {
         QtMessageHandler previous = nullptr;
         {
-            QMutexLocker locker(&lock());
+            std::lock_guard<std::mutex> locker(lock());
             HxLiveLogCapture *self = s_current;
             if (!self)
                 return;

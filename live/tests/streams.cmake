@@ -3,22 +3,19 @@ set(live_stream_test_sources hxlivelogcapture.h hxlivetestsource.h hxlivertmppro
 
 hx_add_test(tst_live_pushstream
   SOURCES tst_live_pushstream.cpp ${live_stream_test_sources}
-  LIBS MivonLive mediasdk Qt5::Multimedia
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
   TIMEOUT 120 LABELS live)
-target_include_directories(tst_live_pushstream PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 
 hx_add_test(tst_live_pushretry
   SOURCES tst_live_pushretry.cpp hxlivegateproxy.h ${live_stream_test_sources}
-  LIBS MivonLive mediasdk Qt5::Multimedia Qt5::Network
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia Qt5::Network
   TIMEOUT 120 LABELS live)
-target_include_directories(tst_live_pushretry PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 
 # Its sound plays on the private PulseAudio daemon's virtual speakers, so the
 # output device can be chosen by name.
 hx_add_test(tst_live_pullstream
   SOURCES tst_live_pullstream.cpp hxlivetestsurface.h ${live_stream_test_sources}
-  LIBS MivonLive mediasdk Qt5::Multimedia
+  LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
   NEEDS pulse
   TIMEOUT 120 LABELS live)
-target_include_directories(tst_live_pullstream PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 set_property(TEST tst_live_pullstream APPEND PROPERTY ENVIRONMENT "SDL_AUDIODRIVER=pulseaudio")

@@ -19,10 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -320,6 +317,11 @@ void tst_LiveAudioCapturers::qtCapturerHearsTheMicrophone()
     const int blocks = sink.blocks.size();
     QTest::qWait(700);
     QCOMPARE(sink.blocks.size(), blocks);
+    // Qt's PulseAudio back-end, which closes its connection from an exit
+    // handler and now and then aborts there, was never loaded.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("libqtmedia_pulse"));
 }
 
 void tst_LiveAudioCapturers::qtCapturerWithoutItsDeviceStaysSilent()
@@ -338,18 +340,5 @@ void tst_LiveAudioCapturers::qtCapturerWithoutItsDeviceStaysSilent()
     QTRY_VERIFY_WITH_TIMEOUT(!sink.blocks.isEmpty(), 15000);
 }
 
-// Qt 5.15's PulseAudio back-end disconnects its context from an exit handler
-// while its own main-loop thread still runs, which now and then aborts inside
-// libpulse after every test has passed. The tests are over by then, so the
-// process leaves without running exit handlers.
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    QTEST_SET_MAIN_SOURCE_PATH
-    tst_LiveAudioCapturers test;
-    const int result = QTest::qExec(&test, argc, argv);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(result);
-}
+QTEST_GUILESS_MAIN(tst_LiveAudioCapturers)
 #include "tst_live_audiocapturers.moc"

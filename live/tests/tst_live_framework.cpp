@@ -78,7 +78,9 @@ struct Delivery
 {
     HxMediaSource *source;
     qint64 pts;
-    const char *data;
+    // Where the bytes were during the call: compared as an address (the
+    // buffer may be gone by then), never read again.
+    const void *data;
     QByteArray bytes;
     QThread *thread;
 };
@@ -471,11 +473,12 @@ void tst_LiveFramework::framesOnTheSourceThreadAreNotCopied()
     source.video(43, frame.constData(), frame.size());
     QCOMPARE(first.audio.size(), 1);
     QCOMPARE(second.audio.size(), 1);
-    QCOMPARE(first.audio.at(0).data, frame.constData());
-    QCOMPARE(second.audio.at(0).data, frame.constData());
+    const void *producerData = frame.constData();
+    QCOMPARE(first.audio.at(0).data, producerData);
+    QCOMPARE(second.audio.at(0).data, producerData);
     QCOMPARE(first.audio.at(0).pts, 42);
     QCOMPARE(first.audio.at(0).source, &source);
-    QCOMPARE(first.video.at(0).data, frame.constData());
+    QCOMPARE(first.video.at(0).data, producerData);
     QCOMPARE(first.video.at(0).pts, 43);
 }
 
@@ -488,7 +491,7 @@ void tst_LiveFramework::framesFromAnotherThreadAreCopiedOnce()
     source.addSink(&second);
 
     QByteArray producerBuffer(4096, 'x');
-    const char *producerData = producerBuffer.constData();
+    const void *producerData = producerBuffer.constData();
     onOtherThread([&] {
         source.audio(7, producerBuffer.constData(), producerBuffer.size());
         producerBuffer.fill('y'); // the producer reuses its buffer at once

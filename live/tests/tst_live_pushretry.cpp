@@ -8,6 +8,7 @@
 #include <hxpushstream.h>
 
 #include "hxmediaobject_p.h"
+#include "hxpushstream_p.h"
 
 #include <mediasdk.h>
 
@@ -31,12 +32,21 @@ public:
     using HxPushStream::HxPushStream;
     void *user() const { return d_ptr->user(); }
 
-    // An SDK info event about this stream's push session, from an SDK thread.
-    void sdkEvent(int code)
+    // The user pointer of the push handle now set up or running, or null.
+    void *handleUser() const
     {
-        void *token = user();
-        std::thread([token, code] {
-            HxMediaObjectPrivate::info(nullptr, OBJ_TYPE_PUSH, INFO_TYPE_ERROR, code, token);
+        const auto *d = static_cast<const HxPushStreamPrivate *>(d_ptr.data());
+        return d->record ? d->record->user : nullptr;
+    }
+
+    // SDK info events, from an SDK thread, with the stream's own user pointer
+    // or with that of one of its handles.
+    void sdkEvent(int code) { sdkEvents({code}, user()); }
+    static void sdkEvents(const QList<int> &codes, void *token)
+    {
+        std::thread([token, codes] {
+            for (int code : codes)
+                HxMediaObjectPrivate::info(nullptr, OBJ_TYPE_PUSH, INFO_TYPE_ERROR, code, token);
         }).join();
     }
 };
@@ -81,6 +91,7 @@ private Q_SLOTS:
     void cleanup();
 
     void brokenConnectionIsRebuiltFiveSecondsLater();
+    void eventsOfAReplacedHandleAreDropped();
     void failedSetUpIsTriedAgainFiveSecondsLater();
     void switchedOffWhileBeingSetUp();
     void sdkEvents_data();
@@ -142,6 +153,50 @@ void tst_LivePushRetry::brokenConnectionIsRebuiltFiveSecondsLater()
     QVERIFY2(rebuilt >= 4700 && rebuilt <= 6500, qPrintable(QString::number(rebuilt)));
     QCOMPARE(broken.size(), 1);
     QCOMPARE(m_log->count(QStringLiteral("Create PushStream: Done.")), 2);
+}
+
+// The SDK reports a broken push more than once (the video and the audio
+// write fail), and its events wait in a queue: those of a handle the stream
+// has let go must not tear down the push that replaced it.
+void tst_LivePushRetry::eventsOfAReplacedHandleAreDropped()
+{
+    const QSize size(640, 360);
+    TestPushStream stream;
+    stream.setResolution(size);
+    stream.setUrl(QUrl(m_server->rtmpUrl(QStringLiteral("replaced"))));
+    HxLiveTestSource source(size, 15);
+    source.addSink(&stream);
+    QSignalSpy broken(&stream, &HxPushStream::connectionBroken);
+    stream.setActive(true);
+    source.setActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(stream.isRunning(), 10000);
+    void *first = stream.handleUser();
+    QVERIFY(first);
+    QVERIFY(first != stream.user());
+
+    // Both failures are queued before the stream sees the first one.
+    TestPushStream::sdkEvents({HX_PUSH_SEND_VIDEO_DATA_ERROR, HX_PUSH_SEND_AUDIO_DATA_ERROR}, first);
+    QTRY_COMPARE(broken.size(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(broken.size(), 1);
+    QCOMPARE(m_log->count(QStringLiteral("I Hx.PushStream Retry now 1.")), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(stream.isRunning(), 15000);
+    void *second = stream.handleUser();
+    QVERIFY(second && second != first);
+    // A late event of the first handle.
+    TestPushStream::sdkEvents({HX_PUSH_SEND_VIDEO_DATA_ERROR}, first);
+    QTRY_COMPARE(m_log->count(QStringLiteral("W Hx.MediaObject info: 1")), 2);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(broken.size(), 1);
+    QVERIFY(stream.isRunning());
+    QCOMPARE(stream.handleUser(), second);
+    QCOMPARE(m_log->count(QStringLiteral("Create PushStream: Done.")), 2);
+
+    // One of the running handle still counts.
+    TestPushStream::sdkEvents({HX_PUSH_SEND_VIDEO_DATA_ERROR}, second);
+    QTRY_COMPARE(broken.size(), 2);
+    QVERIFY(!stream.isRunning());
 }
 
 void tst_LivePushRetry::failedSetUpIsTriedAgainFiveSecondsLater()

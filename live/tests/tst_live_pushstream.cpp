@@ -210,8 +210,9 @@ void tst_LivePushStream::picturesOfTheWrongSizeAreDropped()
     stream.setActive(true);
     source.setActive(true);
     QTRY_COMPARE(m_log->count(QStringLiteral("Create PushStream: Done.")), 1);
-    QTest::qWait(2500);
-    QVERIFY(source.framesSent() > 20);
+    QTRY_VERIFY_WITH_TIMEOUT(source.framesSent() > 20, 5000);
+    // A whole statistics second more, with every picture refused.
+    QTest::qWait(1100);
     QCOMPARE(stream.fps(), 0);
     QVERIFY(!stream.isRunning());
 

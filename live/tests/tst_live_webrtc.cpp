@@ -498,10 +498,9 @@ void tst_LiveWebRtc::sdpsAreLoggedByLengthOnly()
               .value(QStringLiteral("sdp"))
               .toString();
     push.setCallRequest(request(QStringLiteral("answer"), {{QStringLiteral("sdp"), sdp}}));
-    QTest::qWait(100);
-    QVERIFY(!log.matching(QStringLiteral("send offer to MQTT server")).isEmpty());
-    QVERIFY(!log.matching(QStringLiteral("receive answer from MQTT server")).isEmpty());
-    QVERIFY(!log.matching(QStringLiteral("bytes>")).isEmpty());
+    QTRY_VERIFY(!log.matching(QStringLiteral("send offer to MQTT server")).isEmpty());
+    QTRY_VERIFY(!log.matching(QStringLiteral("receive answer from MQTT server")).isEmpty());
+    QTRY_VERIFY(!log.matching(QStringLiteral("bytes>")).isEmpty());
     for (const QString &secret :
          {QStringLiteral("ice-pwd"), QStringLiteral("fingerprint"), QStringLiteral("v=0")})
         QVERIFY2(log.matching(secret).isEmpty(), qPrintable(log.matching(secret).join('\n')));
