@@ -22,3 +22,6 @@ hx_add_test(tst_live_pullstream
   TIMEOUT 120 LABELS live)
 target_include_directories(tst_live_pullstream PRIVATE ${CMAKE_SOURCE_DIR}/live/src)
 set_property(TEST tst_live_pullstream APPEND PROPERTY ENVIRONMENT "SDL_AUDIODRIVER=pulseaudio")
+# SDL2's own leak inside libpulse (see lsan.supp); without ASan the variable is ignored.
+set_property(TEST tst_live_pullstream APPEND PROPERTY
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")
