@@ -2,7 +2,8 @@
 # Builds everything and runs every test in parallel; then builds the whole
 # project once more under AddressSanitizer (with leak detection) and
 # UndefinedBehaviorSanitizer, without the benchmarks, into <build>-asan and
-# runs every test there too. Extra arguments go to both ctest runs (e.g. -R web).
+# runs every test there too. Extra arguments go to both ctest runs (e.g. -R web);
+# HX_TEST_JOBS sets how many tests run at once (default: one per core).
 #
 # Leaks are waived only inside system libraries: tests/support/lsan.supp, plus
 # the file of a deliverable's tests; tests/support/hxtest-run.sh hands them on.
@@ -12,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${HX_BUILD_DIR:-$top/build}"
 asan="${build}-asan"
-jobs=$(nproc)
+jobs="${HX_TEST_JOBS:-$(nproc)}"
 
 "$top/tools/build.sh"
 status=0
@@ -22,7 +23,8 @@ status=0
 # folder becomes the whole project.
 cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON \
   -DHX_MEDIASDK_ONLY=OFF -DHX_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$asan"
+# A target that does not build fails the run, but every test that built still runs.
+cmake --build "$asan" -- -k 0 || status=$?
 (cd "$asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
