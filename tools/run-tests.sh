@@ -26,7 +26,7 @@ cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON \
 # A target that does not build fails the run, but every test that built still runs.
 cmake --build "$asan" -- -k 0 || status=$?
 (cd "$asan" &&
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" "$@") || status=$?
 exit $status
