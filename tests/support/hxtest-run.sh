@@ -6,6 +6,8 @@
 #   pulse  a PulseAudio daemon with a virtual speaker "virt_out" and a virtual
 #          microphone "virt_mic_in" fed by the sink "virt_mic" (PULSE_SERVER set)
 # Everything started here is stopped, and the sandbox removed, when the test ends.
+# For a sanitizer build it also hands the test the leak waivers (lsan.supp) and
+# keeps the libraries the test unloads (sanitize/hxkeeplibraries.c).
 set -u
 needs="$1"; shift
 here=$(cd "$(dirname "$0")" && pwd)
