@@ -2,7 +2,7 @@
 #     SOURCES ...            test sources (Qt Test: QTEST_MAIN or QTEST_GUILESS_MAIN)
 #     [LIBS ...]             libraries under test
 #     [NEEDS x11 pulse ...]  private peers the runner starts for this test alone
-#     [TIMEOUT seconds]      default 120
+#     [TIMEOUT seconds]      default 120, times HX_TEST_TIMEOUT_FACTOR
 #     [ARGS ...]             arguments for the test program
 #     [LABELS ...])
 #
@@ -12,6 +12,17 @@
 # Without x11 the test gets the offscreen platform with the software Qt Quick
 # back-end.
 set(HX_TEST_BIN "${CMAKE_BINARY_DIR}/tests-bin" CACHE INTERNAL "")
+
+# Instrumented code runs several times slower: a sanitizer build gives every
+# test more time instead of each test guessing. The environment variable of
+# the same name, when set at configure time, overrides the default.
+if(DEFINED ENV{HX_TEST_TIMEOUT_FACTOR})
+  set(HX_TEST_TIMEOUT_FACTOR "$ENV{HX_TEST_TIMEOUT_FACTOR}")
+elseif(HX_SANITIZE)
+  set(HX_TEST_TIMEOUT_FACTOR 3)
+else()
+  set(HX_TEST_TIMEOUT_FACTOR 1)
+endif()
 set(HX_TEST_RUNNER "${CMAKE_SOURCE_DIR}/tests/support/hxtest-run.sh" CACHE INTERNAL "")
 
 function(hx_add_test name)
@@ -25,6 +36,7 @@ function(hx_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${HX_TEST_TIMEOUT_FACTOR}")
   string(REPLACE ";" "," needs "${ARG_NEEDS}")
   add_test(NAME ${name}
     COMMAND "${HX_TEST_RUNNER}" "${needs}" $<TARGET_FILE:${name}> ${ARG_ARGS})

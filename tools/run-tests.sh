@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test in parallel; then builds the media SDK
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs its
-# tests there. Extra arguments go to ctest (e.g. -R web).
+# Builds everything and runs every test in parallel; then builds the whole
+# project once more under AddressSanitizer (with leak detection) and
+# UndefinedBehaviorSanitizer, without the benchmarks, into <build>-asan and
+# runs every test there too. Extra arguments go to both ctest runs (e.g. -R web);
+# HX_TEST_JOBS sets how many tests run at once (default: one per core).
+#
+# Leaks are waived only inside system libraries: tests/support/lsan.supp, plus
+# the file of a deliverable's tests; tests/support/hxtest-run.sh hands them on.
+# Test time-outs are three times longer in the sanitizer build
+# (HX_TEST_TIMEOUT_FACTOR at configure time changes that).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${HX_BUILD_DIR:-$top/build}"
-jobs=$(nproc)
+asan="${build}-asan"
+jobs="${HX_TEST_JOBS:-$(nproc)}"
 
 "$top/tools/build.sh"
 status=0
 (cd "$build" && ctest --output-on-failure -j"$jobs" "$@") || status=$?
 
-if [ -f "$top/mediasdk/CMakeLists.txt" ]; then
-  asan="${build}-asan"
-  [ -f "$asan/build.ninja" ] || cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DHX_MEDIASDK_ONLY=ON -DHX_SANITIZE=ON -DHX_BUILD_BENCHMARKS=OFF
-  cmake --build "$asan"
-  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" "$@") || status=$?
-fi
+# Configured each time, so that an older media-SDK-only configuration of the
+# folder becomes the whole project.
+cmake -S "$top" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON \
+  -DHX_MEDIASDK_ONLY=OFF -DHX_BUILD_BENCHMARKS=OFF >/dev/null
+# A target that does not build fails the run, but every test that built still runs.
+cmake --build "$asan" -- -k 0 || status=$?
+(cd "$asan" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs" "$@") || status=$?
 exit $status

@@ -19,3 +19,6 @@ hx_add_test(tst_live_pullstream
   NEEDS pulse
   TIMEOUT 120 LABELS live)
 set_property(TEST tst_live_pullstream APPEND PROPERTY ENVIRONMENT "SDL_AUDIODRIVER=pulseaudio")
+# SDL2's own leak inside libpulse (see lsan.supp); without ASan the variable is ignored.
+set_property(TEST tst_live_pullstream APPEND PROPERTY
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp")

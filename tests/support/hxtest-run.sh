@@ -6,8 +6,11 @@
 #   pulse  a PulseAudio daemon with a virtual speaker "virt_out" and a virtual
 #          microphone "virt_mic_in" fed by the sink "virt_mic" (PULSE_SERVER set)
 # Everything started here is stopped, and the sandbox removed, when the test ends.
+# For a sanitizer build it also hands the test the leak waivers (lsan.supp) and
+# keeps the libraries the test unloads (sanitize/hxkeeplibraries.c).
 set -u
 needs="$1"; shift
+here=$(cd "$(dirname "$0")" && pwd)
 
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/hxtest.XXXXXX")
 chmod 700 "$sandbox"
@@ -28,6 +31,19 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 [ "$(id -u)" -eq 0 ] || unset QTWEBENGINE_DISABLE_SANDBOX
+
+# Sanitizer builds (the variables are ignored otherwise): leaks are waived only
+# inside the system libraries named in lsan.supp beside this script, plus those
+# of a file a test names itself in LSAN_OPTIONS (LeakSanitizer reads one file).
+lsan_supp="$sandbox/lsan.supp"
+cat "$here/lsan.supp" >"$lsan_supp"
+own_supp=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"${LSAN_OPTIONS:-}")
+[ -z "$own_supp" ] || cat "$own_supp" >>"$lsan_supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$lsan_supp:print_suppressions=0"
+# Only a sanitizer build has it beside the test programs (see its source); it
+# goes to the test (and what it starts), not to the peers started here.
+keep="$(dirname "$1")/libhxkeeplibraries.so"
+[ -f "$keep" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 has() { case ",$needs," in *",$1,"*) return 0;; esac; return 1; }
 
@@ -61,4 +77,8 @@ PA
   pactl info >/dev/null 2>&1 || { echo "hxtest-run: PulseAudio did not start"; cat "$sandbox/pulse.log"; exit 1; }
 fi
 
-"$@"
+if [ -f "$keep" ]; then
+  LD_PRELOAD="$keep${LD_PRELOAD:+:$LD_PRELOAD}" "$@"
+else
+  "$@"
+fi

@@ -16,6 +16,12 @@ CAudioPlayer::~CAudioPlayer()
 
 int CAudioPlayer::StartAudioPlayer(const AudioOutputParams &params, SDL_AudioCallback callback, void *user)
 {
+    // SDL keeps its error text in thread-local data that it frees only on its
+    // own threads: the caller's thread may be one that ends soon after.
+    struct TlsCleanup
+    {
+        ~TlsCleanup() { SDL_TLSCleanup(); }
+    } tlsCleanup;
     StopAudioPlayer();
     int ret = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (ret != 0) {
