@@ -276,6 +276,7 @@ void HxKernelReplica::quit()
 #include "hxvideoplayerreplica.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -293,13 +294,30 @@ QUrl nodeUrl(const QStringList &arguments)
     return {};
 }
 
-template<typename Replica> void acquire(QRemoteObjectNode *node, int flags, int bit, const char *name)
+// Replicas take no QObject parent from their node. The owner, a child of the
+// application object, deletes them before the node they are bound to, so
+// none outlives its node and none is left at exit.
+class HxReplicaOwner : public QObject
+{
+public:
+    HxReplicaOwner() : QObject(QCoreApplication::instance()) { }
+    ~HxReplicaOwner() override
+    {
+        for (const QPointer<QObject> &replica : qAsConst(replicas))
+            delete replica.data();
+    }
+    QList<QPointer<QObject>> replicas;
+};
+
+template<typename Replica>
+void acquire(HxReplicaOwner *owner, QRemoteObjectNode *node, int flags, int bit, const char *name)
 {
     if (!(flags & bit)) {
         qCInfo(lcKernelReplica, "skip %s replica.", name);
         return;
     }
     auto *replica = new Replica(node);
+    owner->replicas.append(replica);
     qCInfo(lcKernelReplica, "%s acquire okay.", name);
     if (replica->waitForSource(OptionalWaitMs))
         qCInfo(lcKernelReplica, "%s ready.", name);
@@ -319,24 +337,25 @@ bool HxKernelReplicaPrivate::bootstrap(int flags, const QStringList &arguments)
     const QUrl url = nodeUrl(arguments);
     if (url.isEmpty())
         return false;
-    auto *node = new QRemoteObjectNode(QCoreApplication::instance());
+    auto *owner = new HxReplicaOwner;
+    auto *node = new QRemoteObjectNode(owner);
     if (!HxNodeChannel::connect(node, url)) {
-        delete node;
+        delete owner;
         return false;
     }
     auto *kernel = new HxKernelReplica(node);
+    owner->replicas.append(kernel);
     if (!kernel->waitForSource(KernelWaitMs)) {
         qCCritical(lcKernelReplica, "initialize failed.");
         // Nothing may find a replica bound to a node that is gone.
-        delete kernel;
-        delete node;
+        delete owner;
         return false;
     }
-    acquire<HxLessonInfoReplica>(node, flags, 0x01, "LessonInfo");
-    acquire<HxLiveConfigReplica>(node, flags, 0x02, "LiveConfig");
-    acquire<HxAudioPlayerReplica>(node, flags, 0x10, "AudioPlayer");
-    acquire<HxFieldEffectReplica>(node, flags, 0x20, "FieldEffect");
-    acquire<HxVideoPlayerReplica>(node, flags, 0x40, "VideoPlayer");
+    acquire<HxLessonInfoReplica>(owner, node, flags, 0x01, "LessonInfo");
+    acquire<HxLiveConfigReplica>(owner, node, flags, 0x02, "LiveConfig");
+    acquire<HxAudioPlayerReplica>(owner, node, flags, 0x10, "AudioPlayer");
+    acquire<HxFieldEffectReplica>(owner, node, flags, 0x20, "FieldEffect");
+    acquire<HxVideoPlayerReplica>(owner, node, flags, 0x40, "VideoPlayer");
     kernel->d_func()->node = node;
     qCInfo(lcKernelReplica, "initialized.");
     s_bootstrapped = true;
