@@ -328,9 +328,12 @@ void ConmicRole::negotiate(GstElement *webrtc)
             }
             if (role) {
                 auto *weak = new WeakRole(role);
+                // webrtcbin holds its own reference while the description is
+                // set, and may drop it without replying when the call ends
+                // first; ours goes right after the emission, so the promise
+                // (and the weak role with it) is freed either way.
                 GstPromise *set = gst_promise_new_with_change_func(
-                    [](GstPromise *promise, gpointer data) {
-                        gst_promise_unref(promise);
+                    [](GstPromise *, gpointer data) {
                         if (const std::shared_ptr<ConmicRole> role = static_cast<WeakRole *>(data)->lock()) {
                             GstElementPtr webrtc;
                             {
@@ -344,6 +347,7 @@ void ConmicRole::negotiate(GstElement *webrtc)
                     },
                     weak, &freeWeakRoleNotify);
                 g_signal_emit_by_name(negotiation->webrtc, "set-local-description", description, set);
+                gst_promise_unref(set);
             }
             gst_webrtc_session_description_free(description);
         },
