@@ -13,3 +13,8 @@ hx_add_test(tst_live_audiocapturers
   NEEDS pulse
   TIMEOUT 90 LABELS live)
 target_include_directories(tst_live_audiocapturers PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
+# The publish/subscribe capturer brings GStreamer in: GLib's own leak at exit
+# (see the file); without ASan the variable is ignored.
+set_property(TEST tst_live_audiocapturers APPEND PROPERTY
+  ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-gstreamer.supp:fast_unwind_on_malloc=0")
