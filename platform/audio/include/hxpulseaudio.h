@@ -35,6 +35,8 @@ struct Endpoint
     int state = 0;
     int rate = 0;
     int channels = 0;
+    int bits = 16; // the server's own sample format for the endpoint
+    int type = 0;
 };
 
 struct SampleFormat
@@ -53,8 +55,8 @@ QList<Endpoint> endpoints(int mode);
 bool endpointById(const QString &id, Endpoint *out);
 Endpoint defaultEndpoint(int mode);
 
-// The shared mix format of an endpoint: its own rate and channel count, as
-// 32-bit float, like the mixer of the platform.
+// The shared mix format of an endpoint: the sample format the server runs
+// it at.
 SampleFormat mixFormat(const Endpoint &endpoint);
 
 // The one rule that stands for "the shared-mode engine accepts this format

@@ -449,7 +449,7 @@ Endpoint defaultEndpoint(int mode)
 
 SampleFormat mixFormat(const Endpoint &endpoint)
 {
-    return {endpoint.rate, endpoint.channels, 32, 1};
+    return {endpoint.rate, endpoint.channels, endpoint.bits, endpoint.type};
 }
 
 bool isFormatSupported(const Endpoint &endpoint, const SampleFormat &format)
