@@ -394,8 +394,13 @@ void HxAudioDeviceFactory::slot_deviceAdded(QString deviceId)
     if (info.mode != HxAudio::InputMode && info.mode != HxAudio::OutputMode)
         return;
     HxAudioDirection &dir = d->direction(HxAudio::Mode(info.mode));
-    if (!dir.byId(deviceId))
-        dir.devices->append(new HxAudioDeviceInfo(deviceId, HxAudio::Mode(info.mode)));
+    if (dir.byId(deviceId))
+        return;
+    auto *device = new HxAudioDeviceInfo(deviceId, HxAudio::Mode(info.mode));
+    // Not yet usable: the state report that follows every arrival announces
+    // it, re-selects and probes it again.
+    device->setDeviceState(QStringLiteral("notpresent"));
+    dir.devices->append(device);
 }
 
 void HxAudioDeviceFactory::slot_deviceRemoved(QString deviceId)
