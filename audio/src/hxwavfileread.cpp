@@ -55,9 +55,12 @@ bool HxWAVFileRead::openFile(const QString &fileName)
     default:
         break;
     }
-    // Raw bytes are played as they are: only little-endian linear PCM and
-    // float can be.
-    if (m_format.sampleSize == 0 || m_format.channels <= 0
+    // Raw bytes are played as they are: only WAV files' little-endian linear
+    // PCM and float can be.
+    const int container = m_info.format & SF_FORMAT_TYPEMASK;
+    const bool wave = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX
+        || container == SF_FORMAT_RF64 || container == SF_FORMAT_W64;
+    if (!wave || m_format.sampleSize == 0 || m_format.channels <= 0
         || sf_command(m_sndfile, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE) {
         qCWarning(lcWavRead) << fileName << "is not linear little-endian PCM";
         close();
