@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hxplatformcamera_export.h"
+
 #include <QCamera>
 #include <QCameraViewfinderSettings>
 #include <QList>
@@ -31,8 +33,8 @@ namespace HxCam {
 // Format_YUV420P, Format_YV12, Format_UYVY, Format_YUYV, Format_NV12,
 // Format_NV21, Format_IMC1 to Format_IMC4 and Format_Jpeg. Any other format
 // is "Format_Invalid", and any other name is Format_Invalid.
-QString pixelFormatName(QVideoFrame::PixelFormat format);
-QVideoFrame::PixelFormat pixelFormatFromName(const QString &name);
+HXPLATFORMCAMERA_EXPORT QString pixelFormatName(QVideoFrame::PixelFormat format);
+HXPLATFORMCAMERA_EXPORT QVideoFrame::PixelFormat pixelFormatFromName(const QString &name);
 
 struct Device
 {
@@ -40,7 +42,7 @@ struct Device
     QString description; // its friendly name
 };
 
-class Session : public QObject
+class HXPLATFORMCAMERA_EXPORT Session : public QObject
 {
     Q_OBJECT
 public:
@@ -68,7 +70,7 @@ Q_SIGNALS:
     void error(QCamera::Error error);
 };
 
-class Provider : public QObject
+class HXPLATFORMCAMERA_EXPORT Provider : public QObject
 {
     Q_OBJECT
 public:
@@ -103,12 +105,12 @@ namespace Virtual {
 // fields default to Format_YUYV, 640x480 and 15. The first camera plugged is
 // the default one while it is there. False for a malformed description or
 // outside virtual mode.
-bool plug(const QString &cameras);
+HXPLATFORMCAMERA_EXPORT bool plug(const QString &cameras);
 // Unplugs one camera; a running session of it reports an error.
-bool unplug(const QString &deviceName);
+HXPLATFORMCAMERA_EXPORT bool unplug(const QString &deviceName);
 // Makes another plugged camera the default; an empty name restores the
 // first-plugged rule.
-bool setDefault(const QString &deviceName);
+HXPLATFORMCAMERA_EXPORT bool setDefault(const QString &deviceName);
 
 } // namespace Virtual
 

@@ -110,11 +110,13 @@ bool VirtualProvider::unplug(const QString &deviceName)
         const Device device = m_cameras.takeAt(i).device;
         if (m_default == deviceName)
             m_default.clear();
+        // The system reports the removal first; what a session of the camera
+        // still holds fails afterwards.
+        Q_EMIT deviceRemoved(device.deviceName, device.description);
         for (const QPointer<VirtualSession> &session : m_sessions) {
             if (session && session->deviceName() == deviceName)
                 session->unplugged();
         }
-        Q_EMIT deviceRemoved(device.deviceName, device.description);
         return true;
     }
     return false;

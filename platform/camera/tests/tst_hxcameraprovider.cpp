@@ -1,5 +1,4 @@
 #include "hxcameraprovider.h"
-#include "hxvirtualcameras_p.h"
 
 #include <QAbstractVideoSurface>
 #include <QSignalSpy>
