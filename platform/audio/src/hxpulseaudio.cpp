@@ -91,6 +91,20 @@ public:
             signalOne(watcher);
     }
 
+    // What the subscription knows of an endpoint, present or gone.
+    bool knownEndpoint(const QString &id, Endpoint *out) const
+    {
+        for (const QHash<uint32_t, Endpoint> *known : {&m_sources, &m_sinks}) {
+            for (const Endpoint &endpoint : *known) {
+                if (endpoint.id == id) {
+                    *out = endpoint;
+                    return true;
+                }
+            }
+        }
+        return goneEndpoint(id, out);
+    }
+
     bool goneEndpoint(const QString &id, Endpoint *out) const
     {
         const auto it = m_gone.find(id);
@@ -399,6 +413,13 @@ bool endpointById(const QString &id, Endpoint *out)
     Connection &c = Connection::instance();
     if (id.isEmpty() || !c.ensure())
         return false;
+    // The subscription keeps every endpoint current, so most lookups need no
+    // round trip to the server.
+    pa_threaded_mainloop_lock(c.loop());
+    const bool known = c.knownEndpoint(id, out);
+    pa_threaded_mainloop_unlock(c.loop());
+    if (known)
+        return true;
     const QByteArray name = id.toUtf8();
     Listing listing {c.loop(), {}};
     c.run([&](pa_context *context) {
