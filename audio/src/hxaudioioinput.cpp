@@ -22,19 +22,24 @@ void HxAudioProcessThread::run()
     if (m_renderMode || !input)
         return;
     input->keepRunning = 1;
+    int seen = input->dataCount();
     forever {
-        if (!m_event->wait(waitMs)) {
+        const bool woken = m_event->wait(waitMs);
+        {
+            QMutexLocker lock(input->mutex());
+            if (input->state() != HxAudio::ActiveState || input->keepRunning.loadAcquire() == 0)
+                return;
+        }
+        if (woken)
+            continue;
+        const int now = input->dataCount();
+        if (now == seen) {
             qCCritical(lcAudioInput) << "Returned while waiting for event.";
             // Left alone the capture would stay "running" with nothing coming.
-            QMetaObject::invokeMethod(input, "waitTimedOut", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(input, &HxAudioIoInput::waitTimedOut, Qt::QueuedConnection);
             return;
         }
-        QMutexLocker lock(input->mutex());
-        if (input->state() != HxAudio::ActiveState)
-            return;
-        QMetaObject::invokeMethod(input, "processBuffer", Qt::QueuedConnection);
-        if (input->keepRunning.loadAcquire() == 0)
-            return;
+        seen = now;
     }
 }
 
@@ -156,9 +161,12 @@ bool HxAudioIoInput::initStart()
         return failStart(" is format supported fail, return");
     m_event.reset(new HxPulse::Event);
     m_stream.reset(new HxPulse::RecordStream);
+    m_pending = 0;
+    // Reserved, so that emptying it between drains keeps the memory.
+    m_buffer.reserve(1 << 16);
     if (!m_stream->open(m_deviceId,
                         {m_format.sampleRate, m_format.channels, m_format.sampleSize, m_format.sampleType},
-                        m_event.get())) {
+                        [this] { onData(); })) {
         m_stream.reset();
         return failStart("Could not initialize audio client.");
     }
@@ -170,62 +178,43 @@ bool HxAudioIoInput::initStart()
     return true;
 }
 
-void HxAudioIoInput::processPacket(const char *data, qint64 bytes, bool *failed)
+void HxAudioIoInput::onData()
 {
-    QByteArray silence;
-    if (!data) {
-        qCDebug(lcAudioInput) << "HxAudioIoInput::processBuffer"
-                              << "AUDCLNT_BUFFERFLAGS_SILENT: "
-                              << "Ignoring buffer and writing silence.";
-        silence = QByteArray(int(bytes), m_format.sampleSize == 8 ? char(0x80) : char(0));
-        data = silence.constData();
-    }
-    if (m_hasLevel)
-        Q_EMIT sig_dbChanged(peakLevel(data, bytes, m_format));
-    const qint64 written = m_eventDevice ? m_eventDevice->write(data, bytes) : -1;
-    if (written < bytes) {
-        qCWarning(lcAudioInput) << "HxAudioIoInput::processBuffer"
-                                << " written " << written << "  < " << bytes;
-        m_state = HxAudio::StoppedState;
-        m_error = HxAudio::IOError;
-        *failed = true;
-    }
+    // On the sound server's thread: count and queue, nothing else.
+    m_dataCount.fetchAndAddRelaxed(1);
+    if (m_pending.testAndSetAcquire(0, 1))
+        QMetaObject::invokeMethod(this, &HxAudioIoInput::processBuffer, Qt::QueuedConnection);
 }
 
 void HxAudioIoInput::processBuffer()
 {
+    m_pending.storeRelease(0);
     QMutexLocker lock(&m_mutex);
     if (m_state != HxAudio::ActiveState || !m_stream)
         return;
-    bool failed = false;
-    qint64 ready;
-    while (!failed && m_state == HxAudio::ActiveState && (ready = m_stream->nextPacketSize()) != 0) {
-        const void *data = nullptr;
-        size_t size = 0;
-        if (ready < 0 || !m_stream->peek(&data, &size)) {
-            // The stream failed under us (the server went away).
-            m_error = HxAudio::FatalError;
-            lock.unlock();
-            errorOccurred(HxAudio::FatalError);
-            return;
-        }
-        processPacket(static_cast<const char *>(data), qint64(size), &failed);
-        if (!m_stream->drop()) {
-            qCCritical(lcAudioInput) << "Could not release buffer";
-            m_state = HxAudio::StoppedState;
-            m_error = HxAudio::IOError;
-            failed = true;
-        }
-        if (!failed)
-            m_totalBytes += size;
+    m_buffer.resize(0);
+    const qint64 bytes = m_stream->take(&m_buffer, m_format.sampleSize == 8 ? char(0x80) : char(0));
+    if (bytes < 0) {
+        // The stream failed under us (the server went away).
+        m_error = HxAudio::FatalError;
+        lock.unlock();
+        errorOccurred(HxAudio::FatalError);
+        return;
     }
-    keepRunning = m_state == HxAudio::ActiveState ? 1 : 0;
-    lock.unlock();
-    if (failed) {
-        // The state was set to stopped above; clearState announces it.
-        m_state = HxAudio::ActiveState;
-        errorOccurred(m_error);
+    if (bytes == 0)
+        return;
+    if (m_hasLevel)
+        Q_EMIT sig_dbChanged(peakLevel(m_buffer.constData(), bytes, m_format));
+    const qint64 written = m_eventDevice ? m_eventDevice->write(m_buffer.constData(), bytes) : -1;
+    if (written < bytes) {
+        qCWarning(lcAudioInput) << "HxAudioIoInput::processBuffer"
+                                << " written " << written << "  < " << bytes;
+        m_error = HxAudio::IOError;
+        lock.unlock();
+        errorOccurred(HxAudio::IOError);
+        return;
     }
+    m_totalBytes += quint64(bytes);
 }
 
 void HxAudioIoInput::waitTimedOut()

@@ -13,8 +13,9 @@
 class HxAudioDeviceInfo;
 struct HxAudioInterface;
 
-// Waits for the capture's event and only queues its processing onto the
-// capture's own thread.
+// The capture's waiting thread. The sound server's thread queues the
+// processing of new data itself; this one watches that data keeps coming and
+// ends the capture after 2 s without any.
 class HxAudioProcessThread : public QThread
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ protected:
     void run() override;
 
 private:
-    HxPulse::Event *m_event; // owned by the capture, which outlives the thread
+    HxPulse::Event *m_event; // set to stop; owned by the capture, which outlives the thread
     QObject *m_device;
     bool m_renderMode;
 };
@@ -63,6 +64,7 @@ public:
     // Read by the process thread under the mutex.
     QMutex *mutex() { return &m_mutex; }
     QAtomicInt keepRunning;
+    int dataCount() const { return m_dataCount.loadRelaxed(); }
 
 public Q_SLOTS:
     void processBuffer();
@@ -75,7 +77,7 @@ private:
     void clearState();
     void writeWaveFileHead();
     void writeWaveFileEnd(quint64 dataBytes);
-    void processPacket(const char *data, qint64 bytes, bool *failed);
+    void onData();
 
     QString m_deviceId;
     HxAudioInterface *m_interface = nullptr;
@@ -93,4 +95,7 @@ private:
     HxAudioProcessThread *m_processThread = nullptr;
     QIODevice *m_eventDevice = nullptr;
     bool m_hasLevel = false;
+    QAtomicInt m_pending;
+    QAtomicInt m_dataCount;
+    QByteArray m_buffer;
 };

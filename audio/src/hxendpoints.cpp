@@ -88,6 +88,20 @@ bool setEndpointMute(const HxAudioInterface *interface, bool mute)
     return HxPulse::setMute(interface->device.mode, interface->device.id, mute);
 }
 
+namespace {
+
+// The largest magnitude of a run of samples, in one tight loop per format.
+template<typename Sample, typename Magnitude>
+quint32 peakOf(const uchar *p, qint64 samples, Magnitude magnitude)
+{
+    quint32 peak = 0;
+    for (qint64 i = 0; i < samples; ++i, p += sizeof(Sample))
+        peak = qMax(peak, magnitude(qFromLittleEndian<Sample>(p)));
+    return peak;
+}
+
+} // namespace
+
 double peakLevel(const char *data, qint64 bytes, const HX_AUDIO_FORMAT_H &format, bool unsigned8)
 {
     const int size = format.sampleSize / 8;
@@ -97,27 +111,33 @@ double peakLevel(const char *data, qint64 bytes, const HX_AUDIO_FORMAT_H &format
     const qint64 frameBytes = qint64(size) * qMax(1, format.channels);
     const qint64 samples = bytes / frameBytes * qMax(1, format.channels);
     const auto *p = reinterpret_cast<const uchar *>(data);
-    double peak = 0;
-    for (qint64 i = 0; i < samples; ++i, p += size) {
-        double magnitude = 0;
-        switch (format.sampleSize) {
-        case 8:
-            magnitude = unsigned8 ? std::abs(int(*p) - 128) / 128.0 : std::abs(int(qint8(*p))) / 128.0;
-            break;
-        case 16:
-            magnitude = std::abs(int(qFromLittleEndian<qint16>(p))) / 32768.0;
-            break;
-        case 24: {
-            const qint32 v = qint32(quint32(p[0]) << 8 | quint32(p[1]) << 16 | quint32(p[2]) << 24) >> 8;
-            magnitude = std::abs(v) / 8388608.0;
-            break;
-        }
-        default:
-            magnitude = format.sampleType == 1
-                ? std::fabs(double(qFromLittleEndian<float>(p)))
-                : std::fabs(double(qFromLittleEndian<qint32>(p))) / 2147483648.0;
-        }
-        peak = qMax(peak, magnitude);
+    switch (format.sampleSize) {
+    case 8: {
+        quint32 peak = 0;
+        for (qint64 i = 0; i < samples; ++i)
+            peak = qMax(peak, quint32(std::abs(unsigned8 ? int(p[i]) - 128 : int(qint8(p[i])))));
+        return qMin(peak / 128.0, 1.0);
     }
-    return qMin(peak, 1.0);
+    case 16:
+        return peakOf<qint16>(p, samples, [](qint16 s) { return quint32(std::abs(int(s))); }) / 32768.0;
+    case 24: {
+        quint32 peak = 0;
+        for (qint64 i = 0; i < samples; ++i, p += 3) {
+            const qint32 v = qint32(quint32(p[0]) << 8 | quint32(p[1]) << 16 | quint32(p[2]) << 24) >> 8;
+            peak = qMax(peak, quint32(std::abs(v)));
+        }
+        return peak / 8388608.0;
+    }
+    default:
+        break;
+    }
+    if (format.sampleType == 1) {
+        float peak = 0;
+        for (qint64 i = 0; i < samples; ++i, p += 4)
+            peak = qMax(peak, std::fabs(qFromLittleEndian<float>(p)));
+        return qMin(double(peak), 1.0);
+    }
+    const quint32 peak = peakOf<qint32>(
+        p, samples, [](qint32 s) { return s == INT32_MIN ? 2147483648u : quint32(std::abs(s)); });
+    return qMin(peak / 2147483648.0, 1.0);
 }

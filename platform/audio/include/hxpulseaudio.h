@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -104,15 +105,15 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// A record stream on one source. The PulseAudio thread only sets the event
-// (when data arrives or the stream fails); reading happens on the caller's
-// thread.
+// A record stream on one source. The PulseAudio thread only calls the wake
+// function (when data arrives or the stream fails), which must only queue
+// the work; reading happens on the caller's thread.
 class RecordStream
 {
 public:
     RecordStream();
     ~RecordStream();
-    bool open(const QString &sourceId, const SampleFormat &format, Event *wake);
+    bool open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake);
     void close();
     bool isFailed() const;
     // Bytes ready to be read, 0 when none, -1 when the stream failed.
@@ -120,6 +121,9 @@ public:
     // The next fragment; data is null for a hole (silence) of size bytes.
     bool peek(const void **data, size_t *size);
     bool drop();
+    // Appends everything ready, holes as the given silence byte, under one
+    // lock; the byte count, or -1 when the stream failed.
+    qint64 take(QByteArray *buffer, char silence);
     bool setVolume(double volume);
 
 private:

@@ -588,10 +588,14 @@ bool Event::wait(int timeoutMs)
     return wasSet;
 }
 
+// Fragments of 20 ms: 50 level readings a second, and half the wake-ups of
+// the platform's 10 ms period.
+const int fragmentMs = 20;
+
 struct RecordStream::Private
 {
     pa_stream *stream = nullptr;
-    Event *wake = nullptr;
+    std::function<void()> wake;
     int channels = 0;
 };
 
@@ -627,7 +631,7 @@ pa_sample_format_t sampleFormat(const SampleFormat &format)
 
 } // namespace
 
-bool RecordStream::open(const QString &sourceId, const SampleFormat &format, Event *wake)
+bool RecordStream::open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake)
 {
     close();
     Connection &c = Connection::instance();
@@ -635,7 +639,7 @@ bool RecordStream::open(const QString &sourceId, const SampleFormat &format, Eve
     if (!c.ensure() || !pa_sample_spec_valid(&spec))
         return false;
     pa_threaded_mainloop_lock(c.loop());
-    d->wake = wake;
+    d->wake = std::move(wake);
     d->channels = format.channels;
     pa_channel_map map;
     pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
@@ -647,7 +651,7 @@ bool RecordStream::open(const QString &sourceId, const SampleFormat &format, Eve
             [](pa_stream *stream, void *data) {
                 auto *p = static_cast<Private *>(data);
                 if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && p->wake)
-                    p->wake->set();
+                    p->wake();
                 pa_threaded_mainloop_signal(Connection::instance().loop(), 0);
             },
             d.get());
@@ -656,12 +660,12 @@ bool RecordStream::open(const QString &sourceId, const SampleFormat &format, Eve
             [](pa_stream *, size_t, void *data) {
                 auto *p = static_cast<Private *>(data);
                 if (p->wake)
-                    p->wake->set();
+                    p->wake();
             },
             d.get());
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.fragsize = uint32_t(pa_usec_to_bytes(10 * 1000, &spec));
+        attr.fragsize = uint32_t(pa_usec_to_bytes(fragmentMs * 1000, &spec));
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         const QByteArray name = sourceId.toUtf8();
         if (pa_stream_connect_record(d->stream, name.constData(), &attr, PA_STREAM_ADJUST_LATENCY) == 0) {
@@ -725,6 +729,29 @@ bool RecordStream::peek(const void **data, size_t *size)
     const bool ok = pa_stream_peek(d->stream, data, size) == 0 && *size > 0;
     pa_threaded_mainloop_unlock(Connection::instance().loop());
     return ok;
+}
+
+qint64 RecordStream::take(QByteArray *buffer, char silence)
+{
+    if (!d->stream)
+        return -1;
+    pa_threaded_mainloop_lock(Connection::instance().loop());
+    qint64 taken = 0;
+    while (pa_stream_get_state(d->stream) == PA_STREAM_READY) {
+        const void *data = nullptr;
+        size_t size = 0;
+        if (pa_stream_peek(d->stream, &data, &size) != 0 || size == 0)
+            break;
+        if (data)
+            buffer->append(static_cast<const char *>(data), int(size));
+        else
+            buffer->append(int(size), silence);
+        taken += qint64(size);
+        pa_stream_drop(d->stream);
+    }
+    const bool failed = pa_stream_get_state(d->stream) != PA_STREAM_READY;
+    pa_threaded_mainloop_unlock(Connection::instance().loop());
+    return failed ? -1 : taken;
 }
 
 bool RecordStream::drop()

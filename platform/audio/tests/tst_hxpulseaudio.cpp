@@ -175,8 +175,8 @@ void TestPulseAudio::recordStreamDeliversTheTone()
 
     Event wake;
     RecordStream stream;
-    QVERIFY(!stream.open("no_such_source", {48000, 2, 16, 0}, &wake));
-    QVERIFY(stream.open("virt_mic_in", {48000, 2, 16, 0}, &wake));
+    QVERIFY(!stream.open("no_such_source", {48000, 2, 16, 0}, [&] { wake.set(); }));
+    QVERIFY(stream.open("virt_mic_in", {48000, 2, 16, 0}, [&] { wake.set(); }));
     int peak = 0;
     QElapsedTimer timer;
     timer.start();
@@ -194,6 +194,10 @@ void TestPulseAudio::recordStreamDeliversTheTone()
     }
     // ffmpeg's sine is an eighth of full scale.
     QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
+    QVERIFY(wake.wait(2000));
+    QByteArray taken;
+    QVERIFY(stream.take(&taken, 0) > 0);
+    QCOMPARE(taken.size() % 4, 0);
     QVERIFY(stream.setVolume(0.5));
     stream.close();
     player.kill();

@@ -28,7 +28,7 @@ private Q_SLOTS:
         QVERIFY(!watcher.isRegistered());
         Event wake;
         RecordStream stream;
-        QVERIFY(!stream.open("virt_mic_in", {48000, 2, 16, 0}, &wake));
+        QVERIFY(!stream.open("virt_mic_in", {48000, 2, 16, 0}, [&] { wake.set(); }));
         QVERIFY(stream.nextPacketSize() < 0);
         QVERIFY(timer.elapsed() < 5000);
     }
