@@ -1,0 +1,105 @@
+// The microphone test for 30 s at 48 kHz stereo (capture, level, WAV file)
+// against parec recording the same source to a WAV file with the same format
+// and the same 20 ms fragments: CPU time of each over the same 30 s of sound.
+#include "benchpulse.h"
+#include "hxaudiodevicefactory.h"
+#include "ratioreporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const int seconds = 30;
+
+QString folder()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+void waitEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_MicrophoneTest30s(benchmark::State &state)
+{
+    HxAudioDeviceFactory *factory = HxAudioDeviceFactory::instance();
+    int levels = 0;
+    QObject::connect(factory, &HxAudioDeviceFactory::sig_inputdbChanged, [&](double) { ++levels; });
+    for (auto _ : state) {
+        const QString file = folder() + "/mictest.wav";
+        const double before = selfCpuSeconds();
+        factory->start("VirtualMic", file);
+        waitEvents(seconds * 1000 - 100);
+        if (qEnvironmentVariableIsSet("HX_BENCH_THREADS")) {
+            for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile comm("/proc/self/task/" + task + "/comm");
+                comm.open(QIODevice::ReadOnly);
+                std::printf("%s %.3f\n", comm.readAll().trimmed().constData(),
+                            childCpuSeconds(task.toLongLong()));
+            }
+        }
+        waitEvents(100);
+        factory->stop("VirtualMic");
+        state.SetIterationTime(selfCpuSeconds() - before);
+        state.counters["wav_bytes"] = QFileInfo(file).size();
+    }
+    state.counters["levels"] = levels;
+}
+
+void BM_ParecWav30s(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess parec;
+        parec.start("parec",
+                    {"--device=virt_mic_in", "--file-format=wav", "--format=s16le", "--rate=48000",
+                     "--channels=2", "--latency-msec=20", folder() + "/parec.wav"});
+        parec.waitForStarted();
+        waitEvents(seconds * 1000);
+        state.SetIterationTime(childCpuSeconds(parec.processId()));
+        parec.terminate();
+        parec.waitForFinished();
+        state.counters["wav_bytes"] = QFileInfo(folder() + "/parec.wav").size();
+    }
+}
+
+BENCHMARK(BM_MicrophoneTest30s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParecWav30s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ensureSoundServer(argc, argv);
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("Hx.*.debug=false\nHx.*.info=false"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // A tone into the sink that feeds "VirtualMic" for both runs.
+    const QString tone = folder() + "/tone.wav";
+    QProcess::execute("ffmpeg",
+                      {"-v", "error", "-y", "-f", "lavfi", "-i",
+                       QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(3 * seconds), "-ac",
+                       "2", tone});
+    QProcess player;
+    player.start("paplay", {"--device=virt_mic", tone});
+    player.waitForStarted();
+    std::printf("CPU seconds over %d s of sound (reported as time)\n", seconds);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_MicrophoneTest30s/iterations:1/manual_time",
+                        "BM_ParecWav30s/iterations:1/manual_time", 1.5);
+    player.kill();
+    player.waitForFinished();
+    benchmark::Shutdown();
+    return 0;
+}
