@@ -3,6 +3,7 @@
 #include "hxwhiteboardnode.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,3 +48,17 @@ inline QColor pixelAt(const HxWhiteboardNode &node, const QPointF &scenePoint)
 }
 
 } // namespace hxtest
+
+// The whiteboard runs in QML hosts that have a QGuiApplication only (Qt
+// Widgets is linked for QUndoStack alone), so its tests run in one too,
+// although the library's link to Qt Widgets would make QTEST_MAIN build a
+// QApplication.
+#define HXTEST_GUI_MAIN(TestObject)                                                                          \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QGuiApplication app(argc, argv);                                                                     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        TestObject test;                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

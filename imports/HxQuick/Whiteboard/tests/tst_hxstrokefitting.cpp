@@ -2,6 +2,7 @@
 // hand-drawn strokes of 10 to 10,000 points that the chain must follow to
 // within 1.23 units (the squared tolerance of 1.5 allows up to 1.2247).
 #include "hxteststrokes.h"
+#include "hxwhiteboardtest.h"
 
 #include "hxwhiteboardpencilnode.h"
 
@@ -249,5 +250,5 @@ void tst_HxStrokeFitting::pencilNodeUsesTheFit()
     QCOMPARE(node.segments().size(), segments);
 }
 
-QTEST_MAIN(tst_HxStrokeFitting)
+HXTEST_GUI_MAIN(tst_HxStrokeFitting)
 #include "tst_hxstrokefitting.moc"

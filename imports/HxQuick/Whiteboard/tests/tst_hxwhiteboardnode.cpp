@@ -421,5 +421,5 @@ void tst_HxWhiteboardNode::unwritableFolderKeepsOldFile()
     QCOMPARE(pixelAt(*node, {20, 0}).rgb(), QColor(Qt::green).rgb());
 }
 
-QTEST_MAIN(tst_HxWhiteboardNode)
+HXTEST_GUI_MAIN(tst_HxWhiteboardNode)
 #include "tst_hxwhiteboardnode.moc"

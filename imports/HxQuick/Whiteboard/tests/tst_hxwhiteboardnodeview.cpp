@@ -46,6 +46,7 @@ private:
 
 void tst_HxWhiteboardNodeView::newPage()
 {
+    QVERIFY(!qApp->inherits("QApplication"));
     HxWhiteboardNodeView page;
     QVERIFY(!page.isVisible());
     QCOMPARE(page.count(), 0);
@@ -266,5 +267,5 @@ void tst_HxWhiteboardNodeView::pageGoesWithItsHistory()
     QCOMPARE(m_temp.pngFiles().size(), 1);
 }
 
-QTEST_MAIN(tst_HxWhiteboardNodeView)
+HXTEST_GUI_MAIN(tst_HxWhiteboardNodeView)
 #include "tst_hxwhiteboardnodeview.moc"

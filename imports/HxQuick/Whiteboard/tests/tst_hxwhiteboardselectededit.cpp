@@ -308,5 +308,5 @@ void tst_HxWhiteboardSelectedEdit::manyPushesOneFilePerNode()
     QCOMPARE(m_temp.pngFiles().size(), 4);
 }
 
-QTEST_MAIN(tst_HxWhiteboardSelectedEdit)
+HXTEST_GUI_MAIN(tst_HxWhiteboardSelectedEdit)
 #include "tst_hxwhiteboardselectededit.moc"
