@@ -53,6 +53,11 @@ HxWhiteboardSelectedEditPrivate::Snapshot &HxWhiteboardSelectedEditPrivate::snap
     return kind == Color ? colorSnapshot : kind == Width ? widthSnapshot : fontSizeSnapshot;
 }
 
+const HxWhiteboardSelectedEditPrivate::Snapshot &HxWhiteboardSelectedEditPrivate::snapshot(Kind kind) const
+{
+    return kind == Color ? colorSnapshot : kind == Width ? widthSnapshot : fontSizeSnapshot;
+}
+
 QVariant HxWhiteboardSelectedEditPrivate::pushedValue(Kind kind) const
 {
     return kind == Color ? QVariant(color) : QVariant(kind == Width ? width : fontSize);
@@ -60,7 +65,7 @@ QVariant HxWhiteboardSelectedEditPrivate::pushedValue(Kind kind) const
 
 bool HxWhiteboardSelectedEditPrivate::anyDiffers(Kind kind, const QVariant &value) const
 {
-    const Snapshot &nodes = const_cast<HxWhiteboardSelectedEditPrivate *>(this)->snapshot(kind);
+    const Snapshot &nodes = snapshot(kind);
     for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
         if (!sameValue(kind, it.key()->property(propertyName(kind)), value))
             return true;

@@ -19,6 +19,7 @@ public:
 
     static const char *propertyName(Kind kind);
     Snapshot &snapshot(Kind kind);
+    const Snapshot &snapshot(Kind kind) const;
     QVariant pushedValue(Kind kind) const;
     // Whether some selected node of the snapshot differs from the value.
     bool anyDiffers(Kind kind, const QVariant &value) const;
