@@ -43,19 +43,17 @@ void HxWhiteboardNodePrivate::updateGeometry()
     emit q->outlineHitBoxChanged();
 }
 
-// Reuses the pixmap when its pixel size already fits the box at the ratio.
+// Reuses the pixmap when it already has the pixel size the box needs at the
+// ratio. (Hit boxes are rarely whole numbers: compared with the box itself,
+// a pixmap would never be reused.)
 bool HxWhiteboardNodePrivate::prepareBuffer(const QRectF &box, qreal ratio)
 {
-    if (qFuzzyCompare(ratio, 1.0)) {
-        if (buffer.width() != box.width() || buffer.height() != box.height())
-            buffer = QPixmap(box.size().toSize());
-    } else {
-        const QSizeF pixels(box.width() * ratio, box.height() * ratio);
-        if (!qFuzzyCompare(qreal(buffer.width()), pixels.width())
-            || !qFuzzyCompare(qreal(buffer.height()), pixels.height())) {
-            buffer = QPixmap(pixels.toSize());
-            buffer.setDevicePixelRatio(ratio);
-        }
+    const bool unscaled = qFuzzyCompare(ratio, 1.0);
+    const QSize pixels
+        = unscaled ? box.size().toSize() : QSizeF(box.width() * ratio, box.height() * ratio).toSize();
+    if (buffer.size() != pixels || !qFuzzyCompare(buffer.devicePixelRatio(), ratio)) {
+        buffer = QPixmap(pixels);
+        buffer.setDevicePixelRatio(ratio);
     }
     if (buffer.isNull()) {
         qCWarning(lcWhiteboardNode) << "cannot allocate a buffer of" << box.size() << "at ratio" << ratio;

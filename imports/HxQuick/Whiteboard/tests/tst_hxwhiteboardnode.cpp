@@ -11,6 +11,8 @@
 #include "hxwhiteboardrectanglenode.h"
 #include "hxwhiteboardtextnode.h"
 
+#include "hxwhiteboardnode_p.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -68,6 +70,7 @@ private slots:
     void unchangedSetterWritesNothing();
     void twoPointNodeAtInitialWidth();
     void replacedFilesGo();
+    void bufferReusedAtTheSameSize();
     void badPoints();
     void longTextLogsLengthOnly();
     void unwritableFolderKeepsOldFile();
@@ -328,6 +331,21 @@ void tst_HxWhiteboardNode::replacedFilesGo()
         QCOMPARE(m_temp.pngFiles().size(), before + 1);
     }
     QCOMPARE(m_temp.pngFiles().size(), before); // the node took its file along
+}
+
+// The ellipse's box is (-9.5,-9.5) 121 x 71.5: not whole, and still
+// the same pixmap serves every repaint at that size.
+void tst_HxWhiteboardNode::bufferReusedAtTheSameSize()
+{
+    auto node = twoPointNode<HxWhiteboardEllipseNode>({0, 0}, {102, 52.5}, Qt::red, 3);
+    QCOMPARE(node->outlineHitBox(), QRectF(-9.5, -9.5, 121, 71.5));
+    const auto serial = [&] { return HxWhiteboardNodePrivate::get(node.get())->buffer.cacheKey() >> 32; };
+    const qint64 first = serial();
+    node->setColor(Qt::blue);
+    QCOMPARE(serial(), first);
+    QCOMPARE(hxtest::bufferImage(*node).size(), QSize(121, 72)); // rounded
+    node->setWidth(9);
+    QVERIFY(serial() != first);
 }
 
 void tst_HxWhiteboardNode::badPoints()
