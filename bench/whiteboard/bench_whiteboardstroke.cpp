@@ -85,8 +85,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.printRatio("BM_PencilSetPoints", "BM_QPainterPolyline", 0)) {
-        const double ratio = reporter.seconds("BM_PencilSetPoints") / reporter.seconds("BM_QPainterPolyline");
+    if (reporter.printRatio("BM_PencilSetPoints/min_time:2.000", "BM_QPainterPolyline/min_time:2.000", 0)) {
+        const double ratio = reporter.seconds("BM_PencilSetPoints/min_time:2.000")
+            / reporter.seconds("BM_QPainterPolyline/min_time:2.000");
         std::printf("target <= 1.25: %s\n", ratio <= 1.25 ? "met" : "MISSED");
     }
     const double fit = reporter.seconds("BM_FitStroke");
