@@ -38,6 +38,15 @@ std::unique_ptr<Node> twoPointNode(QPointF start, QPointF end, const QColor &col
     return node;
 }
 
+std::unique_ptr<HxWhiteboardNode> pencil(const QVector<QPointF> &points, const QColor &color, double width)
+{
+    auto node = std::make_unique<HxWhiteboardPencilNode>();
+    node->setColor(color);
+    node->setWidth(width);
+    node->setPoints(points);
+    return node;
+}
+
 bool isFinite(const QRectF &r)
 {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
@@ -119,6 +128,9 @@ void tst_HxWhiteboardNode::pixels_data()
     QTest::newRow("ellipse: corner") << 5 << QSize(118, 68) << QPointF(50, 49) << QPointF(2, 2);
     // Arrow (20,100)-(220,100), width 2: the head narrows to its tip at (220,100).
     QTest::newRow("arrow: head") << 4 << QSize(216, 22) << QPointF(215, 100) << QPointF(215, 104);
+    // Pencil through (20,50) ... (120,50), width 10: stroke bounds (15,45)-(125,55).
+    QTest::newRow("pencil: centre") << 1 << QSize(126, 26) << QPointF(70, 50) << QPointF(70, 56);
+    QTest::newRow("pencil: round cap") << 1 << QSize(126, 26) << QPointF(123, 50) << QPointF(124, 54);
     QTest::newRow("arrow: shaft") << 4 << QSize(216, 22) << QPointF(200, 100) << QPointF(100, 104);
 }
 
@@ -136,8 +148,10 @@ void tst_HxWhiteboardNode::pixels()
         node = twoPointNode<HxWhiteboardRectangleNode>({20, 20}, {100, 60}, color, 4);
     else if (type == 5)
         node = twoPointNode<HxWhiteboardEllipseNode>({0, 0}, {100, 50}, color, 2);
-    else
+    else if (type == 4)
         node = twoPointNode<HxWhiteboardArrowNode>({20, 100}, {220, 100}, color, 2);
+    else
+        node = pencil({{20, 50}, {45, 50}, {70, 50}, {95, 50}, {120, 50}}, color, 10);
     QCOMPARE(node->type(), type);
     QCOMPARE(hxtest::bufferImage(*node).size(), size);
     QCOMPARE(node->outlineHitBox().size().toSize(), size);
