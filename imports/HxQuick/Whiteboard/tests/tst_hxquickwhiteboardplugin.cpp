@@ -15,7 +15,7 @@ private slots:
 
 void tst_HxQuickWhiteboardPlugin::importsInAGuiApplication()
 {
-    QVERIFY(!qApp->inherits("QApplication"));
+    QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
     QQmlEngine engine;
     engine.addImportPath(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/imports"));
     QQmlComponent component(&engine);

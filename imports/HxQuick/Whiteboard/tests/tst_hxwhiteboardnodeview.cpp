@@ -46,7 +46,7 @@ private:
 
 void tst_HxWhiteboardNodeView::newPage()
 {
-    QVERIFY(!qApp->inherits("QApplication"));
+    QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
     HxWhiteboardNodeView page;
     QVERIFY(!page.isVisible());
     QCOMPARE(page.count(), 0);
