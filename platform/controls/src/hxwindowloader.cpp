@@ -31,7 +31,7 @@ QQuickWindow *HxWindowLoaderPrivate::create(HxWindowLoader *q)
         return nullptr;
     }
     QQmlComponent component(engine, source);
-    QObject *object = component.create(context);
+    QObject *object = component.isReady() ? component.create(context) : nullptr;
     if (!object) {
         errorString = component.errorString();
         qCWarning(lcWindowLoader) << "cannot create" << source << errorString;
