@@ -27,6 +27,7 @@ Row {
     }
 
     Row {
+        objectName: "supportNumber"
         visible: root.qqNumber !== ""
         height: parent.height
         spacing: 4
