@@ -1,5 +1,6 @@
 #include "hxcontrolstest.h"
 
+#include <QDirIterator>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickView>
@@ -408,6 +409,25 @@ void tst_ControlsBehaviour::catalogueTranslates()
     QVERIFY(translator.load(QStringLiteral(":/translations/HxControls_zh.qm")));
     QCOMPARE(translator.translate("HxWindowButtonBox", "Close"), QStringLiteral("关闭"));
     QCOMPARE(translator.translate("HxMessageDialog", "Cancel"), QStringLiteral("取消"));
+
+    // Every text the module's QML shows has its Chinese form, in the context
+    // of its file.
+    QDirIterator files(QStringLiteral(":/HxQuick/Controls/1.0/qml"), {"*.qml"});
+    const QRegularExpression source(QStringLiteral("qsTr\\(\"([^\"]+)\"\\)"));
+    int texts = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString context = QFileInfo(file.fileName()).baseName();
+        auto it = source.globalMatch(QString::fromUtf8(file.readAll()));
+        while (it.hasNext()) {
+            const QString text = it.next().captured(1);
+            const QString translated = translator.translate(context.toUtf8(), text.toUtf8());
+            QVERIFY2(!translated.isEmpty() && translated != text, qPrintable(context + ": " + text));
+            ++texts;
+        }
+    }
+    QVERIFY(texts >= 10);
 
     QCoreApplication::installTranslator(&translator);
     QScopedPointer<QObject> dialog(create(engine, "HxWarningDialog {}"));

@@ -21,6 +21,7 @@ private slots:
     void titleBarDragsTheWindow_data();
     void titleBarDragsTheWindow();
     void effectsChangeAKnownPicture();
+    void colorIconTintsItsPicture();
 
 private:
     static QQuickItem *findItem(QQuickItem *item, const QString &name);
@@ -179,6 +180,34 @@ void tst_ControlsX11::effectsChangeAKnownPicture()
     const QImage untouched = effectOutput(engine, "HxSmoothEffect smooth: 0", path);
     QCOMPARE(grey(untouched, 7), 0x90);
     QCOMPARE(grey(untouched, 8), 0x70);
+    QCOMPARE(engine.warningList, QStringList());
+}
+
+// Every icon of the module and its users is a single-colour picture drawn in
+// the colour the caller asks for.
+void tst_ControlsX11::colorIconTintsItsPicture()
+{
+    HxControlsTestEngine engine;
+    QQuickView view(&engine, nullptr);
+    view.setColor(Qt::white);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.12\nimport HxQuick.Controls 1.0\n"
+                      "Item { width: 48; height: 24\n"
+                      "  HxColorIcon { width: 24; height: 24; color: \"#00ff00\"\n"
+                      "    source: \"qrc:/HxQuick/Controls/1.0/icons/danger.svg\" }\n"
+                      "  HxColorIcon { x: 24; width: 24; height: 24; color: HxStyle.dangerColor\n"
+                      "    source: \"qrc:/HxQuick/Controls/1.0/icons/danger.svg\" } }",
+                      QUrl());
+    QObject *root = component.create();
+    QVERIFY2(root, qPrintable(component.errorString()));
+    view.setContent(QUrl(), &component, root);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QImage grabbed;
+    QTRY_VERIFY((grabbed = view.grabWindow()).pixel(12, 5) == qRgb(0, 0xff, 0));
+    QCOMPARE(QColor(grabbed.pixel(36, 5)), QColor("#df3c39"));
+    QCOMPARE(grabbed.pixel(1, 1), qRgb(0xff, 0xff, 0xff)); // outside the circle
+    QCOMPARE(engine.warningList, QStringList());
 }
 
 QTEST_MAIN(tst_ControlsX11)
