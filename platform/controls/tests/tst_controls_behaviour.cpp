@@ -59,6 +59,7 @@ private slots:
     void dialogButtonText_data();
     void dialogButtonText();
     void dialogClosedWithoutAnswerRejects();
+    void buttonBoxCloseAsksTheWindow();
     void windowLoaderMakesOneWindow();
     void windowLoaderRefusesBadSources_data();
     void windowLoaderRefusesBadSources();
@@ -138,12 +139,35 @@ void tst_ControlsBehaviour::dialogClosedWithoutAnswerRejects()
     QCOMPARE(accepted.count(), 0);
 }
 
+// Close goes through the window's onClosing, which may refuse it (the ready
+// and stream windows do); settings is only reported.
+void tst_ControlsBehaviour::buttonBoxCloseAsksTheWindow()
+{
+    HxControlsTestEngine engine;
+    QScopedPointer<QObject> root(
+        create(engine,
+               "Window { id: w; width: 400; height: 200; property int closings: 0; property int settings: 0\n"
+               "  onClosing: { close.accepted = false; closings++ }\n"
+               "  HxWindowButtonBox { anchors.right: parent.right; window: w; settingsButtonVisible: true\n"
+               "    maximizeButtonVisible: false; onSettingsClicked: w.settings++ } }"));
+    QVERIFY(root);
+    auto *window = qobject_cast<QQuickWindow *>(root.data());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!child(window, "maximizeButton")->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(child(window, "closeButton")));
+    QTRY_COMPARE(root->property("closings").toInt(), 1);
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(child(window, "settingsButton")));
+    QCOMPARE(root->property("settings").toInt(), 1);
+    QCOMPARE(root->property("closings").toInt(), 1);
+}
+
 void tst_ControlsBehaviour::windowLoaderMakesOneWindow()
 {
     HxControlsTestEngine engine;
-    QScopedPointer<QObject> loader(create(engine,
-                                          "HxWindowLoader { property int made: 0; onWindowCreated: made++\n"
-                                          "  source: \"data:text/plain,\" }"));
+    QScopedPointer<QObject> loader(
+        create(engine, "HxWindowLoader { property int made: 0; onWindowCreated: made++ }"));
     QVERIFY(loader);
     QTemporaryDir dir;
     QFile file(dir.filePath("Win.qml"));
