@@ -51,7 +51,7 @@ Item {
                 width: Math.min(label.implicitWidth + 56, Math.max(200, root.width - 40))
                 height: 40
                 radius: 4
-                color: Qt.lighter(tone, 1.9)
+                color: Qt.tint("#ffffff", Qt.rgba(tone.r, tone.g, tone.b, 0.12))
                 border.width: 1
                 border.color: tone
                 HxColorIcon {
