@@ -3,7 +3,7 @@
 #include "hxmqttservice.h"
 
 #include "hxtestbroker.h"
-#include "hxtestlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxtestmqttclient.h"
 #include "hxtestutils.h"
 

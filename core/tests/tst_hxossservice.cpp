@@ -2,7 +2,7 @@
 #include "hxossservice.h"
 
 #include "hxtesthttpserver.h"
-#include "hxtestlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxtestutils.h"
 
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 #include "hxwebservice.h"
 
 #include "hxtesthttpserver.h"
-#include "hxtestlogcapture.h"
+#include <hxtestlogcapture.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

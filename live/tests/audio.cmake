@@ -8,7 +8,7 @@ hx_add_test(tst_live_audiomixer
   TIMEOUT 60 LABELS live)
 
 hx_add_test(tst_live_audiocapturers
-  SOURCES tst_live_audiocapturers.cpp hxlivelogcapture.h hxlivetestsinks.h
+  SOURCES tst_live_audiocapturers.cpp hxlivetestsinks.h
   LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)

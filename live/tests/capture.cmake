@@ -2,11 +2,11 @@
 # over blocks that the tests make. The capture renders QML offscreen with the
 # software scene graph.
 hx_add_test(tst_live_videocapturer
-  SOURCES tst_live_videocapturer.cpp hxlivelogcapture.h hxlivepushblock.h
+  SOURCES tst_live_videocapturer.cpp hxlivepushblock.h
   LIBS Hx::MivonLivePrivate mediasdk HxQuickEffects MivonCore Qt5::Quick
   TIMEOUT 90 LABELS live)
 
 hx_add_test(tst_live_memorysource
-  SOURCES tst_live_memorysource.cpp hxlivelogcapture.h hxlivepushblock.h hxlivetestsurface.h
+  SOURCES tst_live_memorysource.cpp hxlivepushblock.h hxlivetestsurface.h
   LIBS MivonLive Qt5::Multimedia
   TIMEOUT 60 LABELS live)

@@ -2,7 +2,7 @@
 # player base and the custom events. The tests drive the SDK's callbacks
 # through the private classes, hence the private include folder.
 hx_add_test(tst_live_framework
-  SOURCES tst_live_framework.cpp hxlivelogcapture.h
+  SOURCES tst_live_framework.cpp
   LIBS Hx::MivonLivePrivate mediasdk Qt5::Multimedia
   TIMEOUT 60 LABELS live)
 

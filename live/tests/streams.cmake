@@ -1,5 +1,5 @@
 # The RTMP push and pull streams, against a private nginx-rtmp server.
-set(live_stream_test_sources hxlivelogcapture.h hxlivetestsource.h hxlivertmpprobe.h)
+set(live_stream_test_sources hxlivetestsource.h hxlivertmpprobe.h)
 
 hx_add_test(tst_live_pushstream
   SOURCES tst_live_pushstream.cpp ${live_stream_test_sources}

@@ -3,7 +3,7 @@
 // microphone "virt_mic_in" hears a tone, the media SDK on its virtual
 // microphones. Also the level they report.
 #include "conmictoneplayer.h"
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsinks.h"
 
 #include <hxaudiocapturer.h>
@@ -126,7 +126,7 @@ void tst_LiveAudioCapturers::levelRingAverage()
 
 void tst_LiveAudioCapturers::webRtcCapturerHearsTheMicrophone()
 {
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     TestWebRtcCapturer capturer;
     HxLiveTestAudioSink sink;
     capturer.addSink(&sink);
@@ -234,7 +234,7 @@ void tst_LiveAudioCapturers::sdkCapturerMovesToAnotherDevice()
 {
     if (!m_sdkCapture)
         QSKIP("the media SDK's audio capture family answers -1 (not built)");
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     HxAudioCapturerSdk capturer;
     HxLiveTestAudioSink sink;
     capturer.addSink(&sink);
@@ -289,7 +289,7 @@ void tst_LiveAudioCapturers::sdkCapturerOfAMissingDevice()
         QSKIP("the media SDK's audio capture family answers -1 (not built)");
     // The SDK opens the device on its capture thread: a missing one comes
     // back as an info event, and the capturer stays active without sound.
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     HxAudioCapturerSdk capturer;
     HxLiveTestAudioSink sink;
     capturer.addSink(&sink);

@@ -1,6 +1,6 @@
 // The audio player over the media SDK's audio file, on files that ffmpeg
 // makes: PCM to the sinks, and the controls.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsinks.h"
 
 #include <hxaudioplayer.h>
@@ -38,7 +38,7 @@ private Q_SLOTS:
 private:
     void start(const QString &file);
 
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
     QTemporaryDir m_dir;
     QString m_longFile; // 10 s
     QString m_shortFile; // 2 s
@@ -52,7 +52,7 @@ void tst_LiveAudioPlayer::initTestCase()
     if (!probe)
         QSKIP("needs the media SDK's audio file");
     HX_ReleaseAudioFile(probe);
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
     QVERIFY(m_dir.isValid());
     HxTestMediaOptions options;
     options.video = false;

@@ -1,6 +1,6 @@
 // The media framework: SDK lifetime, info and log callbacks, sources and
 // sinks, players' properties and the custom events.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 
 #include <hxaudioframeevent.h>
 #include <hxaudiosink.h>
@@ -204,12 +204,12 @@ private Q_SLOTS:
 
 private:
     // Installed after Qt Test's own message handler, which it feeds.
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
 };
 
 void tst_LiveFramework::initTestCase()
 {
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
 }
 
 void tst_LiveFramework::sdkIsInitialisedByTheFirstObjectOnly()

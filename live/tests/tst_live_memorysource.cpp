@@ -1,6 +1,6 @@
 // The shared-memory frame source, over blocks that the test writes as a
 // producing process would.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivepushblock.h"
 #include "hxlivetestsurface.h"
 
@@ -157,7 +157,7 @@ void tst_LiveMemorySource::aNewSizeGetsANewFrame()
 void tst_LiveMemorySource::surfaceThatRefusesTheFormat()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     StrictSurface surface;
     HxMemorySource source;
     source.setSurface(&surface);
@@ -174,7 +174,7 @@ void tst_LiveMemorySource::surfaceThatRefusesTheFormat()
 
 void tst_LiveMemorySource::missingBlock()
 {
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     HxMemorySource source;
     const QString name = HxLivePushBlock::uniqueName(QStringLiteral("missing"));
     source.setMemoryName(name);
@@ -198,7 +198,7 @@ void tst_LiveMemorySource::emptyNameLetsTheBlockGoQuietly()
     source.setMemoryName(block.name());
     writeFrame(block, 1, QVideoFrame::Format_YUV420P, 320, 240, i420(320, 240, char(5)));
     QTRY_COMPARE(surface.frames, 1);
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     source.setMemoryName(QString());
     QVERIFY2(log.matching(QStringLiteral("Hx.MemorySource")).isEmpty(), qPrintable(log.text()));
     writeFrame(block, 2, QVideoFrame::Format_YUV420P, 320, 240, i420(320, 240, char(6)));

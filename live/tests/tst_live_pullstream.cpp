@@ -1,7 +1,7 @@
 // The RTMP pull stream on streams that ffmpeg publishes to a real nginx-rtmp
 // server: pictures on a video surface, the received byte rate, the output
 // device, and what it does when the publisher goes and comes back.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsurface.h"
 
 #include <hxpullstream.h>
@@ -59,7 +59,7 @@ private Q_SLOTS:
 private:
     HxTestProcess *publish(const QString &name, const QSize &size = QSize(320, 240));
 
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
     std::unique_ptr<HxTestRtmpServer> m_server;
 };
 
@@ -71,7 +71,7 @@ void tst_LivePullStream::initTestCase()
     HX_ReleasePullEx(probe);
     if (HxTestFfmpeg::ffmpegProgram().isEmpty())
         QSKIP("ffmpeg is not installed");
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
     m_server = std::make_unique<HxTestRtmpServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 }

@@ -2,7 +2,7 @@
 // that fails, a stream switched off while it is being set up, SDK events, and
 // a change of resolution.
 #include "hxlivegateproxy.h"
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsource.h"
 
 #include <hxpushstream.h>
@@ -100,7 +100,7 @@ private Q_SLOTS:
     void switchedOffDuringTheRestart();
 
 private:
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
     std::unique_ptr<HxTestRtmpServer> m_server;
 };
 
@@ -110,7 +110,7 @@ void tst_LivePushRetry::initTestCase()
     if (!probe)
         QSKIP("needs the media SDK's push session");
     HX_ReleasePush(probe);
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
     m_server = std::make_unique<HxTestRtmpServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 }

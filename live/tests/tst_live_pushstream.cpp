@@ -1,7 +1,7 @@
 // The RTMP push stream against a real nginx-rtmp server: what it sets up for
 // each resolution, what reaches the server, the statistics, and what it does
 // with an empty or secret-bearing URL and with pictures of the wrong size.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivertmpprobe.h"
 #include "hxlivetestsource.h"
 
@@ -34,7 +34,7 @@ private Q_SLOTS:
 private:
     QString streamUrl(const QString &name) const { return m_server->rtmpUrl(name); }
 
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
     std::unique_ptr<HxTestRtmpServer> m_server;
 };
 
@@ -46,7 +46,7 @@ void tst_LivePushStream::initTestCase()
     HX_ReleasePush(probe);
     if (HxTestFfmpeg::ffprobeProgram().isEmpty())
         QSKIP("ffprobe is not installed");
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
     m_server = std::make_unique<HxTestRtmpServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 }

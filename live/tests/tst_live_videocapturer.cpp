@@ -1,6 +1,6 @@
 // The item capture: a QML scene grabbed through the grabbing effect source
 // into push frame blocks that the test makes, as the core process would.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivepushblock.h"
 
 #include <hxshadereffectsource.h>
@@ -218,7 +218,7 @@ void tst_LiveVideoCapturer::writesEachNewPictureIntoItsBlock()
     QString name;
     const std::unique_ptr<HxLivePushBlock> block = HxLivePushBlock::forSize(resolution, &name);
     QVERIFY(block->isValid());
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     m_capturer->setResolution(resolution);
     m_capturer->setMemoryName(name);
     m_capturer->setActive(true);
@@ -285,7 +285,7 @@ void tst_LiveVideoCapturer::attachingIsTriedAgainUntilTheBlockExists()
 {
     const QSize resolution(640, 360);
     const QString name = HxLivePushBlock::pushName(resolution);
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     m_capturer->setResolution(resolution);
     m_capturer->setMemoryName(name);
     m_capturer->setActive(true);

@@ -1,6 +1,6 @@
 // The video player over the media SDK's file player, on files that ffmpeg
 // makes: pictures on a surface, PCM to the sinks, and the controls.
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsinks.h"
 #include "hxlivetestsurface.h"
 
@@ -41,7 +41,7 @@ private:
     // A started player on `file`, with the surface and the sink attached.
     void start(const QString &file);
 
-    std::unique_ptr<HxLiveLogCapture> m_log;
+    std::unique_ptr<HxTestLogCapture> m_log;
     QTemporaryDir m_dir;
     QString m_longFile; // 10 s
     QString m_shortFile; // 2 s
@@ -57,7 +57,7 @@ void tst_LiveVideoPlayer::initTestCase()
         QSKIP("needs the media SDK's file player (LocalPlayer)");
     HX_ReleaseLocalPlayer(probe);
     HxMediaPlayer::registerMetatypes();
-    m_log = std::make_unique<HxLiveLogCapture>();
+    m_log = std::make_unique<HxTestLogCapture>();
     QVERIFY(m_dir.isValid());
     HxTestMediaOptions options;
     options.videoSize = QSize(320, 240);

@@ -3,7 +3,7 @@
 // hook), its reports become the response maps, and a push and a pull of
 // their own connect to each other on loopback through those maps.
 #include "conmictoneplayer.h"
-#include "hxlivelogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxlivetestsinks.h"
 
 #include <hxpullstreamwebrtc.h>
@@ -171,7 +171,7 @@ void tst_LiveWebRtc::cleanupTestCase()
 
 void tst_LiveWebRtc::theLibraryComesUpWithTheFirstMediaObject()
 {
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     TestPush push;
     QTRY_VERIFY_WITH_TIMEOUT(!log.matching(QStringLiteral("GlobalObserver: 0 ready")).isEmpty(), 10000);
     QVERIFY2(log.matching(QStringLiteral("GlobalObserver: 2")).isEmpty(), qPrintable(log.text()));
@@ -488,7 +488,7 @@ void tst_LiveWebRtc::theSameCallOpenedAgainEndsItsFirstRole()
 void tst_LiveWebRtc::sdpsAreLoggedByLengthOnly()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("Hx.*.debug=true\nconmic.debug=true"));
-    HxLiveLogCapture log;
+    HxTestLogCapture log;
     TestPush push;
     Responses responses(&push);
     push.setCallRequest(request(QStringLiteral("join")));

@@ -3,7 +3,7 @@
 # connect to each other on 127.0.0.1, with a private PulseAudio daemon whose
 # default microphone hears a tone.
 hx_add_test(tst_live_webrtc
-  SOURCES tst_live_webrtc.cpp hxlivelogcapture.h hxlivetestsinks.h
+  SOURCES tst_live_webrtc.cpp hxlivetestsinks.h
   LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)

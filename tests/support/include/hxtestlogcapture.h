@@ -8,16 +8,16 @@
 // Keeps every log line of the process while it lives, as
 // "<level> <category> <message>" (level: D, I, W, C, F); the lines still reach
 // the test's own output.
-class HxLiveLogCapture
+class HxTestLogCapture
 {
 public:
-    HxLiveLogCapture()
+    HxTestLogCapture()
     {
         std::lock_guard<std::mutex> locker(lock());
         s_current = this;
-        m_previous = qInstallMessageHandler(&HxLiveLogCapture::handle);
+        m_previous = qInstallMessageHandler(&HxTestLogCapture::handle);
     }
-    ~HxLiveLogCapture()
+    ~HxTestLogCapture()
     {
         std::lock_guard<std::mutex> locker(lock());
         qInstallMessageHandler(m_previous);
@@ -52,7 +52,7 @@ private:
         QtMessageHandler previous = nullptr;
         {
             std::lock_guard<std::mutex> locker(lock());
-            HxLiveLogCapture *self = s_current;
+            HxTestLogCapture *self = s_current;
             if (!self)
                 return;
             static const char levels[] = {'D', 'W', 'C', 'F', 'I'};
@@ -67,7 +67,7 @@ private:
             previous(type, context, message);
     }
 
-    static inline HxLiveLogCapture *s_current = nullptr;
+    static inline HxTestLogCapture *s_current = nullptr;
     QtMessageHandler m_previous = nullptr;
     QStringList m_lines;
 };
