@@ -2,7 +2,7 @@
 #include "hxlivekernel_p.h"
 
 #include "hxaudioplayerreplica.h"
-#include "hxdesktopfit.h"
+#include "hxdesktopcapture.h"
 #include "hxfieldeffectreplica.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfigreplica.h"
@@ -18,12 +18,9 @@
 #include <hxpushstreamwebrtc.h>
 #include <hxvideocapturer.h>
 #include <hxvideoplayer.h>
-#include <hxx11window.h>
 
 #include <QDateTime>
 #include <QTimer>
-
-#include <libyuv.h>
 
 #include <cstring>
 #include <type_traits>
@@ -229,32 +226,9 @@ void HxLiveKernelPrivate::bindTicks()
 
 void HxLiveKernelPrivate::captureDesktop()
 {
-    // Grabbing more often than pictures go out would only be thrown away.
-    if (lastDesktopGrab.isValid() && lastDesktopGrab.elapsed() < presentTimer->interval())
-        return;
-    const int W = captureResolution.width(), H = captureResolution.height();
-    QRect window;
     // A window that has gone, or whose rectangle cannot be read, skips the
     // tick; the last picture stays.
-    if (W <= 0 || H <= 0 || (W | H) & 1 || syncFrame.size() != W * H * 3 / 2
-        || !HxX11Window::windowRect(quint32(sharedWindow), &window))
-        return;
-    const QRect area = HxDesktopFit::sourceArea(window);
-    const QRect target = HxDesktopFit::destination(area.size(), captureResolution);
-    if (target.isEmpty())
-        return;
-    const QImage grabbed = HxX11Window::grabScreen(area);
-    if (grabbed.isNull())
-        return;
-    lastDesktopGrab.start();
-    desktopPixels.resize(W * H * 4);
-    std::memset(desktopPixels.data(), 0, size_t(desktopPixels.size()));
-    auto *pixels = reinterpret_cast<uint8_t *>(desktopPixels.data());
-    libyuv::ARGBScale(grabbed.constBits(), grabbed.bytesPerLine(), grabbed.width(), grabbed.height(),
-                      pixels + (target.y() * W + target.x()) * 4, W * 4, target.width(), target.height(),
-                      libyuv::kFilterBilinear);
-    int size = 0;
-    HxVideoCapturer::rgb2yuv420(pixels, W, H, 0, syncFrame.data(), W, H, size);
+    desktop.captureIfDue(quint32(sharedWindow), captureResolution, syncFrame, presentTimer->interval());
 }
 
 HxLiveKernel::HxLiveKernel(QObject *parent)
@@ -334,7 +308,7 @@ void HxLiveKernel::setDesktopShareHwnd(int id)
     if (id == d->sharedWindow)
         return;
     d->sharedWindow = id;
-    d->lastDesktopGrab.invalidate();
+    d->desktop.restart();
 }
 
 void HxLiveKernel::switchTicks(bool on)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "hxdesktopcapture.h"
 #include "hxlivekernel.h"
 #include "hxpushframereader.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRect>
 
@@ -58,9 +58,7 @@ public:
     QSize captureResolution;
     HxPushFrameReader block;
     int sharedWindow = -1;
-    // The desktop is grabbed as often as pictures are presented.
-    QElapsedTimer lastDesktopGrab;
-    QByteArray desktopPixels;
+    HxDesktopCapture desktop;
 
     Q_DECLARE_PUBLIC(HxLiveKernel)
 };
