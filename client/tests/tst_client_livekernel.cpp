@@ -14,6 +14,7 @@
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
 #include "hxnodechannel.h"
+#include "hxtestlogcapture.h"
 #include "hxvideoplayeradaptor.h"
 
 #include <hxtestffmpeg.h>
@@ -183,6 +184,7 @@ private slots:
     void presentIntervalFollowsResolution();
     void pushCarriesBlockFramesAndMicrophone_data();
     void pushCarriesBlockFramesAndMicrophone();
+    void newResolutionDuringPushFollowsTheNewBlock();
     void desktopShareShowsTheFittedWindow();
     void noServerCancelsThePush();
     void playersFollowTheirInterfaces();
@@ -333,6 +335,31 @@ void tst_ClientLiveKernel::pushCarriesBlockFramesAndMicrophone()
     for (const QPoint &point : {QPoint(480, 270), QPoint(20, 20), QPoint(940, 520)})
         QVERIFY2(near(received.at(point.x(), point.y()), QColor(200, 40, 90)),
                  qPrintable(describe(received.at(point.x(), point.y()))));
+}
+
+void tst_ClientLiveKernel::newResolutionDuringPushFollowsTheNewBlock()
+{
+    HxTestLogCapture log("Hx.LiveKernel");
+    startKernel();
+    FrameWriter writer(m_live, 18, QByteArray("\x20\x60\xd0\xff", 4));
+    startPush(QStringLiteral("resized"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_live->pushing(), 15000);
+    const QString first = m_live->activePushMemoryName();
+    QTRY_COMPARE(log.count(QStringLiteral("attach memory: ") + first), 1);
+
+    m_live->setPushResolution(QSize(1280, 720));
+    const QString second = m_live->activePushMemoryName();
+    QVERIFY(second.startsWith(QLatin1String("push_1280x720_")));
+    QTRY_COMPARE(log.count(QStringLiteral("reset syncFrame: 1280 * 720 * 3 / 2 = 1382400")), 1);
+    QTRY_COMPARE(log.count(QStringLiteral("detach memory: ") + second), 1);
+    QTRY_COMPARE(log.count(QStringLiteral("attach memory: ") + second), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(HxLiveConfigReplica::instance()->pushing(), 20000);
+    const Received received
+        = receive(m_server.rtmpUrl(QStringLiteral("resized")), QSize(1280, 720), m_run.path());
+    QVERIFY2(received.hasVideo(QStringLiteral("h264"), QSize(1280, 720)), qPrintable(received.log));
+    QVERIFY2(near(received.at(640, 360), QColor(0x20, 0x60, 0xd0)),
+             qPrintable(describe(received.at(640, 360))));
+    m_live->setPushResolution(QSize(960, 540));
 }
 
 void tst_ClientLiveKernel::desktopShareShowsTheFittedWindow()
