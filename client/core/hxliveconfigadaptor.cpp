@@ -1,11 +1,34 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigadaptor_p.h"
 
-#include <mvscheduler.h>
+#include "hxkerneladaptor.h"
+
+#include <QLoggingCategory>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcLiveConfigAdaptor, "Hx.LiveConfigadaptor")
 
 namespace {
 
+constexpr int PushTimeoutMs = 20000;
+
 HxLiveConfigAdaptor *s_instance = nullptr;
+
+const char *yesNo(bool value)
+{
+    return value ? "true" : "false";
+}
+
+QByteArray local(const QString &text)
+{
+    return text.toLocal8Bit();
+}
+
+// The "type" entry of a call map, as the log shows it.
+QByteArray callType(const QVariantMap &map)
+{
+    return local(map.value(QStringLiteral("type")).toString());
+}
 
 } // namespace
 
@@ -18,6 +41,11 @@ HxLiveConfigAdaptor::HxLiveConfigAdaptor(HxLiveConfigAdaptorPrivate &dd, QObject
     : QObject(parent)
     , d_ptr(&dd)
 {
+    Q_D(HxLiveConfigAdaptor);
+    d->pushTimeout = new QTimer(this);
+    d->pushTimeout->setSingleShot(true);
+    d->pushTimeout->setInterval(PushTimeoutMs);
+    connect(d->pushTimeout, &QTimer::timeout, this, [d] { d->cancelPush(); });
     s_instance = this;
 }
 
@@ -236,11 +264,145 @@ int HxLiveConfigAdaptor::upFlow() const
     return d->upFlow;
 }
 
+// Frame blocks.
+
+QString HxLiveConfigAdaptorPrivate::blockName(const char *kind, const QSize &size)
+{
+    return QStringLiteral("%1_%2x%3_%4")
+        .arg(QLatin1String(kind))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(qHash(QUuid::createUuid(), 0), 8, 16, QLatin1Char('0'));
+}
+
+QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSize &size,
+                                                const QString &currentName)
+{
+    if (!on || size.width() < 0 || size.height() < 0) {
+        qCInfo(lcLiveConfigAdaptor, "delete %sMemory: %s", block.kind, local(currentName).constData());
+        block.memory.reset();
+        return {};
+    }
+    block.memory.reset();
+    const QString name = blockName(block.kind, size);
+    // A size past int cannot be a block; it fails like any refused block
+    // instead of wrapping round to a small one.
+    const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
+    auto memory = QSharedPointer<QSharedMemory>::create(name);
+    if (pixelBytes <= INT_MAX - 1024 && memory->create(int(pixelBytes) + 1024, QSharedMemory::ReadWrite)) {
+        qCInfo(lcLiveConfigAdaptor, "create %sMemory: %s, %lld + 1024 bytes", block.kind,
+               local(name).constData(), pixelBytes);
+        block.memory = memory;
+        return name;
+    }
+    qCWarning(lcLiveConfigAdaptor, "create %sMemory failed: %s, %lld + 1024 bytes", block.kind,
+              local(name).constData(), pixelBytes);
+    return {};
+}
+
+void HxLiveConfigAdaptorPrivate::updatePushBlock()
+{
+    Q_Q(HxLiveConfigAdaptor);
+    const QString name = updateBlock(pushBlock, activePush, pushResolution, activePushMemoryName);
+    if (name != activePushMemoryName) {
+        activePushMemoryName = name;
+        emit q->activePushMemoryNameChanged(name);
+    }
+    if (activePush && pushResolution.width() >= 0 && pushResolution.height() >= 0 && !pushBlock.memory) {
+        // Without a block the push would run without pictures, and once it
+        // counted as live nothing would end it: it ends now, as a
+        // cancelled push, after the setter that got here has finished.
+        QTimer::singleShot(0, q, [this] {
+            if (activePush && !pushBlock.memory)
+                cancelPush();
+        });
+    }
+}
+
+void HxLiveConfigAdaptorPrivate::updatePullBlock()
+{
+    Q_Q(HxLiveConfigAdaptor);
+    const QString name = updateBlock(pullBlock, activePull, pullResolution, activePullMemoryName);
+    if (name != activePullMemoryName) {
+        activePullMemoryName = name;
+        emit q->activePullMemoryNameChanged(name);
+    }
+}
+
+void HxLiveConfigAdaptorPrivate::switchPullOffInPlace()
+{
+    Q_Q(HxLiveConfigAdaptor);
+    qCInfo(lcLiveConfigAdaptor, "set activePull: false");
+    activePull = false;
+    emit q->activePullChanged(false);
+    updatePullBlock();
+}
+
+void HxLiveConfigAdaptorPrivate::cancelPush()
+{
+    Q_Q(HxLiveConfigAdaptor);
+    q->setActivePush(false);
+    emit q->pushCanceled();
+}
+
+// Setters: an equal value does nothing at all.
+
+#define HX_LIVE_BOOL_SETTER(Name, member, line)                                                              \
+    void HxLiveConfigAdaptor::set##Name(bool value)                                                          \
+    {                                                                                                        \
+        Q_D(HxLiveConfigAdaptor);                                                                            \
+        if (d->member == value)                                                                              \
+            return;                                                                                          \
+        qCInfo(lcLiveConfigAdaptor, line "%s", yesNo(value));                                                \
+        d->member = value;                                                                                   \
+        emit member##Changed(value);                                                                         \
+    }
+HX_LIVE_BOOL_SETTER(Pulling, pulling, "set pulling: ")
+HX_LIVE_BOOL_SETTER(MixerChannel1Mute, mixerChannel1Mute, "set mixerChannel1Mute: ")
+HX_LIVE_BOOL_SETTER(MixerChannel2Mute, mixerChannel2Mute, "set mixerChannel2Mute: ")
+HX_LIVE_BOOL_SETTER(MixerChannel3Mute, mixerChannel3Mute, "set mixerChannel3Mute: ")
+#undef HX_LIVE_BOOL_SETTER
+
+// The values the live core reports, many times a second: stored without a
+// log line.
+#define HX_LIVE_QUIET_SETTER(Name, member)                                                                   \
+    void HxLiveConfigAdaptor::set##Name(int value)                                                           \
+    {                                                                                                        \
+        Q_D(HxLiveConfigAdaptor);                                                                            \
+        if (d->member == value)                                                                              \
+            return;                                                                                          \
+        d->member = value;                                                                                   \
+        emit member##Changed(value);                                                                         \
+    }
+HX_LIVE_QUIET_SETTER(PushFps, pushFps)
+HX_LIVE_QUIET_SETTER(PullFps, pullFps)
+HX_LIVE_QUIET_SETTER(SampleVolume, sampleVolume)
+HX_LIVE_QUIET_SETTER(DownFlow, downFlow)
+HX_LIVE_QUIET_SETTER(UpFlow, upFlow)
+#undef HX_LIVE_QUIET_SETTER
+
+#define HX_LIVE_VOLUME_SETTER(Name, member, line)                                                            \
+    void HxLiveConfigAdaptor::set##Name(int value)                                                           \
+    {                                                                                                        \
+        Q_D(HxLiveConfigAdaptor);                                                                            \
+        value = qBound(0, value, 100);                                                                       \
+        if (d->member == value)                                                                              \
+            return;                                                                                          \
+        qCInfo(lcLiveConfigAdaptor, line "%d", value);                                                       \
+        d->member = value;                                                                                   \
+        emit member##Changed(value);                                                                         \
+    }
+HX_LIVE_VOLUME_SETTER(MixerChannel1Volume, mixerChannel1Volume, "set mixerChannel1Volume: ")
+HX_LIVE_VOLUME_SETTER(MixerChannel2Volume, mixerChannel2Volume, "set mixerChannel2Volume: ")
+HX_LIVE_VOLUME_SETTER(MixerChannel3Volume, mixerChannel3Volume, "set mixerChannel3Volume: ")
+#undef HX_LIVE_VOLUME_SETTER
+
 void HxLiveConfigAdaptor::setAudioDeviceEnabled(bool audioDeviceEnabled)
 {
     Q_D(HxLiveConfigAdaptor);
     if (d->audioDeviceEnabled == audioDeviceEnabled)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set audioDeviceEnabled: %s", yesNo(audioDeviceEnabled));
     d->audioDeviceEnabled = audioDeviceEnabled;
     emit audioDeviceEnabledChanged();
 }
@@ -250,6 +412,7 @@ void HxLiveConfigAdaptor::setVideoDeviceEnabled(bool videoDeviceEnabled)
     Q_D(HxLiveConfigAdaptor);
     if (d->videoDeviceEnabled == videoDeviceEnabled)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set videoDeviceEnabled: %s", yesNo(videoDeviceEnabled));
     d->videoDeviceEnabled = videoDeviceEnabled;
     emit videoDeviceEnabledChanged();
 }
@@ -259,6 +422,7 @@ void HxLiveConfigAdaptor::setAudioDeviceName(const QString &audioDeviceName)
     Q_D(HxLiveConfigAdaptor);
     if (d->audioDeviceName == audioDeviceName)
         return;
+    qCDebug(lcLiveConfigAdaptor, "set audioDeviceName: %s\n", audioDeviceName.toUtf8().constData());
     d->audioDeviceName = audioDeviceName;
     emit audioDeviceNameChanged(audioDeviceName);
 }
@@ -268,6 +432,7 @@ void HxLiveConfigAdaptor::setVideoDeviceName(const QString &videoDeviceName)
     Q_D(HxLiveConfigAdaptor);
     if (d->videoDeviceName == videoDeviceName)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set videoDeviceName: %s", videoDeviceName.toUtf8().constData());
     d->videoDeviceName = videoDeviceName;
     emit videoDeviceNameChanged(videoDeviceName);
 }
@@ -277,6 +442,7 @@ void HxLiveConfigAdaptor::setVideoMinimumRate(double videoMinimumRate)
     Q_D(HxLiveConfigAdaptor);
     if (qFuzzyCompare(d->videoMinimumRate, videoMinimumRate))
         return;
+    qCInfo(lcLiveConfigAdaptor, "set videoMinimumRate: %f", videoMinimumRate);
     d->videoMinimumRate = videoMinimumRate;
     emit videoMinimumRateChanged();
 }
@@ -286,6 +452,8 @@ void HxLiveConfigAdaptor::setVideoResolution(const QSize &videoResolution)
     Q_D(HxLiveConfigAdaptor);
     if (d->videoResolution == videoResolution)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set videoResolution: %dx%d", videoResolution.width(),
+           videoResolution.height());
     d->videoResolution = videoResolution;
     emit videoResolutionChanged();
 }
@@ -295,6 +463,7 @@ void HxLiveConfigAdaptor::setVideoMaximumRate(double videoMaximumRate)
     Q_D(HxLiveConfigAdaptor);
     if (qFuzzyCompare(d->videoMaximumRate, videoMaximumRate))
         return;
+    qCInfo(lcLiveConfigAdaptor, "set videoMaximumRate: %f", videoMaximumRate);
     d->videoMaximumRate = videoMaximumRate;
     emit videoMaximumRateChanged();
 }
@@ -304,6 +473,7 @@ void HxLiveConfigAdaptor::setLivePushUrl(const QUrl &livePushUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePushUrl == livePushUrl)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set livePushUrl: %s", livePushUrl.toString().toUtf8().constData());
     d->livePushUrl = livePushUrl;
     emit livePushUrlChanged(livePushUrl);
 }
@@ -313,6 +483,7 @@ void HxLiveConfigAdaptor::setLivePullUrl(const QUrl &livePullUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePullUrl == livePullUrl)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set livePullUrl: %s", livePullUrl.toString().toUtf8().constData());
     d->livePullUrl = livePullUrl;
     emit livePullUrlChanged(livePullUrl);
 }
@@ -322,17 +493,29 @@ void HxLiveConfigAdaptor::setSitterMode(bool sitterMode)
     Q_D(HxLiveConfigAdaptor);
     if (d->sitterMode == sitterMode)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set sitterMode: %s", yesNo(sitterMode));
     d->sitterMode = sitterMode;
     emit sitterModeChanged(sitterMode);
+    if (sitterMode && d->activePush)
+        qCWarning(lcLiveConfigAdaptor, "Set sitter mode in pushing.");
 }
 
 void HxLiveConfigAdaptor::setActivePush(bool activePush)
 {
     Q_D(HxLiveConfigAdaptor);
+    qCDebug(lcLiveConfigAdaptor, "HxLiveConfigAdaptor::setActivePush %s", yesNo(activePush));
     if (d->activePush == activePush)
         return;
+    if (activePush && d->activePull)
+        d->switchPullOffInPlace();
+    qCInfo(lcLiveConfigAdaptor, "set activePush: %s", yesNo(activePush));
     d->activePush = activePush;
     emit activePushChanged(activePush);
+    d->updatePushBlock();
+    if (activePush)
+        d->pushTimeout->start();
+    else
+        d->pushTimeout->stop();
 }
 
 void HxLiveConfigAdaptor::setActivePull(bool activePull)
@@ -340,17 +523,27 @@ void HxLiveConfigAdaptor::setActivePull(bool activePull)
     Q_D(HxLiveConfigAdaptor);
     if (d->activePull == activePull)
         return;
+    if (activePull && d->activePush)
+        setActivePush(false);
+    qCInfo(lcLiveConfigAdaptor, "set activePull: %s", yesNo(activePull));
     d->activePull = activePull;
     emit activePullChanged(activePull);
+    d->updatePullBlock();
 }
 
 void HxLiveConfigAdaptor::setActivePusher(const QString &activePusher)
 {
     Q_D(HxLiveConfigAdaptor);
-    if (d->activePusher == activePusher)
+    if ((activePusher.isEmpty() && d->activePush) || d->activePusher == activePusher)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set activePusher: %s", local(activePusher).constData());
     d->activePusher = activePusher;
     emit activePusherChanged(activePusher);
+    if (d->sitterMode) {
+        qCInfo(lcLiveConfigAdaptor, "set sitterMode: false");
+        d->sitterMode = false;
+        emit sitterModeChanged(false);
+    }
 }
 
 void HxLiveConfigAdaptor::setPushResolution(const QSize &pushResolution)
@@ -358,8 +551,10 @@ void HxLiveConfigAdaptor::setPushResolution(const QSize &pushResolution)
     Q_D(HxLiveConfigAdaptor);
     if (d->pushResolution == pushResolution)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set pushResolution: %dx%d", pushResolution.width(), pushResolution.height());
     d->pushResolution = pushResolution;
     emit pushResolutionChanged(pushResolution);
+    d->updatePushBlock();
 }
 
 void HxLiveConfigAdaptor::setPullResolution(const QSize &pullResolution)
@@ -367,8 +562,10 @@ void HxLiveConfigAdaptor::setPullResolution(const QSize &pullResolution)
     Q_D(HxLiveConfigAdaptor);
     if (d->pullResolution == pullResolution)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set pullResolution: %dx%d", pullResolution.width(), pullResolution.height());
     d->pullResolution = pullResolution;
     emit pullResolutionChanged(pullResolution);
+    d->updatePullBlock();
 }
 
 void HxLiveConfigAdaptor::setPushing(bool pushing)
@@ -376,98 +573,13 @@ void HxLiveConfigAdaptor::setPushing(bool pushing)
     Q_D(HxLiveConfigAdaptor);
     if (d->pushing == pushing)
         return;
+    // Only a push that went live ends the time-out: a late "false" of an
+    // earlier push must not leave a new one that never goes live running.
+    if (pushing)
+        d->pushTimeout->stop();
+    qCInfo(lcLiveConfigAdaptor, "set pushing: %s", yesNo(pushing));
     d->pushing = pushing;
     emit pushingChanged(pushing);
-}
-
-void HxLiveConfigAdaptor::setPulling(bool pulling)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->pulling == pulling)
-        return;
-    d->pulling = pulling;
-    emit pullingChanged(pulling);
-}
-
-void HxLiveConfigAdaptor::setPushFps(int pushFps)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->pushFps == pushFps)
-        return;
-    d->pushFps = pushFps;
-    emit pushFpsChanged(pushFps);
-}
-
-void HxLiveConfigAdaptor::setPullFps(int pullFps)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->pullFps == pullFps)
-        return;
-    d->pullFps = pullFps;
-    emit pullFpsChanged(pullFps);
-}
-
-void HxLiveConfigAdaptor::setSampleVolume(int sampleVolume)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->sampleVolume == sampleVolume)
-        return;
-    d->sampleVolume = sampleVolume;
-    emit sampleVolumeChanged(sampleVolume);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel1Mute(bool mixerChannel1Mute)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel1Mute == mixerChannel1Mute)
-        return;
-    d->mixerChannel1Mute = mixerChannel1Mute;
-    emit mixerChannel1MuteChanged(mixerChannel1Mute);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel2Mute(bool mixerChannel2Mute)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel2Mute == mixerChannel2Mute)
-        return;
-    d->mixerChannel2Mute = mixerChannel2Mute;
-    emit mixerChannel2MuteChanged(mixerChannel2Mute);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel3Mute(bool mixerChannel3Mute)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel3Mute == mixerChannel3Mute)
-        return;
-    d->mixerChannel3Mute = mixerChannel3Mute;
-    emit mixerChannel3MuteChanged(mixerChannel3Mute);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel1Volume(int mixerChannel1Volume)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel1Volume == mixerChannel1Volume)
-        return;
-    d->mixerChannel1Volume = mixerChannel1Volume;
-    emit mixerChannel1VolumeChanged(mixerChannel1Volume);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel2Volume(int mixerChannel2Volume)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel2Volume == mixerChannel2Volume)
-        return;
-    d->mixerChannel2Volume = mixerChannel2Volume;
-    emit mixerChannel2VolumeChanged(mixerChannel2Volume);
-}
-
-void HxLiveConfigAdaptor::setMixerChannel3Volume(int mixerChannel3Volume)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->mixerChannel3Volume == mixerChannel3Volume)
-        return;
-    d->mixerChannel3Volume = mixerChannel3Volume;
-    emit mixerChannel3VolumeChanged(mixerChannel3Volume);
 }
 
 void HxLiveConfigAdaptor::setAutoEnterWindow(bool autoEnterWindow)
@@ -475,6 +587,7 @@ void HxLiveConfigAdaptor::setAutoEnterWindow(bool autoEnterWindow)
     Q_D(HxLiveConfigAdaptor);
     if (d->autoEnterWindow == autoEnterWindow)
         return;
+    qCInfo(lcLiveConfigAdaptor, "autoEnterWindow: %s", yesNo(autoEnterWindow));
     d->autoEnterWindow = autoEnterWindow;
     emit autoEnterWindowChanged();
 }
@@ -482,8 +595,9 @@ void HxLiveConfigAdaptor::setAutoEnterWindow(bool autoEnterWindow)
 void HxLiveConfigAdaptor::setCallRequest(const QVariantMap &callRequest)
 {
     Q_D(HxLiveConfigAdaptor);
-    if (d->callRequest == callRequest)
+    if (callRequest.isEmpty() || d->callRequest == callRequest)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set setCallRequest: %s", callType(callRequest).constData());
     d->callRequest = callRequest;
     emit callRequestChanged(callRequest);
 }
@@ -491,8 +605,9 @@ void HxLiveConfigAdaptor::setCallRequest(const QVariantMap &callRequest)
 void HxLiveConfigAdaptor::setCallResponse(const QVariantMap &callResponse)
 {
     Q_D(HxLiveConfigAdaptor);
-    if (d->callResponse == callResponse)
+    if (callResponse.isEmpty() || d->callResponse == callResponse)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set setCallResponse: %s", callType(callResponse).constData());
     d->callResponse = callResponse;
     emit callResponseChanged(callResponse);
 }
@@ -502,64 +617,66 @@ void HxLiveConfigAdaptor::setSpeakerDeviceName(const QString &speakerDeviceName)
     Q_D(HxLiveConfigAdaptor);
     if (d->speakerDeviceName == speakerDeviceName)
         return;
+    qCInfo(lcLiveConfigAdaptor, "set speakerDeviceName: %s", local(speakerDeviceName).constData());
     d->speakerDeviceName = speakerDeviceName;
     emit speakerDeviceNameChanged(speakerDeviceName);
 }
 
-void HxLiveConfigAdaptor::setDownFlow(int downFlow)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->downFlow == downFlow)
-        return;
-    d->downFlow = downFlow;
-    emit downFlowChanged(downFlow);
-}
-
-void HxLiveConfigAdaptor::setUpFlow(int upFlow)
-{
-    Q_D(HxLiveConfigAdaptor);
-    if (d->upFlow == upFlow)
-        return;
-    d->upFlow = upFlow;
-    emit upFlowChanged(upFlow);
-}
+// Slots.
 
 void HxLiveConfigAdaptor::callStreamWindow()
 {
+    qCInfo(lcLiveConfigAdaptor, "emit callStreamWindowRequested()");
     emit callStreamWindowRequested();
 }
 
 void HxLiveConfigAdaptor::quitStreamWindow()
 {
+    qCInfo(lcLiveConfigAdaptor, "emit quitStreamWindowRequested()");
     emit quitStreamWindowRequested();
 }
 
 void HxLiveConfigAdaptor::callCloudDiskWindow()
 {
+    qCInfo(lcLiveConfigAdaptor, "emit callCloudDiskWindowRequested()");
     emit callCloudDiskWindowRequested();
 }
 
 void HxLiveConfigAdaptor::quitCloudDiskWindow()
 {
+    qCInfo(lcLiveConfigAdaptor, "emit quitCloudDiskWindowRequested()");
     emit quitCloudDiskWindowRequested();
 }
 
 void HxLiveConfigAdaptor::callDetectWindow()
 {
-    MvScheduler::call(QStringLiteral("/detectUi"), QStringList());
+    // Through the kernel source, which passes the node URL on.
+    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
+        kernel->call(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::quitDetectWindow()
 {
-    MvScheduler::quit(QStringLiteral("/detectUi"));
+    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
+        kernel->quitRoute(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::callAudioDataLost()
 {
+    Q_D(HxLiveConfigAdaptor);
+    if (d->activePush && !d->pushing) {
+        d->pushTimeout->stop();
+        d->cancelPush();
+    }
     emit audioDataLost();
 }
 
 void HxLiveConfigAdaptor::callVideoDataLost()
 {
+    Q_D(HxLiveConfigAdaptor);
+    if (d->activePush && !d->pushing) {
+        d->pushTimeout->stop();
+        d->cancelPush();
+    }
     emit videoDataLost();
 }

@@ -9,9 +9,9 @@
 
 class HxLiveConfigAdaptorPrivate;
 
-// The core's source of the live configuration. For now it stores and
-// announces what the processes write and relays the window requests; the
-// push and pull handling with their frame blocks belongs to it as well.
+// The core's source of the live configuration: it stores and announces
+// what the processes write, keeps push and pull apart, cancels a push that
+// does not go live, owns the frame blocks and relays the window requests.
 class HxLiveConfigAdaptor : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,10 @@
 
 #include "hxliveconfigadaptor.h"
 
+#include <QSharedMemory>
+#include <QSharedPointer>
+#include <QTimer>
+
 class HxLiveConfigAdaptorPrivate
 {
 public:
@@ -11,6 +15,24 @@ public:
     }
 
     virtual ~HxLiveConfigAdaptorPrivate() = default;
+
+    // One frame block with what tells it apart: "push" or "pull".
+    struct Block
+    {
+        const char *kind;
+        QSharedPointer<QSharedMemory> memory;
+    };
+
+    // "push_<w>x<h>_<8 hex>" (or "pull_..."), a fresh name on every call.
+    static QString blockName(const char *kind, const QSize &size);
+    // Makes, replaces or deletes `block` as `on` and `size` say; returns the
+    // name to publish (empty when there is no block).
+    static QString updateBlock(Block &block, bool on, const QSize &size, const QString &currentName);
+
+    void updatePushBlock();
+    void updatePullBlock();
+    void switchPullOffInPlace();
+    void cancelPush();
 
     HxLiveConfigAdaptor *const q_ptr;
     bool audioDeviceEnabled = false;
@@ -25,9 +47,17 @@ public:
     bool sitterMode = false;
     bool activePush = false;
     bool activePull = false;
+    QTimer *pushTimeout = nullptr;
     QString activePusher = QString();
+    QVariantMap callRequest = QVariantMap();
+    QVariantMap callResponse = QVariantMap();
+    QString speakerDeviceName = QString();
+    int downFlow = 0;
+    int upFlow = 0;
     QSize pushResolution = QSize(960, 540);
     QSize pullResolution = QSize(960, 540);
+    Block pushBlock {"push", {}};
+    Block pullBlock {"pull", {}};
     QString activePushMemoryName = QString();
     QString activePullMemoryName = QString();
     bool pushing = false;
@@ -42,9 +72,6 @@ public:
     int mixerChannel2Volume = 100;
     int mixerChannel3Volume = 100;
     bool autoEnterWindow = false;
-    QVariantMap callRequest = QVariantMap();
-    QVariantMap callResponse = QVariantMap();
-    QString speakerDeviceName = QString();
-    int downFlow = 0;
-    int upFlow = 0;
+
+    Q_DECLARE_PUBLIC(HxLiveConfigAdaptor)
 };

@@ -6,6 +6,7 @@
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfigreplica.h"
+#include "hxlivekernel.h"
 #include "hxversion.h"
 #include "hxvideoplayerreplica.h"
 
@@ -174,9 +175,7 @@ QObject *HxRoutes::liveCore()
     if (!HxKernelReplica::initializeReplica(0x72))
         return nullptr;
     passIdentityToWebService();
-    // The live kernel's media graph takes this place; until then the
-    // process keeps its replicas and nothing else.
-    return new QObject;
+    return new HxLiveKernel;
 }
 
 QObject *HxRoutes::cleanup()

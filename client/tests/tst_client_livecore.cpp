@@ -1,0 +1,150 @@
+// The staged MivonLiveTV with a live core: the frame block that the core's
+// live configuration makes for a push, seen with `ipcs -m`; frames written
+// into it (as the ready process writes them) pushed by the "/liveCore"
+// process to nginx-rtmp; and the end of the run while pushing.
+#include "hxnodechannel.h"
+#include "mvtestproc.h"
+
+#include <hxtestprocess.h>
+#include <hxtestrtmpserver.h>
+
+#include <QRegularExpression>
+#include <QRemoteObjectDynamicReplica>
+#include <QRemoteObjectNode>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace mvtest;
+
+namespace {
+
+QList<qint64> segmentSizes()
+{
+    QProcess ipcs;
+    ipcs.start(QStringLiteral("ipcs"), {QStringLiteral("-m")});
+    if (!ipcs.waitForFinished(5000))
+        return {};
+    QList<qint64> sizes;
+    for (const QByteArray &line : ipcs.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].startsWith("0x"))
+            sizes << fields[4].toLongLong();
+    }
+    return sizes;
+}
+
+} // namespace
+
+class tst_ClientLiveCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pushFromTheLiveCoreProcessAndEndOfRun();
+
+private:
+    QString logs() const;
+    QRemoteObjectDynamicReplica *acquire(const QString &type);
+
+    QTemporaryDir m_data;
+    std::unique_ptr<QRemoteObjectNode> m_node;
+    QString m_url;
+    QString m_run;
+};
+
+QString tst_ClientLiveCore::logs() const
+{
+    QString text;
+    const QDir folder(m_data.filePath(QStringLiteral("logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+QRemoteObjectDynamicReplica *tst_ClientLiveCore::acquire(const QString &type)
+{
+    if (!m_node) {
+        m_node = std::make_unique<QRemoteObjectNode>();
+        if (!HxNodeChannel::connect(m_node.get(), QUrl(m_url), 2000, m_run))
+            return nullptr;
+    }
+    QRemoteObjectDynamicReplica *replica = m_node->acquireDynamic(type);
+    replica->setParent(m_node.get());
+    return replica->waitForSource(3000) ? replica : nullptr;
+}
+
+void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
+{
+    HxTestRtmpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    HxTestProcess core;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HX_DATA_PATH"), m_data.path());
+    core.setProcessEnvironment(env);
+    core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
+    const QString program = qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV");
+    QVERIFY2(core.startAndWait(program, {}), qPrintable(core.report()));
+    qint64 guardian = 0;
+    QTRY_VERIFY((guardian = guardianOf(core.processId())) != 0);
+    QList<qint64> login;
+    QTRY_VERIFY_WITH_TIMEOUT((login = routeProcesses(guardian, QStringLiteral("/loginUi"))).size() == 1,
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    m_url = commandLine(login[0]).last();
+    m_run = environment(login[0]).value(QStringLiteral("HX_SCHEDULER_RUN"));
+
+    QRemoteObjectDynamicReplica *kernel = acquire(QStringLiteral("HxKernel"));
+    QRemoteObjectDynamicReplica *live = acquire(QStringLiteral("HxLiveConfig"));
+    QVERIFY(kernel && live);
+    live->setProperty("audioDeviceName", QStringLiteral("VirtualMic"));
+    live->setProperty("livePushUrl", QUrl(server.rtmpUrl(QStringLiteral("staged"))));
+    kernel->setProperty("accessToken", QStringLiteral("token-1"));
+    QList<qint64> liveCore;
+    QTRY_VERIFY_WITH_TIMEOUT((liveCore = routeProcesses(guardian, QStringLiteral("/liveCore"))).size() == 1,
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("VideoPlayer ready.")), 10000);
+
+    live->setProperty("activePush", true);
+    QString name;
+    QTRY_VERIFY((name = live->property("activePushMemoryName").toString())
+                    .startsWith(QLatin1String("push_960x540_")));
+    QVERIFY(segmentSizes().contains(2074624));
+    QTRY_VERIFY(logs().contains(QStringLiteral("create pushMemory: %1, 2073600 + 1024 bytes").arg(name)));
+
+    // The ready process's part: frames into the block.
+    QSharedMemory block(name);
+    QVERIFY(block.attach());
+    qint64 stamp = 0;
+    QTimer writer;
+    connect(&writer, &QTimer::timeout, this, [&] {
+        block.lock();
+        auto *data = static_cast<char *>(block.data());
+        const qint64 header[4] = {++stamp, 5, 960, 540};
+        std::memcpy(data, header, sizeof header);
+        std::memset(data + 32, 0x60, 960 * 540 * 4);
+        block.unlock();
+    });
+    writer.start(40);
+    QTRY_VERIFY_WITH_TIMEOUT(live->property("pushing").toBool(), 20000);
+    QVERIFY(logs().contains(QStringLiteral("attach memory: %1").arg(name)));
+    QVERIFY(server.errorLog().contains(QLatin1String("name='staged'")));
+    writer.stop();
+    block.detach();
+
+    // Ending the run while pushing: the publisher leaves, every process ends.
+    const int left = server.errorLog().count(QLatin1String("deleteStream"));
+    QMetaObject::invokeMethod(kernel, "quit");
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(liveCore[0]), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.errorLog().count(QLatin1String("deleteStream")) > left, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(guardian), 20000);
+    m_node.reset();
+}
+
+QTEST_MAIN(tst_ClientLiveCore)
+#include "tst_client_livecore.moc"
