@@ -627,6 +627,18 @@ void tst_ClientUi::pushAddressThroughHttpDns()
     QCOMPARE(m_server.requestCount("GET", QStringLiteral("/api/v1/push")), pushes);
     QVERIFY(m_capture->text().contains(QStringLiteral("Skip requestPushUrl();")));
 
+    // With the setting off the plain address stays and nobody is asked.
+    MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), false);
+    m_server.clearRequests();
+    live->setLivePushUrl(QUrl());
+    QTRY_VERIFY(!live->livePushUrl().isValid());
+    m_kernel->liveConfig()->initialize();
+    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://push.example/app/s")));
+    QTest::qWait(300);
+    QCOMPARE(m_server.requestCount("GET", QStringLiteral("/123456/d")), 0);
+    QVERIFY(m_capture->text().contains(QStringLiteral("httpdns disabled")));
+    MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), true);
+
     for (const char *address : {"1.2.3.4", "10.0.0.7", "255.255.255.255"})
         QVERIFY2(HxLiveConfigPrivate::isIpv4Literal(QLatin1String(address)), address);
     for (const char *text :
