@@ -1,14 +1,23 @@
 #include "hxroutes.h"
 
+#include "hxactiveuser.h"
 #include "hxaudioplayerreplica.h"
+#include "hxclouddisk.h"
 #include "hxfieldeffectreplica.h"
+#include "hxhistorypassword.h"
 #include "hxkerneladaptor.h"
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
+#include "hxliveconfig.h"
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
+#include "hxminiappitem.h"
+#include "hxoperation.h"
+#include "hxreadyinfo.h"
+#include "hxteacherkernel.h"
 #include "hxversion.h"
 #include "hxvideoplayerreplica.h"
+#include "hxwhitingconfig.h"
 
 #include <hxwebservice.h>
 #include <mvscheduler.h>
@@ -47,6 +56,9 @@ template<typename Replica> void registerReplica(const char *name)
 
 void registerCommonTypes()
 {
+    qmlRegisterSingletonType<HxTeacherKernel>(
+        TeacherModule, 1, 0, "HxKernel",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxTeacherKernel; });
     qmlRegisterSingletonType<HxVersion>(TeacherModule, 1, 0, "HxVersion",
                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxVersion; });
     registerReplica<HxKernelReplica>("HxKernelReplica");
@@ -59,6 +71,15 @@ void registerReadyTypes()
     registerReplica<HxAudioPlayerReplica>("HxAudioPlayerReplica");
     registerReplica<HxFieldEffectReplica>("HxFieldEffectReplica");
     registerReplica<HxVideoPlayerReplica>("HxVideoPlayerReplica");
+    const QString internal = QStringLiteral("Internal Element.");
+    qmlRegisterUncreatableType<HxReadyInfo>(TeacherModule, 1, 0, "HxReadyInfo", internal);
+    qmlRegisterUncreatableType<HxCloudDisk>(TeacherModule, 1, 0, "HxCloudDisk", internal);
+    qmlRegisterUncreatableType<HxOperation>(TeacherModule, 1, 0, "HxOperation", internal);
+    qmlRegisterUncreatableType<HxHistoryPassword>(TeacherModule, 1, 0, "HxHistoryPassword", internal);
+    qmlRegisterUncreatableType<HxMasterUser>(TeacherModule, 1, 0, "HxMasterUser", internal);
+    qmlRegisterUncreatableType<HxLiveConfig>(TeacherModule, 1, 0, "HxLiveConfig", internal);
+    qmlRegisterUncreatableType<HxWhitingConfig>(TeacherModule, 1, 0, "HxWhitingConfig", internal);
+    qmlRegisterUncreatableType<HxMiniAppItem>(TeacherModule, 1, 0, "HxMiniAppItem", internal);
 }
 
 void setApplicationFont()

@@ -2,7 +2,7 @@
 // pull, the push time-out and the frame blocks it owns, seen from outside
 // (another QSharedMemory of the same name, `ipcs -m`, the log).
 #include "hxliveconfigadaptor.h"
-#include "hxtestlogcapture.h"
+#include "hxcategorylogcapture.h"
 
 #include <QLoggingCategory>
 #include <QProcess>
@@ -65,7 +65,7 @@ void tst_ClientLiveConfig::initTestCase()
 
 void tst_ClientLiveConfig::pushBlockFollowsSwitchAndResolution()
 {
-    HxTestLogCapture log(Category);
+    HxCategoryLogCapture log(Category);
     HxLiveConfigAdaptor live;
     QCOMPARE(HxLiveConfigAdaptor::instance(), &live);
     QSignalSpy names(&live, &HxLiveConfigAdaptor::activePushMemoryNameChanged);
@@ -134,7 +134,7 @@ void tst_ClientLiveConfig::blockSizesAndNames()
 
 void tst_ClientLiveConfig::pushAndPullExcludeEachOther()
 {
-    HxTestLogCapture log(Category);
+    HxCategoryLogCapture log(Category);
     HxLiveConfigAdaptor live;
     QSignalSpy pull(&live, &HxLiveConfigAdaptor::activePullChanged);
     QSignalSpy push(&live, &HxLiveConfigAdaptor::activePushChanged);
@@ -175,7 +175,7 @@ void tst_ClientLiveConfig::pushAndPullExcludeEachOther()
 
 void tst_ClientLiveConfig::setterRules()
 {
-    HxTestLogCapture log(Category);
+    HxCategoryLogCapture log(Category);
     HxLiveConfigAdaptor live;
 
     // Volumes are clamped, then compared.
@@ -234,7 +234,7 @@ void tst_ClientLiveConfig::setterRules()
 
 void tst_ClientLiveConfig::equalValuesDoNothing()
 {
-    HxTestLogCapture log(Category);
+    HxCategoryLogCapture log(Category);
     HxLiveConfigAdaptor live;
     QSignalSpy any(&live, &HxLiveConfigAdaptor::activePushChanged);
     live.setActivePush(false);
@@ -311,7 +311,7 @@ void tst_ClientLiveConfig::dataLostCancelsOnlyAStartingPush()
 
 void tst_ClientLiveConfig::blockThatCannotBeMadeEndsThePush()
 {
-    HxTestLogCapture log(Category);
+    HxCategoryLogCapture log(Category);
     HxLiveConfigAdaptor live;
     QSignalSpy canceled(&live, &HxLiveConfigAdaptor::pushCanceled);
     // Past what a block can hold (and past int).

@@ -3,7 +3,7 @@
 // takes from a header that another process wrote.
 #include "hxdesktopfit.h"
 #include "hxpushframereader.h"
-#include "hxtestlogcapture.h"
+#include "hxcategorylogcapture.h"
 
 #include <QSharedMemory>
 #include <QtTest>
@@ -173,7 +173,7 @@ void tst_ClientLiveFrames::readerRefusesHeadersThatDoNotFit()
 
 void tst_ClientLiveFrames::attachFailureIsLoggedOncePerName()
 {
-    HxTestLogCapture log("Hx.LiveKernel");
+    HxCategoryLogCapture log("Hx.LiveKernel");
     HxPushFrameReader reader;
     QByteArray buffer;
     reader.setName(QStringLiteral("push_64x48_deadbeef"));

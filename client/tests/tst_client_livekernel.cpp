@@ -14,7 +14,7 @@
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
 #include "hxnodechannel.h"
-#include "hxtestlogcapture.h"
+#include "hxcategorylogcapture.h"
 #include "hxvideoplayeradaptor.h"
 
 #include <hxtestffmpeg.h>
@@ -339,7 +339,7 @@ void tst_ClientLiveKernel::pushCarriesBlockFramesAndMicrophone()
 
 void tst_ClientLiveKernel::newResolutionDuringPushFollowsTheNewBlock()
 {
-    HxTestLogCapture log("Hx.LiveKernel");
+    HxCategoryLogCapture log("Hx.LiveKernel");
     startKernel();
     FrameWriter writer(m_live, 18, QByteArray("\x20\x60\xd0\xff", 4));
     startPush(QStringLiteral("resized"));

@@ -8,16 +8,16 @@
 // Collects the log lines of one category while it lives (and lets them
 // through to the previous handler), so a test can look at what was logged
 // and in which order.
-class HxTestLogCapture
+class HxCategoryLogCapture
 {
 public:
-    explicit HxTestLogCapture(const char *category)
+    explicit HxCategoryLogCapture(const char *category)
         : m_category(category)
     {
         s_current = this;
-        m_previous = qInstallMessageHandler(&HxTestLogCapture::handle);
+        m_previous = qInstallMessageHandler(&HxCategoryLogCapture::handle);
     }
-    ~HxTestLogCapture()
+    ~HxCategoryLogCapture()
     {
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
@@ -55,7 +55,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        HxTestLogCapture *self = s_current;
+        HxCategoryLogCapture *self = s_current;
         if (self && context.category && qstrcmp(context.category, self->m_category) == 0) {
             QMutexLocker locker(&self->m_mutex);
             self->m_lines << message;
@@ -64,7 +64,7 @@ private:
             self->m_previous(type, context, message);
     }
 
-    static inline HxTestLogCapture *s_current = nullptr;
+    static inline HxCategoryLogCapture *s_current = nullptr;
     const char *m_category;
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;

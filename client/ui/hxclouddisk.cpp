@@ -1,0 +1,7 @@
+#include "hxclouddisk.h"
+#include "hxteacherkernel.h"
+
+HxCloudDisk::HxCloudDisk(HxTeacherKernel *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,7 @@
+#include "hxoperation.h"
+#include "hxteacherkernel.h"
+
+HxOperation::HxOperation(HxTeacherKernel *parent)
+    : QObject(parent)
+{
+}

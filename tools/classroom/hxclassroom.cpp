@@ -1,0 +1,292 @@
+#include "hxclassroom.h"
+
+#include <hxtestutils.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QMutexLocker>
+#include <QUuid>
+
+namespace {
+
+const char TimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+QString randomText()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+HxTestHttpResponse envelope(const QJsonValue &data = QJsonValue(), int code = 200,
+                            const QString &msg = QStringLiteral("ok"))
+{
+    QJsonObject object {{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (!data.isUndefined() && !data.isNull())
+        object.insert(QStringLiteral("data"), data);
+    return HxTestHttpResponse::json(object);
+}
+
+} // namespace
+
+HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObject *parent)
+    : QObject(parent)
+    , m_teacher(teacher)
+    , m_passCode(passCode)
+    , m_accessId(QStringLiteral("classroom-") + randomText().left(8))
+    , m_accessSecret(randomText())
+    , m_server(QStringLiteral("classroom-server"))
+    , m_nickname(teacher)
+{
+    const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
+    m_roomInfo
+        = QJsonObject {{"room_num", m_room},
+                       {"room_name", "Demo lesson"},
+                       {"address", "Room 1"},
+                       {"area", ""},
+                       {"city", ""},
+                       {"province", ""},
+                       {"office_type", "online"},
+                       {"remark", ""},
+                       {"advance", 0},
+                       {"is_ask", 0},
+                       {"start_time", start.toString(QLatin1String(TimeFormat))},
+                       {"end_time", start.addSecs(5400).toString(QLatin1String(TimeFormat))},
+                       {"banned_time", ""},
+                       {"online_num", 1},
+                       {"allow_recording", 1},
+                       {"update_time", QDateTime::currentDateTime().toString(QLatin1String(TimeFormat))},
+                       {"pusher", ""}};
+    m_contacts = QJsonArray {QJsonObject {{"id", 1},
+                                          {"name", "Assistant Wang"},
+                                          {"room_num", m_room},
+                                          {"phone", "10000000001"},
+                                          {"identity", "3"}},
+                             QJsonObject {{"id", 2},
+                                          {"name", "Student Zhao"},
+                                          {"room_num", m_room},
+                                          {"phone", "10000000002"},
+                                          {"identity", "4"}}};
+    m_http.addHandler("*", QStringLiteral("/*"),
+                      [this](const HxTestHttpRequest &request) { return route(request); });
+}
+
+bool HxClassroom::start()
+{
+    if (!m_http.start()) {
+        m_error = QStringLiteral("the web API cannot listen");
+        return false;
+    }
+    if (!m_broker.start()) {
+        m_error = m_broker.errorString();
+        return false;
+    }
+    if (!m_rtmp.start()) {
+        m_error = m_rtmp.errorString();
+        return false;
+    }
+    if (m_server.connectToBroker(m_broker.anonymousPort()) != 0) {
+        m_error = QStringLiteral("the classroom's own MQTT client cannot connect");
+        return false;
+    }
+    return true;
+}
+
+QString HxClassroom::webBaseUrl() const
+{
+    return m_http.url(QStringLiteral("/")).toString();
+}
+
+QString HxClassroom::proxyUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(hxtest::loopbackHost()).arg(m_http.port());
+}
+
+QJsonObject HxClassroom::config() const
+{
+    return QJsonObject {
+        {"mqtt", QJsonObject {{"host", hxtest::loopbackHost()}, {"port", m_broker.passwordPort()}}},
+        {"alioss",
+         QJsonObject {{"endPoint", m_endPoint},
+                      {"accessId", m_accessId},
+                      {"bucketName", m_bucket},
+                      {"accessSecret", m_accessSecret},
+                      {"host", ""}}}};
+}
+
+void HxClassroom::publishLater(const QString &path, const QJsonObject &data)
+{
+    const QByteArray message = QJsonDocument(QJsonObject {{"path", path}, {"data", data}}).toJson();
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            if (!m_server.isConnected())
+                m_server.connectToBroker(m_broker.anonymousPort());
+            m_server.publish(QStringLiteral("sys_") + m_room, message, 2);
+        },
+        Qt::QueuedConnection);
+}
+
+void HxClassroom::addBrokerUserLater(const QString &user, const QString &password)
+{
+    // The broker reads its users when it starts; the client connects only
+    // after its sign-in and comes back by itself after the restart.
+    QMetaObject::invokeMethod(
+        this,
+        [this, user, password] {
+            m_broker.addUser(user, password);
+            m_broker.restart();
+            m_server.connectToBroker(m_broker.anonymousPort());
+        },
+        Qt::QueuedConnection);
+}
+
+HxTestHttpResponse HxClassroom::route(const HxTestHttpRequest &request)
+{
+    if (request.header("Host").startsWith((m_bucket + QLatin1Char('.') + m_endPoint).toUtf8()))
+        return storage(request);
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    if (request.method == "POST" && request.path == QLatin1String("/api/v1/users"))
+        return signIn(body);
+    const QByteArray authorization = request.header("Authorization");
+    QString uuid;
+    {
+        QMutexLocker locker(&m_mutex);
+        uuid = m_tokens.value(QString::fromUtf8(authorization.mid(7)));
+    }
+    if (!authorization.startsWith("Bearer ") || uuid.isEmpty())
+        return envelope(QJsonValue(), 401, QStringLiteral("not signed in"));
+    return api(request, uuid);
+}
+
+HxTestHttpResponse HxClassroom::signIn(const QJsonObject &body)
+{
+    const QString uuid = body.value("uuid").toString();
+    if (body.value("nickname").toString() != m_teacher || body.value("password").toString() != m_passCode)
+        return envelope(QJsonValue(), 401, QStringLiteral("wrong name or pass code"));
+    if (uuid.isEmpty())
+        return envelope(QJsonValue(), 400, QStringLiteral("no client id"));
+    const QString token = randomText();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_tokens.insert(token, uuid);
+    }
+    addBrokerUserLater(uuid, QStringLiteral("bearer ") + token);
+    return envelope(QJsonObject {{"access_token", token}});
+}
+
+HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QString &uuid)
+{
+    const QString path = request.path.mid(QStringLiteral("/api/v1/").size());
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QByteArray method = request.method;
+    QMutexLocker locker(&m_mutex);
+    if (method == "GET" && path == QLatin1String("get_config"))
+        return envelope(config());
+    if (method == "GET" && path == QStringLiteral("users/") + uuid)
+        return envelope(QJsonObject {
+            {"role", "host"}, {"nickname", m_nickname}, {"room_num", m_room}, {"phone", "10000000000"}});
+    if (method == "PUT" && path == QLatin1String("user/modify")) {
+        m_nickname = body.value("nickname").toString(m_nickname);
+        return envelope();
+    }
+    if (path.startsWith(QLatin1String("room_status")))
+        return roomStatus(method + ' ' + path, body, uuid);
+    if (path == QLatin1String("banned_status")) {
+        if (method == "PUT")
+            m_banned = body.value("is_banned").toInt();
+        return envelope(QJsonObject {{"is_banned", m_banned}});
+    }
+    if (path == QLatin1String("room_info")) {
+        if (method == "PUT") {
+            for (const char *key : {"room_name", "start_time", "end_time", "remark"})
+                if (body.contains(QLatin1String(key)))
+                    m_roomInfo.insert(QLatin1String(key), body.value(QLatin1String(key)));
+            m_roomInfo.insert("update_time",
+                              QDateTime::currentDateTime().toString(QLatin1String(TimeFormat)));
+            QJsonObject update = m_roomInfo;
+            update.insert("uuid", uuid);
+            publishLater(QStringLiteral("live/room_info_update"), update);
+            return envelope();
+        }
+        return envelope(m_roomInfo);
+    }
+    if (method == "GET" && path == QLatin1String("room_mails"))
+        return envelope(m_contacts);
+    if (method == "POST" && path == QLatin1String("room_mails_multiple"))
+        return contacts(body);
+    if (method == "PUT" && path == QLatin1String("room_rest_status")) {
+        publishLater(QStringLiteral("live/room_rest_status_update"),
+                     QJsonObject {{"rest_status", body.value("rest_status").toInt()}});
+        return envelope();
+    }
+    if (method == "GET" && (path == QLatin1String("push") || path == QLatin1String("pull")))
+        return envelope(QJsonObject {{"rtmp", m_rtmp.rtmpUrl(m_room)}});
+    return envelope(QJsonValue(), 404, QStringLiteral("no such route"));
+}
+
+HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObject &body, const QString &uuid)
+{
+    // Called with the lock held.
+    if (what == QLatin1String("GET room_status"))
+        return envelope(QJsonObject {{"status", m_roomStatus}});
+    if (what == QLatin1String("PUT room_status_online")) {
+        m_roomStatus = 2;
+        m_roomInfo.insert("pusher", uuid);
+    } else if (what == QLatin1String("PUT room_status_down")) {
+        m_roomStatus = body.value("status").toInt(3);
+        m_roomInfo.insert("pusher", "");
+    } else {
+        return envelope(QJsonValue(), 404, QStringLiteral("no such route"));
+    }
+    publishLater(QStringLiteral("live/room_status_update"), QJsonObject {{"status", m_roomStatus}});
+    publishLater(QStringLiteral("live/pusher_update"), QJsonObject {{"pusher", m_roomInfo.value("pusher")}});
+    return envelope();
+}
+
+HxTestHttpResponse HxClassroom::contacts(const QJsonObject &body)
+{
+    // Called with the lock held.
+    for (const QJsonValue &value : body.value("addlist").toArray()) {
+        QJsonObject contact = value.toObject();
+        contact.insert("id", m_nextContactId++);
+        contact.remove("sequenceId");
+        m_contacts.append(contact);
+        publishLater(QStringLiteral("live/room_mails_add"), contact);
+    }
+    for (const QJsonValue &value : body.value("dellist").toArray()) {
+        const int id = value.toObject().value("id").toString().toInt();
+        for (int i = 0; i < m_contacts.size(); ++i) {
+            if (m_contacts.at(i).toObject().value("id").toInt() != id)
+                continue;
+            m_contacts.removeAt(i);
+            publishLater(QStringLiteral("live/room_mails_delete"), QJsonObject {{"id", id}});
+            break;
+        }
+    }
+    return envelope();
+}
+
+HxTestHttpResponse HxClassroom::storage(const HxTestHttpRequest &request)
+{
+    const QString stringToSign = QString::fromLatin1(request.method) + QLatin1Char('\n')
+        + QString::fromUtf8(request.header("Content-MD5")) + QLatin1Char('\n')
+        + QString::fromUtf8(request.header("Content-Type")) + QLatin1Char('\n')
+        + QString::fromUtf8(request.header("Date")) + QLatin1Char('\n') + QLatin1Char('/') + m_bucket
+        + request.path;
+    const QByteArray expected = "OSS " + m_accessId.toUtf8() + ':'
+        + QMessageAuthenticationCode::hash(stringToSign.toUtf8(), m_accessSecret.toUtf8(),
+                                           QCryptographicHash::Sha1)
+              .toBase64();
+    if (request.header("Authorization") != expected)
+        return HxTestHttpResponse(403, "<Error><Code>SignatureDoesNotMatch</Code></Error>");
+    const QString name = request.path.mid(1);
+    QMutexLocker locker(&m_mutex);
+    if (request.method == "PUT") {
+        m_objects.insert(name, request.body);
+        return HxTestHttpResponse(200);
+    }
+    if (!m_objects.contains(name))
+        return HxTestHttpResponse(404, "<Error><Code>NoSuchKey</Code></Error>");
+    return HxTestHttpResponse(200, request.method == "HEAD" ? QByteArray() : m_objects.value(name));
+}
