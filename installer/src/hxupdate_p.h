@@ -30,8 +30,8 @@ public:
     // A list whose paths would leave the folders they are joined to, or with
     // a negative size, is refused whole.
     bool pareseFileCheckConfig(const QString &path, bool local);
-    // The plan: server entries without an installed counterpart of the same
-    // digest whose file exists under installDir.
+    // The plan: every server entry unless an installed counterpart lists the
+    // same digest and the file under installDir has it.
     void mergeUpdateList();
 
     static bool isPlainRelativePath(const QString &path);

@@ -1,6 +1,8 @@
 // The file-check lists and the update plan built from them.
 #include "hxupdate_p.h"
 
+#include "hxutils.h"
+
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
@@ -109,11 +111,15 @@ void HxUpdatePrivate::mergeUpdateList()
                 continue;
             const QString localPath = installDir + installed.filePath;
             if (QFile::exists(localPath)) {
-                // The installed list's digest is trusted; the file is not hashed.
-                if (installed.fileMd5 == server.fileMd5)
-                    server.needUpdate = false;
-                else
+                if (installed.fileMd5 != server.fileMd5)
                     qDebug() << "HxUpdatePrivate::mergeUpdateList" << localPath << "  md5 not equal";
+                // The list's digest alone would carry a damaged file into
+                // every later version; hashing the file costs about what
+                // md5sum would.
+                else if (HxUtils::fileMd5(localPath) != server.fileMd5)
+                    qDebug() << "HxUpdatePrivate::mergeUpdateList" << localPath << "  file md5 not equal";
+                else
+                    server.needUpdate = false;
             } else {
                 qDebug() << "HxUpdatePrivate::mergeUpdateList" << localPath << " not exist";
             }

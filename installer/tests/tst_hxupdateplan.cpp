@@ -6,8 +6,10 @@
 
 namespace {
 
-const QString kA = QStringLiteral("0123456789abcdef0123456789abcdef");
-const QString kB = QStringLiteral("fedcba9876543210fedcba9876543210");
+// md5sum of "x" and of "y": the files on disk hold "x" (or "y" when listed
+// with a leading "!").
+const QString kA = QStringLiteral("9dd4e461268c8034f5c8564e155c67a6");
+const QString kB = QStringLiteral("415290769594460e2e485922904f345d");
 
 QString entry(const QString &path, const QString &md5, qint64 zipSize, qint64 fileSize,
               const QString &tag = "file")
@@ -91,7 +93,7 @@ void TestHxUpdatePlan::plan_data()
 
     const QString a = entry("Windows\\a.exe.zip", kA, 10, 100);
     const QString b = entry("Windows/sub/b.dll.zip", kA, 20, 200);
-    const QString c = entry("Windows/c.txt.zip", kB, 30, 300);
+    const QString c = entry("Windows/c.txt.zip", kA, 30, 300);
     const QByteArray abc = list({a, b, c});
     const QStringList all {"Windows/a.exe", "Windows/sub/b.dll", "Windows/c.txt"};
 
@@ -107,6 +109,9 @@ void TestHxUpdatePlan::plan_data()
     QTest::newRow("deleted file, same digest")
         << abc << abc << QStringList {"Windows/a.exe", "Windows/c.txt"} << true << QList<int> {1}
         << qint64(20) << qint64(200) << qint64(600);
+    QTest::newRow("changed on disk, same listed digest")
+        << abc << abc << QStringList {"Windows/a.exe", "!Windows/sub/b.dll", "Windows/c.txt"} << true
+        << QList<int> {1} << qint64(20) << qint64(200) << qint64(600);
     QTest::newRow("other digest") << abc << list({a, entry("Windows/sub/b.dll.zip", kB, 20, 200), c}) << all
                                   << true << QList<int> {1} << qint64(20) << qint64(200) << qint64(600);
     QTest::newRow("upper-case digest differs")
@@ -160,8 +165,12 @@ void TestHxUpdatePlan::plan()
 
     QTemporaryDir dir;
     const QString installDir = dir.filePath(QStringLiteral("install/"));
-    for (const QString &file : onDisk)
-        QVERIFY(writeFile(installDir + file, "x"));
+    for (const QString &file : onDisk) {
+        if (file.startsWith(QLatin1Char('!')))
+            QVERIFY(writeFile(installDir + file.mid(1), "y"));
+        else
+            QVERIFY(writeFile(installDir + file, "x"));
+    }
     QVERIFY(writeFile(dir.filePath(QStringLiteral("server.xml")), server));
     if (!installed.isNull())
         QVERIFY(writeFile(dir.filePath(QStringLiteral("installed.xml")), installed));
