@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <QUuid>
 
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,20 @@ QString crashingText(const QString &message)
     if (message == QLatin1String("crash here"))
         *static_cast<volatile int *>(nullptr) = 1;
     return message;
+}
+
+// The uninstaller's and the player's variants, as they would set them.
+QString uuidFileName(const QString &stamp)
+{
+    return stamp + QLatin1Char('.') + QUuid::createUuid().toString() + QStringLiteral(".utf8.log");
+}
+
+QString reversedText(const QString &message)
+{
+    QString reversed;
+    for (auto it = message.crbegin(); it != message.crend(); ++it)
+        reversed.append(*it);
+    return reversed;
 }
 
 void die(const QByteArray &how)
@@ -74,10 +89,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("lines");
     HxLogFile::installCrashDumpFilter();
+    if (mode == "variants") {
+        HxLogFile::setFileNameHook(uuidFileName);
+        HxLogFile::setFileTextHook(reversedText);
+    }
     initLogFile(QString::fromLocal8Bit(qgetenv("HX_LOG_MODULE")));
     std::printf("path=%s\n", qPrintable(HxLogFile::logFilePath()));
     std::fflush(stdout);
-    if (mode == "lines") {
+    if (mode == "lines" || mode == "variants") {
         qDebug("a debug line");
         qInfo("an info line");
         qWarning("a warning line");

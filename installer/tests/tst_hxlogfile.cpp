@@ -44,6 +44,7 @@ private Q_SLOTS:
     void init();
     void linesGoToConsoleAndFile();
     void moduleNameMakesFolderLevel();
+    void variantsThroughHooks();
     void twoRunsTwoFiles();
     void threadsLeaveWholeLines();
     void unwritableFolderKeepsDefaultHandler();
@@ -125,6 +126,25 @@ void TestHxLogFile::moduleNameMakesFolderLevel()
     QCOMPARE(run(QStringLiteral("lines"), QStringLiteral("player")).code, 0);
     QCOMPARE(filesIn(dataFolder() + QStringLiteral("/player/logs")).size(), 1);
     QVERIFY(!QDir(logFolder()).exists());
+}
+
+void TestHxLogFile::variantsThroughHooks()
+{
+    const ChildRun r = run(QStringLiteral("variants"));
+    QCOMPARE(r.code, 0);
+    const QStringList logs = filesIn(logFolder());
+    QCOMPARE(logs.size(), 1);
+    const QRegularExpression uuidName(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d_\\d\\d_\\d\\d\\.\\d{3}\\.\\{[0-9a-f-]{36}\\}\\.utf8\\.log$"));
+    QVERIFY2(uuidName.match(logs.first()).hasMatch(), qPrintable(logs.first()));
+    // The file carries the hook's text after the plain time, tag and
+    // category; the console the message itself.
+    const QString file = QString::fromUtf8(readAll(logFolder() + QLatin1Char('/') + logs.first()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1DBG default: enil gubed a\n").arg(kStamp))
+                 .match(file)
+                 .hasMatch(),
+             qPrintable(file));
+    QVERIFY(r.out.contains("DBG default: a debug line\n"));
 }
 
 void TestHxLogFile::twoRunsTwoFiles()
