@@ -35,6 +35,7 @@ packages=(
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-wqy-microhei
   unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
+  unzip zip # installer: the archives of the unzip tests and the reference of the unpacking benchmark
 )
 
 missing=()

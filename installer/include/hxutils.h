@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The installer's file operations (digest, copy unless identical, folder
+// trees) and the update's status and error codes. Stateless; every function
+// runs on the calling thread.
+class HxUtils
+{
+    Q_GADGET
+
+public:
+    enum Status { CheckConfig = 1, Downloading = 2, Unzipping = 3, Installing = 4 };
+    Q_ENUM(Status)
+    enum ErrorCode { NoError = 0, FileListError = 1, DownloadError = 2, ExtractError = 3, InstallError = 4 };
+    Q_ENUM(ErrorCode)
+
+    // Lower-case hexadecimal MD5 of the file's bytes as long as it was when
+    // opened; empty when it cannot be opened.
+    static QString fileMd5(const QString &path);
+    // Copies unless the target already holds the same bytes; the copy keeps
+    // the source's permissions (the execute bits of a program).
+    static bool copyFile(const QString &source, const QString &target);
+    // Creates the folder and its missing parents; "\\" counts as "/".
+    static QString mkMutiDir(const QString &path);
+    // Deletes a folder tree; symbolic links are unlinked, never followed.
+    static bool removeDir(const QString &path);
+};

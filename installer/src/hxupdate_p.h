@@ -1,0 +1,47 @@
+#pragma once
+
+#include "hxinstallconfig.h"
+#include "hxupdate.h"
+
+#include <QList>
+#include <QString>
+
+// One file of an installation as the file-check list describes it: the file
+// travels as a zip archive of its own.
+struct HxUpdateFileInfo
+{
+    QString zipPath; // relative, "/" separators
+    QString filePath; // zipPath without its last four characters
+    QString zipFileMd5;
+    QString fileMd5;
+    qint64 zipFileSize = 0;
+    qint64 fileSize = 0;
+    QString modifyTime;
+    bool needUpdate = true;
+};
+
+class HxUpdatePrivate
+{
+public:
+    virtual ~HxUpdatePrivate() = default;
+
+    // Reads one file-check list and appends its entries to the installed
+    // list (local) or the server list (which also adds to the copy total).
+    // A list whose paths would leave the folders they are joined to, or with
+    // a negative size, is refused whole.
+    bool pareseFileCheckConfig(const QString &path, bool local);
+    // The plan: every server entry unless an installed counterpart lists the
+    // same digest and the file under installDir has it.
+    void mergeUpdateList();
+
+    static bool isPlainRelativePath(const QString &path);
+
+    HxInstallConfig config;
+    QString installDir; // ends with "/"
+    QList<HxUpdateFileInfo> serverList;
+    QList<HxUpdateFileInfo> installedList;
+    QList<int> plan;
+    qint64 downloadTotal = 0;
+    qint64 unpackTotal = 0;
+    qint64 copyTotal = 0;
+};

@@ -1,0 +1,101 @@
+#include "hxutils.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+QString HxUtils::fileMd5(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    // Large blocks: the digest is the same, the system calls are fewer.
+    std::vector<char> buffer(256 * 1024);
+    qint64 left = file.size();
+    while (left > 0) {
+        const qint64 n = file.read(buffer.data(), qMin<qint64>(left, qint64(buffer.size())));
+        if (n <= 0)
+            break;
+        hash.addData(buffer.data(), int(n));
+        left -= n;
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool HxUtils::copyFile(const QString &source, const QString &target)
+{
+    if (!QFile::exists(source))
+        return false;
+    if (QFile::exists(target)) {
+        if (fileMd5(target) == fileMd5(source))
+            return true;
+        QFile::remove(target);
+    }
+    const QString unified = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = unified.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        mkMutiDir(unified.left(slash));
+    QFile file(source);
+    if (!file.copy(target)) {
+        qDebug() << "copy " << source << " to " << target << " fail " << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString HxUtils::mkMutiDir(const QString &path)
+{
+    const QString unified = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir(unified).exists())
+        return unified;
+    const int slash = unified.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        qDebug() << "HxUtils::mkMutiDir"
+                 << " mkpath " << unified;
+        QDir().mkpath(unified);
+        return unified;
+    }
+    // An absolute path's last parent is the root, not the current folder.
+    const QString parent = slash == 0 ? QStringLiteral("/") : mkMutiDir(unified.left(slash));
+    const QString last = unified.mid(slash + 1);
+    if (!last.isEmpty() && !QDir(parent).mkpath(last))
+        qDebug() << "HxUtils::mkMutiDir"
+                 << " mkpath " << last << " fail ";
+    return slash == 0 ? QLatin1Char('/') + last : parent + QLatin1Char('/') + last;
+}
+
+bool HxUtils::removeDir(const QString &path)
+{
+    QDir dir(path);
+    if (!dir.exists()) {
+        qDebug() << "HxUtils::removeDir dir.exists() return true " << path;
+        return true;
+    }
+    // System: dangling links too. A link is removed itself, whatever it
+    // points at.
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!removeDir(entry.filePath())) {
+                qDebug() << "remove dir fail " << entry.filePath();
+                return false;
+            }
+            continue;
+        }
+        QFile file(entry.filePath());
+        if (!file.remove()) {
+            qDebug() << entry.filePath() << "removeDir remove fail: " << file.errorString();
+            return false;
+        }
+    }
+    const bool removed = dir.rmdir(dir.absolutePath());
+    if (!removed)
+        qDebug() << " temp_dir rmdir fail " << path;
+    return removed;
+}

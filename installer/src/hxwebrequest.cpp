@@ -1,0 +1,216 @@
+#include "hxwebrequest.h"
+#include "hxwebrequest_p.h"
+
+#include "hxutils.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+HxWebRequestPrivate::HxWebRequestPrivate(HxWebRequest *q)
+    : q_ptr(q)
+{
+}
+
+HxWebRequestPrivate::~HxWebRequestPrivate() = default;
+
+HxWebRequest::HxWebRequest(QObject *parent)
+    : HxWebRequest(*new HxWebRequestPrivate(this), parent)
+{
+}
+
+HxWebRequest::HxWebRequest(HxWebRequestPrivate &dd, QObject *parent)
+    : QObject(parent)
+    , d_ptr(&dd)
+{
+    Q_D(HxWebRequest);
+    connect(this, &HxWebRequest::sig_downloadFinished, this, &QObject::deleteLater);
+    connect(&d->timer, &QTimer::timeout, this, &HxWebRequest::slot_checkProcess);
+}
+
+HxWebRequest::~HxWebRequest()
+{
+    Q_D(HxWebRequest);
+    if (d->reply)
+        d->reply->abort();
+}
+
+void HxWebRequest::setTimeout(int milliseconds)
+{
+    d_func()->timeout = milliseconds;
+}
+
+int HxWebRequest::timeout() const
+{
+    return d_func()->timeout;
+}
+
+void HxWebRequest::downLoadFile(const QString &url, const QString &savePath, const QString &md5,
+                                bool checkMd5)
+{
+    Q_D(HxWebRequest);
+    qDebug() << "HxWebRequest::downLoadFile" << url << "  savePath " << savePath;
+    d->savePath = savePath;
+    d->url = QUrl(QString::fromLatin1(QUrl::toPercentEncoding(url, ":/")), QUrl::TolerantMode);
+    d->md5 = md5;
+    d->checkMd5 = checkMd5;
+    slot_downLoadFile();
+}
+
+void HxWebRequest::slot_downLoadFile()
+{
+    Q_D(HxWebRequest);
+    if (QFile::exists(d->savePath))
+        QFile::remove(d->savePath);
+    const QString path = QString(d->savePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0)
+        HxUtils::mkMutiDir(path.left(slash));
+    d->file = std::make_unique<QFile>(path);
+    if (!d->file->open(QIODevice::WriteOnly)) {
+        // Without a file nothing can arrive; saying so beats a success with
+        // nothing on disk.
+        qDebug() << "HxWebRequest::slot_downLoadFile" << path << " open fail " << d->file->errorString();
+        d->finished = true;
+        d->file.reset();
+        emit sig_downloadFinished(false, d->savePath);
+        return;
+    }
+    d->manager = new QNetworkAccessManager(this);
+    d->received = 0;
+    d->receivedAtLastTick = 0;
+    QNetworkRequest request(d->url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    d->reply = d->manager->get(request);
+    d->timer.start(d->timeout);
+    connect(d->reply, &QNetworkReply::readyRead, this, [d] { d->writeChunk(); });
+    connect(d->reply, &QNetworkReply::finished, this, [d] { d->replyFinished(); });
+    connect(d->reply, &QNetworkReply::errorOccurred, this,
+            [](QNetworkReply::NetworkError code) { qDebug() << "NetworkError error " << code; });
+}
+
+void HxWebRequest::slot_checkProcess()
+{
+    Q_D(HxWebRequest);
+    if (d->finished) {
+        d->timer.stop();
+        return;
+    }
+    if (d->received != d->receivedAtLastTick) {
+        d->receivedAtLastTick = d->received;
+        return;
+    }
+    qDebug() << "HxWebRequest::slot_checkProcess"
+             << "no data received, timeout ";
+    d->fail(true);
+}
+
+void HxWebRequestPrivate::writeChunk()
+{
+    if (finished || !reply || !file)
+        return;
+    const QByteArray chunk = reply->readAll();
+    received += chunk.size();
+    if (file->write(chunk) != chunk.size()) {
+        qDebug() << "HxWebRequest write fail " << file->fileName() << file->errorString();
+        fail(true);
+        return;
+    }
+    emit q_func()->sig_downloadedSize(chunk.size());
+}
+
+void HxWebRequestPrivate::replyFinished()
+{
+    if (finished || !reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 301 || status == 302) {
+        const QUrl target = redirectTarget();
+        endAttempt(true);
+        if (!target.isValid()) {
+            finished = true;
+            emit q_func()->sig_downloadFinished(false, savePath);
+            return;
+        }
+        url = target;
+        QTimer::singleShot(10, q_func(), &HxWebRequest::slot_downLoadFile);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "finished url erorr:" << reply->url() << reply->error() << reply->errorString();
+        fail(true);
+        return;
+    }
+    writeChunk();
+    if (finished)
+        return;
+    file->close();
+    if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
+        qDebug() << "savePath is " << savePath << " md5 not equal";
+        fail(false);
+        return;
+    }
+    if (checkMd5)
+        qDebug() << "error no error sig_downloadFinished ";
+    succeed();
+}
+
+QUrl HxWebRequestPrivate::redirectTarget()
+{
+    if (redirected) {
+        qWarning() << "setup file second redirect .so return fail";
+        return QUrl();
+    }
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (target.isEmpty()) {
+        qWarning() << "setup file  redirectionTarget.isNull ";
+        return QUrl();
+    }
+    // Resolved against the old URL; only the web schemes are followed (a
+    // file: target would read a local file into the installation).
+    const QUrl resolved = url.resolved(target);
+    const QString scheme = resolved.scheme().toLower();
+    if (!resolved.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qWarning() << "setup file invalid redirect url " << resolved;
+        return QUrl();
+    }
+    redirected = true;
+    qDebug() << "set up file url " << url << "  fail";
+    qDebug() << "setup file url redirected, jump to :" << resolved;
+    return resolved;
+}
+
+void HxWebRequestPrivate::endAttempt(bool removeFile)
+{
+    timer.stop();
+    if (reply) {
+        reply->disconnect(q_func());
+        reply->abort();
+        reply->deleteLater();
+        reply = nullptr;
+    }
+    if (file) {
+        file->close();
+        if (removeFile)
+            file->remove();
+        file.reset();
+    }
+    if (manager) {
+        manager->deleteLater();
+        manager = nullptr;
+    }
+}
+
+void HxWebRequestPrivate::fail(bool removeFile)
+{
+    finished = true;
+    endAttempt(removeFile);
+    emit q_func()->sig_downloadFinished(false, savePath);
+}
+
+void HxWebRequestPrivate::succeed()
+{
+    finished = true;
+    endAttempt(false);
+    emit q_func()->sig_downloadFinished(true, savePath);
+}

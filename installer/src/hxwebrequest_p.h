@@ -1,0 +1,46 @@
+#pragma once
+
+#include "hxwebrequest.h"
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+class HxWebRequestPrivate
+{
+    Q_DECLARE_PUBLIC(HxWebRequest)
+
+public:
+    explicit HxWebRequestPrivate(HxWebRequest *q);
+    virtual ~HxWebRequestPrivate();
+
+    void writeChunk();
+    void replyFinished();
+    // The redirect target to follow, or an invalid URL after logging why.
+    QUrl redirectTarget();
+    // Closes and removes the output file and drops the attempt's objects.
+    void endAttempt(bool removeFile);
+    void fail(bool removeFile);
+    void succeed();
+
+    HxWebRequest *q_ptr;
+    QNetworkAccessManager *manager = nullptr;
+    std::unique_ptr<QFile> file;
+    QTimer timer;
+    qint64 received = 0;
+    qint64 receivedAtLastTick = 0;
+    bool finished = false;
+    QPointer<QNetworkReply> reply;
+    bool redirected = false;
+    QString md5;
+    QUrl url;
+    QString savePath;
+    bool checkMd5 = false;
+    int timeout = 30000;
+};

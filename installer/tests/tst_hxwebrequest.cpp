@@ -1,0 +1,251 @@
+#include "hxwebrequest.h"
+
+#include "hxtesthttpserver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray bodyOf(int size)
+{
+    QByteArray body(size, 0);
+    for (int i = 0; i < size; ++i)
+        body[i] = char(i * 131 % 251);
+    return body;
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sends its body one byte at a time, `intervalMs` apart: slower than any
+// sane download, but never silent for a whole watchdog interval.
+class TrickleServer : public QTcpServer
+{
+public:
+    TrickleServer(const QByteArray &body, int intervalMs)
+        : m_body(body)
+    {
+        m_timer.setInterval(intervalMs);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            m_socket = nextPendingConnection();
+            connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+                m_socket->readAll();
+                if (m_timer.isActive())
+                    return;
+                m_socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size())
+                                + "\r\nConnection: close\r\n\r\n");
+                m_timer.start();
+            });
+        });
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!m_socket || m_sent >= m_body.size()) {
+                m_timer.stop();
+                return;
+            }
+            m_socket->write(m_body.mid(m_sent++, 1));
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+private:
+    QByteArray m_body;
+    QTimer m_timer;
+    QPointer<QTcpSocket> m_socket;
+    int m_sent = 0;
+};
+
+struct Result
+{
+    int reports = 0;
+    bool success = false;
+    QString fileName;
+    qlonglong sizes = 0;
+    bool deleted = false;
+};
+
+} // namespace
+
+class TestHxWebRequest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void outcomes_data();
+    void outcomes();
+    void stallAfterHeaders();
+    void slowTrickleNeverTimesOut();
+    void outputFileCannotBeOpened();
+
+private:
+    Result download(const QUrl &url, const QString &md5, bool check, int timeoutMs = 30000);
+
+    std::unique_ptr<HxTestHttpServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_savePath;
+};
+
+void TestHxWebRequest::init()
+{
+    m_server = std::make_unique<HxTestHttpServer>();
+    QVERIFY(m_server->start());
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_savePath = m_dir->filePath(QStringLiteral("download/Windows/sub/app.zip"));
+}
+
+Result TestHxWebRequest::download(const QUrl &url, const QString &md5, bool check, int timeoutMs)
+{
+    Result r;
+    QPointer<HxWebRequest> request = new HxWebRequest;
+    request->setTimeout(timeoutMs);
+    connect(request, &HxWebRequest::sig_downloadFinished, this, [&r](bool success, const QString &fileName) {
+        ++r.reports;
+        r.success = success;
+        r.fileName = fileName;
+    });
+    connect(request, &HxWebRequest::sig_downloadedSize, this, [&r](qlonglong size) { r.sizes += size; });
+    request->downLoadFile(url.toString(), m_savePath, md5, check);
+    QElapsedTimer clock;
+    clock.start();
+    while (request && clock.elapsed() < 60000)
+        QTest::qWait(20);
+    r.deleted = request.isNull();
+    QTest::qWait(50); // a second report would come now
+    return r;
+}
+
+void TestHxWebRequest::outcomes_data()
+{
+    QTest::addColumn<QList<HxTestHttpResponse>>("routes"); // for /a, /b, /c in turn
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("rightMd5");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<bool>("fileKept");
+
+    const QByteArray body = bodyOf(300000);
+    const HxTestHttpResponse ok(200, body);
+    QTest::newRow("200") << QList<HxTestHttpResponse> {ok} << false << false << true << true;
+    QTest::newRow("200, right MD5") << QList<HxTestHttpResponse> {ok} << true << true << true << true;
+    QTest::newRow("200, wrong MD5") << QList<HxTestHttpResponse> {ok} << true << false << false << true;
+    QTest::newRow("404") << QList<HxTestHttpResponse> {HxTestHttpResponse(404, "no")} << false << false
+                         << false << false;
+    QTest::newRow("500") << QList<HxTestHttpResponse> {HxTestHttpResponse(500, "oops")} << false << false
+                         << false << false;
+    QTest::newRow("302 then 200") << QList<HxTestHttpResponse> {HxTestHttpResponse::redirect("@/b"), ok}
+                                  << true << true << true << true;
+    QTest::newRow("302 relative then 200")
+        << QList<HxTestHttpResponse> {HxTestHttpResponse::redirect("b"), ok} << true << true << true << true;
+    QTest::newRow("302 twice") << QList<HxTestHttpResponse> {HxTestHttpResponse::redirect("@/b"),
+                                                             HxTestHttpResponse::redirect("@/c"), ok}
+                               << false << false << false << false;
+    QTest::newRow("302 to file:") << QList<HxTestHttpResponse> {HxTestHttpResponse::redirect(
+        "file:///etc/hostname")} << false
+                                  << false << false << false;
+    QTest::newRow("302 without target")
+        << QList<HxTestHttpResponse> {HxTestHttpResponse(302, "")} << false << false << false << false;
+    QTest::newRow("connection dropped")
+        << QList<HxTestHttpResponse> {HxTestHttpResponse(200, body).withCloseAfter(1000)} << false << false
+        << false << false;
+}
+
+void TestHxWebRequest::outcomes()
+{
+    QFETCH(QList<HxTestHttpResponse>, routes);
+    QFETCH(bool, check);
+    QFETCH(bool, rightMd5);
+    QFETCH(bool, success);
+    QFETCH(bool, fileKept);
+    const QByteArray body = bodyOf(300000);
+    const QStringList paths {"/files/a", "/files/b", "/files/c"};
+    for (int i = 0; i < routes.size(); ++i) {
+        HxTestHttpResponse response = routes.at(i);
+        // "@": an absolute URL on this server.
+        if (response.redirectTo.startsWith(QLatin1Char('@')))
+            response.redirectTo
+                = m_server->url(QStringLiteral("/files")).toString() + response.redirectTo.mid(1);
+        m_server->addRoute("GET", paths.at(i), response);
+    }
+    // A stale file of an earlier run is removed before the transfer.
+    QDir().mkpath(QFileInfo(m_savePath).path());
+    QFile stale(m_savePath);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+
+    const Result r
+        = download(m_server->url(QStringLiteral("/files/a")), rightMd5 ? md5Of(body) : md5Of("other"), check);
+    QCOMPARE(r.reports, 1);
+    QVERIFY(r.deleted);
+    QCOMPARE(r.success, success);
+    QCOMPARE(r.fileName, m_savePath);
+    QCOMPARE(QFileInfo::exists(m_savePath), fileKept);
+    if (fileKept) {
+        QCOMPARE(readFile(m_savePath), body);
+        QCOMPARE(r.sizes, qlonglong(body.size()));
+    }
+    if (QByteArray(QTest::currentDataTag()) == "302 twice")
+        QCOMPARE(m_server->requestCount("GET", "/files/c"), 0);
+}
+
+void TestHxWebRequest::stallAfterHeaders()
+{
+    m_server->addRoute("GET", "/stall", HxTestHttpResponse(200, bodyOf(100000)).withStallAfter(2000));
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = download(m_server->url(QStringLiteral("/stall")), QString(), false, 600);
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(r.reports, 1);
+    QVERIFY(!r.success);
+    QVERIFY(r.deleted);
+    QVERIFY(!QFileInfo::exists(m_savePath));
+    // The first tick sees the 2000 bytes as progress, the second gives up.
+    QVERIFY2(elapsed >= 1100 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+}
+
+void TestHxWebRequest::slowTrickleNeverTimesOut()
+{
+    const QByteArray body = bodyOf(40);
+    TrickleServer trickle(body, 100);
+    QVERIFY(trickle.isListening());
+    // Four seconds in all against a watchdog of 400 ms.
+    const Result r = download(QUrl(QStringLiteral("http://127.0.0.1:%1/slow").arg(trickle.serverPort())),
+                              md5Of(body), true, 400);
+    QCOMPARE(r.reports, 1);
+    QVERIFY(r.success);
+    QCOMPARE(readFile(m_savePath), body);
+    QCOMPARE(r.sizes, qlonglong(body.size()));
+}
+
+void TestHxWebRequest::outputFileCannotBeOpened()
+{
+    m_server->addRoute("GET", "/a", HxTestHttpResponse(200, "abc"));
+    // A plain file where the folder should be.
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_savePath = m_dir->filePath(QStringLiteral("blocker/app.zip"));
+    const Result r = download(m_server->url(QStringLiteral("/a")), QString(), false);
+    QCOMPARE(r.reports, 1);
+    QVERIFY(!r.success);
+    QVERIFY(r.deleted);
+}
+
+QTEST_GUILESS_MAIN(TestHxWebRequest)
+#include "tst_hxwebrequest.moc"
