@@ -53,6 +53,10 @@ public:
     // The client's message id; 0 when nothing was sent, e.g. before
     // setMessageTopic().
     quint16 publish(const QString &message);
+    // The topic of the message being handed to HxMqttInterface::onMessage();
+    // empty outside a delivery. Paths are dispatched whatever their topic, so
+    // a listener that must trust its sender checks the topic here.
+    QString deliveringTopic() const;
 
     void connectToHost();
     void disconnectFromHost();

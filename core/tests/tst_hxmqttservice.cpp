@@ -110,6 +110,7 @@ private slots:
     void unsubscribeIsSentAtOnce();
     void dispatchesByPath_data();
     void dispatchesByPath();
+    void listenersLearnTheTopic();
     void attachRules();
     void listenersMayLeaveDuringDelivery();
     void resubscribesAfterBrokerRestart();
@@ -340,6 +341,23 @@ void TestHxMqttService::dispatchesByPath()
         m_service->attach(listener);
     QVERIFY(sendThenBarrier(barrierTopic, payload));
     QCOMPARE(m_journal, heard);
+}
+
+void TestHxMqttService::listenersLearnTheTopic()
+{
+    QVERIFY(ensureConnected());
+    m_service->subscribe(QStringLiteral("chat_t1"), 2);
+    QVERIFY(ensureDisconnected());
+    QVERIFY(ensureConnected());
+    MessageListener listener(QStringLiteral("L"), {QStringLiteral("t")}, &m_journal);
+    QStringList topics;
+    listener.onMessageHook = [&] { topics << m_service->deliveringTopic(); };
+    m_service->attach(&listener);
+    QVERIFY(sendThenBarrier(QStringLiteral("chat_t1"), R"({"path":"t","data":{}})"));
+    QVERIFY(sendThenBarrier(barrierTopic, R"({"path":"t","data":{}})"));
+    QCOMPARE(topics, (QStringList {QStringLiteral("chat_t1"), barrierTopic}));
+    QCOMPARE(m_service->deliveringTopic(), QString());
+    m_service->unsubscribe(QStringLiteral("chat_t1"));
 }
 
 void TestHxMqttService::attachRules()

@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 // Received messages can be chat text: their content is logged only when this
 // category's debug output is asked for.
@@ -106,6 +108,10 @@ void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
     // only once someone has).
     const QVector<MessageListener> listeners = messageListeners;
     const quint64 detachesBefore = detaches;
+    // A listener may run an event loop that delivers the next message: the
+    // topic of this one comes back when its listeners are done.
+    const QString outerTopic = std::exchange(deliveringTopic, message.topic());
+    const auto restoreTopic = qScopeGuard([this, &outerTopic] { deliveringTopic = outerTopic; });
     for (const MessageListener &entry : listeners) {
         if (detaches != detachesBefore && !stillAttached(messageListenerHash, entry))
             continue;
@@ -137,6 +143,11 @@ HxMqttService::HxMqttService(QObject *parent)
 }
 
 HxMqttService::~HxMqttService() = default;
+
+QString HxMqttService::deliveringTopic() const
+{
+    return d_func()->deliveringTopic;
+}
 
 HxMqttService *HxMqttService::instance()
 {

@@ -56,5 +56,7 @@ public:
     quint64 nextSerial = 1;
     // Raised by every detach, so a delivery knows whether anyone has left.
     quint64 detaches = 0;
+    // Topic of the message whose listeners are running (see deliveringTopic()).
+    QString deliveringTopic;
     std::unique_ptr<MMQ::Client> client;
 };
