@@ -471,6 +471,15 @@ void tst_ClientUi::serverStateFromMqtt()
     QVERIFY(publish("live/room_status_update", {}));
     QVERIFY(publish("live/room_status_update", {{"status", 2}}));
     QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::InClass);
+    // Anyone in the room may publish on chat_: room state heard there is
+    // not the server's and changes nothing.
+    for (const char *path : {"live/room_status_update", "live/online_number_update"}) {
+        const QJsonObject forged {{"path", path}, {"data", QJsonObject {{"status", 7}, {"online_num", 99}}}};
+        QVERIFY(m_server_side->publish(QStringLiteral("chat_") + Room, QJsonDocument(forged).toJson(), 2));
+    }
+    QVERIFY(publish("live/online_number_update", {{"online_num", 13}}));
+    QTRY_COMPARE(room->onlineNum(), 13);
+    QCOMPARE(m_kernel->roomStatus(), HxTeacherKernel::InClass);
 
     QTRY_COMPARE(room->masterUsers()->rowCount(), 2);
     QVERIFY(publish("live/room_mails_add", {{"id", 9}, {"name", "Sun"}, {"identity", 4}}));

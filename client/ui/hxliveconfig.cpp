@@ -7,6 +7,7 @@
 #include "hxreadyinfo.h"
 #include "hxteacherkernel.h"
 #include "hxwhitingconfig.h"
+#include "hxservertopic.h"
 
 #include <hxmqttservice.h>
 #include <hxossreply.h>
@@ -546,6 +547,8 @@ QStringList HxLiveConfig::paths() const
 void HxLiveConfig::onMessage(const QString &path, const QJsonObject &data)
 {
     Q_D(HxLiveConfig);
+    if (!hxFromServerTopic())
+        return;
     if (path == QLatin1String("live/room_rest_status_update")) {
         d->onRestStatus(data.value(QLatin1String("rest_status")).toInt() == 1);
     } else if (path == QLatin1String("live/pusher_update")) {

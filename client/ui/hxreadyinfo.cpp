@@ -7,6 +7,7 @@
 #include "hxliveconfig.h"
 #include "hxliveconfigreplica.h"
 #include "hxteacherkernel.h"
+#include "hxservertopic.h"
 
 #include <hxmqttservice.h>
 #include <hxsharedbus.h>
@@ -472,7 +473,7 @@ QStringList HxReadyInfo::paths() const
 void HxReadyInfo::onMessage(const QString &path, const QJsonObject &data)
 {
     Q_D(HxReadyInfo);
-    if (data.isEmpty())
+    if (data.isEmpty() || !hxFromServerTopic())
         return;
     if (path == QLatin1String("live/room_info_update"))
         d->parseRoom(data, true);

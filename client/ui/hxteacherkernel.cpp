@@ -10,6 +10,7 @@
 #include "hxliveconfigreplica.h"
 #include "hxoperation.h"
 #include "hxreadyinfo.h"
+#include "hxservertopic.h"
 
 #include <hxmqttservice.h>
 #include <hxossservice.h>
@@ -498,7 +499,7 @@ QStringList HxTeacherKernel::paths() const
 
 void HxTeacherKernel::onMessage(const QString &path, const QJsonObject &data)
 {
-    if (data.isEmpty() || path != QLatin1String("live/room_status_update"))
+    if (data.isEmpty() || path != QLatin1String("live/room_status_update") || !hxFromServerTopic())
         return;
     d_func()->setRoomStatus(
         HxTeacherKernelPrivate::toRoomStatus(data.value(QLatin1String("status")).toInt()));
