@@ -19,7 +19,8 @@ namespace {
 volatile int g_zero = 0;
 volatile int g_seven = 7;
 
-QString crashingText(const QString &message)
+// The crashes are meant: the sanitizers must not stop them before the signal.
+__attribute__((no_sanitize("undefined"))) QString crashingText(const QString &message)
 {
     if (message == QLatin1String("crash here"))
         *static_cast<volatile int *>(nullptr) = 1;
@@ -40,7 +41,7 @@ QString reversedText(const QString &message)
     return reversed;
 }
 
-void die(const QByteArray &how)
+__attribute__((no_sanitize("undefined"))) void die(const QByteArray &how)
 {
     if (how == "segv") {
         *static_cast<volatile int *>(nullptr) = 1;

@@ -54,7 +54,7 @@ void TestHxUtils::fileMd5_data()
     QTest::newRow("one block") << QByteArray(4096, 'a');
     QByteArray big(5 * 1024 * 1024 + 17, 0);
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char(i * 7919 % 251);
+        big[i] = char(qint64(i) * 7919 % 251);
     QTest::newRow("5 MB") << big;
 }
 

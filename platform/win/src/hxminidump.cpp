@@ -84,15 +84,14 @@ void installAlternateStack()
     if (done)
         return;
     done = true;
-    // Big enough for the filter and backtrace(); never freed: a handler may
-    // run until the very end.
-    const size_t size = 64 * 1024;
+    // Big enough for the filter and backtrace(); static, since a handler may
+    // run until the very end of the process.
+    alignas(16) static char memory[64 * 1024];
     stack_t stack;
-    stack.ss_sp = std::malloc(size);
-    stack.ss_size = size;
+    stack.ss_sp = memory;
+    stack.ss_size = sizeof memory;
     stack.ss_flags = 0;
-    if (stack.ss_sp)
-        sigaltstack(&stack, nullptr);
+    sigaltstack(&stack, nullptr);
 }
 
 void installHandlers(bool on)

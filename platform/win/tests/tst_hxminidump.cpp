@@ -27,7 +27,8 @@ long recordingFilter(EXCEPTION_POINTERS *info)
 volatile int g_zero = 0;
 volatile int g_seven = 7;
 
-[[noreturn]] void crash(int sig)
+// The crashes are meant: the sanitizers must not stop them before the signal.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void crash(int sig)
 {
     switch (sig) {
     case SIGSEGV:
