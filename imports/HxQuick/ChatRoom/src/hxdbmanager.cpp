@@ -5,7 +5,10 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcChatDatabase, "Hx.ChatRoom.Database")
 
@@ -30,13 +33,12 @@ HxDBManager::HxDBManager()
 {
     Q_D(HxDBManager);
     d->connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
-    d->query_ = QSqlQuery(d->connection);
 }
 
 HxDBManager::~HxDBManager()
 {
     Q_D(HxDBManager);
-    d->query_ = QSqlQuery();
+    d->forgetStatements();
     d->connection.close();
     d->connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(connectionName));
@@ -56,27 +58,51 @@ void HxDBManager::open(const QString &roomID)
     const QString path = chatDataPath() + QLatin1Char('/') + databaseFileName(roomID);
     if (!ensurePath(chatPicturesPath()))
         return;
-    if (d->connection.isOpen() && d->connection.databaseName() != path) {
-        d->query_ = QSqlQuery();
+    d->forgetStatements();
+    if (d->connection.isOpen() && d->connection.databaseName() != path)
         d->connection.close();
-    }
     d->connection.setDatabaseName(path);
     if (!d->connection.isOpen() && !d->connection.open()) {
         qCDebug(lcChatDatabase) << "DB Open Error:" << d->connection.lastError();
         return;
     }
-    d->query_ = QSqlQuery(d->connection);
     dropTables();
     createTables();
+}
+
+QSqlQuery *HxDBManagerPrivate::statement(const QString &sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end()) {
+        QSqlQuery query(connection);
+        // Rows are read once, in order: Qt need not keep them.
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            lastError = query.lastError();
+            return nullptr;
+        }
+        it = statements.insert(sql, query);
+    }
+    return &it.value();
+}
+
+void HxDBManagerPrivate::forgetStatements()
+{
+    statements.clear();
+    // SQLite closes no file that still has statements.
+    for (sqlite3_stmt *stmt : qAsConst(pageStatements))
+        sqlite3_finalize(stmt);
+    pageStatements.clear();
 }
 
 bool HxDBManagerPrivate::drop(const Table &table)
 {
     if (!connection.tables().contains(QLatin1String(table.name)))
         return true;
-    if (query_.prepare(HxChatSql::dropTable(table.name)) && query_.exec())
+    QSqlQuery query(connection);
+    if (query.prepare(HxChatSql::dropTable(table.name)) && query.exec())
         return true;
-    qCDebug(lcChatDatabase).noquote() << table.label << "Table Drop Error:" << query_.lastError().text();
+    qCDebug(lcChatDatabase).noquote() << table.label << "Table Drop Error:" << query.lastError().text();
     return false;
 }
 
@@ -84,9 +110,10 @@ bool HxDBManagerPrivate::create(const Table &table)
 {
     if (connection.tables().contains(QLatin1String(table.name)))
         return true;
-    if (query_.prepare(HxChatSql::createTable(table.name)) && query_.exec())
+    QSqlQuery query(connection);
+    if (query.prepare(HxChatSql::createTable(table.name)) && query.exec())
         return true;
-    qCDebug(lcChatDatabase).noquote() << table.label << "Table Create Error:" << query_.lastError().text();
+    qCDebug(lcChatDatabase).noquote() << table.label << "Table Create Error:" << query.lastError().text();
     return false;
 }
 
@@ -104,11 +131,12 @@ bool HxDBManager::createTables()
 
 int HxDBManagerPrivate::count(const Table &table, const char *errorText)
 {
-    if (!query_.prepare(HxChatSql::countRows(table.name)) || !query_.exec()) {
-        qCDebug(lcChatDatabase).noquote() << errorText << query_.lastError().text();
+    QSqlQuery query(connection);
+    if (!query.prepare(HxChatSql::countRows(table.name)) || !query.exec()) {
+        qCDebug(lcChatDatabase).noquote() << errorText << query.lastError().text();
         return 0;
     }
-    return query_.next() ? query_.value(0).toInt() : 0;
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 int HxDBManager::discussCount()
@@ -129,16 +157,18 @@ bool HxDBManagerPrivate::insert(const Table &table, const QVariantList &list)
             << table.label << "Data Insert Error:" << connection.lastError().text();
         return false;
     }
-    // One statement for the batch: the same text for every row, compiled once.
-    bool ok = query_.prepare(HxChatSql::insertRow(table.name));
+    QSqlQuery *insert = statement(HxChatSql::insertRow(table.name));
+    bool ok = insert != nullptr;
     for (int row = 0; ok && row < list.size(); ++row) {
         const QVariantMap entry = list.at(row).toMap();
         for (int column = 0; column < 7; ++column)
-            query_.bindValue(column, entry.value(QLatin1String(columns[column])));
-        ok = query_.exec();
+            insert->bindValue(column, entry.value(columns[column]));
+        ok = insert->exec();
+        if (!ok)
+            lastError = insert->lastError();
     }
     if (!ok) {
-        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << query_.lastError().text();
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << lastError.text();
         // Nothing of a broken batch stays behind for the next one to commit.
         if (!connection.rollback())
             qCDebug(lcChatDatabase) << "rollback failed:" << connection.lastError().text();
@@ -157,23 +187,69 @@ bool HxDBManager::insertAdministrationDatas(const QVariantList &list)
     return d_func()->insert(administration, list);
 }
 
+// Pages are the cache's hot path: they are read straight from the
+// connection's SQLite handle, because Qt's driver converts every text to
+// UTF-16 inside SQLite and copies it once more.
+sqlite3_stmt *HxDBManagerPrivate::pageStatement(const Table &table)
+{
+    sqlite3_stmt *&stmt = pageStatements[QLatin1String(table.name)];
+    if (stmt)
+        return stmt;
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    auto *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.data())
+        : nullptr;
+    if (!db
+        || sqlite3_prepare_v2(db, HxChatSql::selectPage(QLatin1String(table.name)).toUtf8().constData(), -1,
+                              &stmt, nullptr)
+            != SQLITE_OK) {
+        pageError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    return stmt;
+}
+
+static QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
 QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIndex)
 {
     QVariantList rows;
-    const bool ok = query_.prepare(HxChatSql::selectPage(table.name));
-    query_.bindValue(0, limit);
-    query_.bindValue(1, qint64(limit) * pageIndex);
-    if (!ok || !query_.exec()) {
-        qCDebug(lcChatDatabase).noquote() << table.label << "Data Query Error:" << query_.lastError().text();
-        return rows;
+    sqlite3_stmt *page = pageStatement(table);
+    int rc = SQLITE_MISUSE;
+    if (page) {
+        sqlite3_bind_int(page, 1, limit);
+        sqlite3_bind_int64(page, 2, qint64(limit) * pageIndex);
+        while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
+            QVariantMap entry;
+            for (int column = 0; column < 7; ++column)
+                entry.insert(columns[column], columnValue(page, column + 1));
+            rows << entry;
+        }
+        if (rc != SQLITE_DONE)
+            pageError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(page)));
+        sqlite3_reset(page);
     }
-    while (query_.next()) {
-        QVariantMap entry;
-        for (int column = 0; column < 7; ++column)
-            entry.insert(QLatin1String(columns[column]), query_.value(column + 1));
-        rows << entry;
+    if (rc != SQLITE_DONE) {
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Query Error:" << pageError;
+        return {};
     }
-    query_.finish();
     return rows;
 }
 

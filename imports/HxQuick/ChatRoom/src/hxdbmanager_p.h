@@ -2,8 +2,12 @@
 
 #include "hxdbmanager.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+struct sqlite3_stmt;
 
 class HxDBManagerPrivate
 {
@@ -20,6 +24,15 @@ public:
     bool insert(const Table &table, const QVariantList &list);
     QVariantList query(const Table &table, int limit, int pageIndex);
 
+    // The statement of that text, prepared once per open file (an empty
+    // query, logged by the caller, when it cannot be prepared).
+    QSqlQuery *statement(const QString &sql);
+    void forgetStatements();
+    sqlite3_stmt *pageStatement(const Table &table);
+
     QSqlDatabase connection;
-    QSqlQuery query_;
+    QSqlError lastError; // of the last statement run
+    QHash<QString, QSqlQuery> statements;
+    QHash<QString, sqlite3_stmt *> pageStatements;
+    QString pageError;
 };
