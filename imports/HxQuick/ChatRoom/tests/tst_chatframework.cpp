@@ -18,10 +18,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtTest>
 
 static const QString notePath = QStringLiteral("test/note_create");
+static const QString noteUpdatePath = QStringLiteral("test/note_update");
 
 // A message kind of the test's own, built the way every chat message is:
 // MQTT out on "note_<room>", or a web PUT when the manager names no one.
@@ -53,6 +56,9 @@ public:
         bool ok = false;
         const QJsonObject data = receivedData(manager, notePath, &ok);
         QVariantMap map;
+        // The second path of the kind carries no fields of its own.
+        if (!ok && manager->receivedMessage().value("path").toString() == noteUpdatePath)
+            return QVariantMap {{"update", true}};
         if (!ok)
             return map;
         if (data.contains("userName"))
@@ -89,6 +95,7 @@ public:
         const QVariantMap map = m_manager->receive(path, data);
         kernel->insertStudentImage(map.value("pictures").toStringList());
         received << qMakePair(kernel, map);
+        receivedPaths << path;
     }
     void sendText(const QString &text, const QString &dest = QString())
     {
@@ -99,6 +106,7 @@ public:
     HxSendMessageManager *manager() const { return m_manager; }
 
     QList<QPair<HxChatKernel *, QVariantMap>> received;
+    QStringList receivedPaths;
 
 private:
     NoteMessage *m_message;
@@ -122,10 +130,11 @@ private slots:
     void contentConversion();
     void parserToleratesBrokenMessages_data();
     void parserToleratesBrokenMessages();
-    void twoKernelsHandleEachMessageOnce();
+    void twoEnginesHandleEachMessageOnce();
 
 private:
     bool publishFromPeer(const QByteArray &payload);
+    static HxChatKernel *kernelOf(QQmlEngine &engine);
 
     QTemporaryDir m_data;
     HxTestBroker m_broker;
@@ -151,6 +160,10 @@ void tst_ChatFramework::initTestCase()
     QVERIFY(connected.wait(5000));
     QCOMPARE(m_peer.connectToBroker(m_broker.anonymousPort()), 0);
     QVERIFY(m_peer.subscribe(QStringLiteral("note_#"), 2) || m_peer.subscribe(QStringLiteral("#"), 2));
+    // Registered as the module does it: one kernel per engine.
+    qmlRegisterSingletonType<HxChatKernel>(
+        "Test.Chat", 1, 0, "HxChatKernel",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxChatKernel; });
     m_kernel = std::make_unique<HxChatKernel>();
     m_kernel->setUserID(QStringLiteral("u1"));
     m_kernel->setUserName(QStringLiteral("Li"));
@@ -160,6 +173,15 @@ void tst_ChatFramework::cleanupTestCase()
 {
     m_kernel.reset();
     HxMqttService::instance()->disconnectFromHost();
+}
+
+HxChatKernel *tst_ChatFramework::kernelOf(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQml 2.12\nimport Test.Chat 1.0\nQtObject { property var kernel: HxChatKernel }", QUrl());
+    QScopedPointer<QObject> probe(component.create());
+    return probe ? qobject_cast<HxChatKernel *>(probe->property("kernel").value<QObject *>()) : nullptr;
 }
 
 bool tst_ChatFramework::publishFromPeer(const QByteArray &payload)
@@ -396,12 +418,18 @@ void tst_ChatFramework::parserToleratesBrokenMessages()
     QCOMPARE(note.manager()->parse(), expected);
 }
 
-void tst_ChatFramework::twoKernelsHandleEachMessageOnce()
+void tst_ChatFramework::twoEnginesHandleEachMessageOnce()
 {
+    // Each engine makes its own kernel, and the kernel its interfaces; the
+    // engines own and delete the kernels.
     m_kernel.reset();
-    auto older = std::make_unique<HxChatKernel>();
+    auto olderEngine = std::make_unique<QQmlEngine>();
+    HxChatKernel *older = kernelOf(*olderEngine);
+    QVERIFY(older);
     auto olderNote = std::make_unique<NoteInterface>();
-    auto newer = std::make_unique<HxChatKernel>();
+    auto newerEngine = std::make_unique<QQmlEngine>();
+    HxChatKernel *newer = kernelOf(*newerEngine);
+    QVERIFY(newer && newer != older);
     auto newerNote = std::make_unique<NoteInterface>();
     // Not JSON at all, then a good one: the service drops the first.
     QVERIFY(publishFromPeer("not json"));
@@ -409,17 +437,20 @@ void tst_ChatFramework::twoKernelsHandleEachMessageOnce()
         = R"({"path":"test/note_create","data":{"content":[{"type":"image","data":"https://h/ChatPictures/p_small.png,1,2"}]}})";
     QVERIFY(publishFromPeer(picture));
     QTRY_COMPARE(newerNote->received.size(), 1);
-    QCOMPARE(newerNote->received.first().first, newer.get());
+    QCOMPARE(newerNote->received.first().first, newer);
     QCOMPARE(newer->studentImageList().size(), 1);
-    // Once the newer kernel is gone, the older one takes the room again.
-    newer.reset();
+    QCOMPARE(older->studentImageList().size(), 0);
+    // Once the newer engine is gone, the older kernel takes the room again.
+    QPointer<HxChatKernel> newerGuard(newer);
+    newerEngine.reset();
+    QVERIFY(!newerGuard);
     QVERIFY(publishFromPeer(picture));
     QTRY_COMPARE(olderNote->received.size(), 1);
-    QCOMPARE(olderNote->received.first().first, older.get());
+    QCOMPARE(olderNote->received.first().first, older);
     QCOMPARE(older->studentImageList().size(), 1);
     QCOMPARE(newerNote->received.size(), 1);
     // With no kernel left the interfaces, which outlive it, touch nothing.
-    older.reset();
+    olderEngine.reset();
     QVERIFY(publishFromPeer(picture));
     {
         NoteInterface orphan; // made with no kernel: it never acts either
