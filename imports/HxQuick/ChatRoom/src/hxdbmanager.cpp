@@ -17,8 +17,11 @@ namespace {
 const char connectionName[] = "HxChatRoomCache";
 const HxDBManagerPrivate::Table discuss {HxChatSql::discussTable, "Discuss"};
 const HxDBManagerPrivate::Table administration {HxChatSql::administrationTable, "Administration"};
-const char *const columns[]
-    = {"userName", "userID", "messageID", "userType", "time", "isSpecialMessage", "messageBody"};
+// In the order of the statements' columns (1 to 7 of a page row).
+const QString columns[]
+    = {QStringLiteral("userName"),   QStringLiteral("userID"), QStringLiteral("messageID"),
+       QStringLiteral("userType"),   QStringLiteral("time"),   QStringLiteral("isSpecialMessage"),
+       QStringLiteral("messageBody")};
 
 } // namespace
 
@@ -231,6 +234,7 @@ static QVariant columnValue(sqlite3_stmt *stmt, int column)
 QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIndex)
 {
     QVariantList rows;
+    rows.reserve(qMax(0, limit));
     sqlite3_stmt *page = pageStatement(table);
     int rc = SQLITE_MISUSE;
     if (page) {
