@@ -16,6 +16,8 @@ class tst_ChatDatabase : public QObject
 
 private slots:
     void initTestCase();
+    void cacheThatCannotOpenAnswersEmpty();
+    void cacheUsesAConnectionOfItsOwn();
     void roomIdBecomesASafeFileName_data();
     void roomIdBecomesASafeFileName();
     void tablesHaveTheirCreateTexts();
@@ -45,8 +47,34 @@ void tst_ChatDatabase::initTestCase()
 {
     qputenv("HX_DATA_PATH", m_data.path().toUtf8());
     QLoggingCategory::setFilterRules(QStringLiteral("Hx.*.debug=true"));
+}
+
+void tst_ChatDatabase::cacheThatCannotOpenAnswersEmpty()
+{
+    // A data folder that is a file: the pictures folder cannot be made, so
+    // the cache stays closed and every statement fails, logged.
+    QTemporaryDir blocked;
+    QFile file(blocked.path() + "/data");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("HX_DATA_PATH", file.fileName().toUtf8());
+    ChatLogCapture log;
+    HxDBManager *db = HxDBManager::instance();
+    db->open(QStringLiteral("nowhere"));
+    QCOMPARE(db->discussCount(), 0);
+    QCOMPARE(log.count("Discuss Data Count Error:"), 1);
+    QVERIFY(!db->insertDiscussDatas({QVariantMap {{"userName", "a"}}}));
+    QCOMPARE(log.count("Discuss Data Insert Error:"), 1);
+    QVERIFY(db->queryAdministrationDatas(20, 0).isEmpty());
+    QCOMPARE(log.count("Administration Data Query Error:"), 1);
+    qputenv("HX_DATA_PATH", m_data.path().toUtf8());
+}
+
+void tst_ChatDatabase::cacheUsesAConnectionOfItsOwn()
+{
     HxDBManager::instance()->open(QStringLiteral("first"));
-    // Its own connection: the process's default one stays free for others.
+    QCOMPARE(HxDBManager::instance()->discussCount(), 0);
+    // The process's default connection stays free for others.
     QVERIFY(QSqlDatabase::connectionNames().contains(QStringLiteral("HxChatRoomCache")));
     QVERIFY(!QSqlDatabase::contains(QLatin1String(QSqlDatabase::defaultConnection)));
 }
