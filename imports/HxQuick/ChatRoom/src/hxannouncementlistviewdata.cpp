@@ -1,0 +1,6 @@
+#include "hxannouncementlistviewdata.h"
+
+HxAnnouncementListViewData::HxAnnouncementListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "hxannouncementlistviewhandler.h"
+
+HxAnnouncementListViewHandler::HxAnnouncementListViewHandler(QObject *parent)
+    : QObject(parent)
+{
+}

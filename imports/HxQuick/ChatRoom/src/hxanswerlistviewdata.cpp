@@ -1,0 +1,6 @@
+#include "hxanswerlistviewdata.h"
+
+HxAnswerListViewData::HxAnswerListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,97 @@
+#include "hxchatglobal.h"
+
+#include "mvstandardpaths.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <sys/statvfs.h>
+
+Q_LOGGING_CATEGORY(lcChatGlobal, "Hx.ChatRoom")
+
+const QString kChatPicturesFolder = QStringLiteral("pictures");
+const QString kChatPicturesObjectFolder = QStringLiteral("ChatPictures");
+
+bool ensurePath(const QString &path)
+{
+    return QFileInfo(path).isDir() || QDir().mkpath(path);
+}
+
+qint64 diskFreeSpaceMB(const QString &path)
+{
+    struct statvfs info
+    {
+    };
+    if (statvfs(QFile::encodeName(path).constData(), &info) != 0) {
+        qCDebug(lcChatGlobal) << "statvfs failed for" << path << ":" << qt_error_string(errno);
+        return 0;
+    }
+    // All free blocks, as the volume counts them (also those kept for root).
+    return qint64((quint64(info.f_bfree) * quint64(info.f_frsize)) >> 20);
+}
+
+QString chatDataPath()
+{
+    return MvStandardPaths::dataPath(QStringLiteral("mivon"));
+}
+
+QString chatPicturesPath()
+{
+    return MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
+}
+
+bool isFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+void waitProcessingEvents(int msec)
+{
+    const QTime deadline = QTime::currentTime().addMSecs(msec);
+    while (QTime::currentTime() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+namespace HxChatSql {
+
+QString createTable(const QString &table)
+{
+    // The blanks are part of the stored schema text that other readers of
+    // the file see in sqlite_master.
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (    id                         INTEGER PRIMARY KEY,    "
+               "userName                   TEXT DEFAULT '',    userID                     TEXT "
+               "DEFAULT '',    messageID                  INTEGER DEFAULT 0,    userType            "
+               "       TEXT DEFAULT '',    time                       TEXT DEFAULT '',    "
+               "isSpecialMessage           INTEGER DEFAULT 0,    messageBody                TEXT "
+               "DEFAULT '');")
+        .arg(table);
+}
+
+QString dropTable(const QString &table)
+{
+    return QStringLiteral("DROP TABLE %1").arg(table);
+}
+
+QString insertRow(const QString &table)
+{
+    return QStringLiteral(
+               "INSERT OR REPLACE INTO %1(userName,userID,messageID,userType,time,isSpecialMessage,"
+               "messageBody) VALUES(?,?,?,?,?,?,?);")
+        .arg(table);
+}
+
+QString selectPage(const QString &table)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY id DESC LIMIT ? OFFSET ?;").arg(table);
+}
+
+QString countRows(const QString &table)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+}
+
+} // namespace HxChatSql

@@ -1,0 +1,268 @@
+#include "hxdbmanager.h"
+
+#include "hxchatglobal.h"
+#include "hxdbmanager_p.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcChatDatabase, "Hx.ChatRoom.Database")
+
+namespace {
+
+const char connectionName[] = "HxChatRoomCache";
+const HxDBManagerPrivate::Table discuss {HxChatSql::discussTable, "Discuss"};
+const HxDBManagerPrivate::Table administration {HxChatSql::administrationTable, "Administration"};
+// In the order of the statements' columns (1 to 7 of a page row).
+const QString columns[]
+    = {QStringLiteral("userName"),   QStringLiteral("userID"), QStringLiteral("messageID"),
+       QStringLiteral("userType"),   QStringLiteral("time"),   QStringLiteral("isSpecialMessage"),
+       QStringLiteral("messageBody")};
+
+} // namespace
+
+HxDBManager *HxDBManager::instance()
+{
+    static HxDBManager manager;
+    return &manager;
+}
+
+HxDBManager::HxDBManager()
+    : d_ptr(std::make_unique<HxDBManagerPrivate>())
+{
+    Q_D(HxDBManager);
+    d->connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
+}
+
+HxDBManager::~HxDBManager()
+{
+    Q_D(HxDBManager);
+    d->forgetStatements();
+    d->connection.close();
+    d->connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+}
+
+QString HxDBManager::databaseFileName(const QString &roomID)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (plain.match(roomID).hasMatch())
+        return roomID + QStringLiteral(".db");
+    return QLatin1Char('%') + QString::fromLatin1(roomID.toUtf8().toHex()) + QStringLiteral(".db");
+}
+
+void HxDBManager::open(const QString &roomID)
+{
+    Q_D(HxDBManager);
+    const QString path = chatDataPath() + QLatin1Char('/') + databaseFileName(roomID);
+    if (!ensurePath(chatPicturesPath()))
+        return;
+    d->forgetStatements();
+    if (d->connection.isOpen() && d->connection.databaseName() != path)
+        d->connection.close();
+    d->connection.setDatabaseName(path);
+    if (!d->connection.isOpen() && !d->connection.open()) {
+        qCDebug(lcChatDatabase) << "DB Open Error:" << d->connection.lastError();
+        return;
+    }
+    dropTables();
+    createTables();
+}
+
+QSqlQuery *HxDBManagerPrivate::statement(const QString &sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end()) {
+        QSqlQuery query(connection);
+        // Rows are read once, in order: Qt need not keep them.
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            lastError = query.lastError();
+            return nullptr;
+        }
+        it = statements.insert(sql, query);
+    }
+    return &it.value();
+}
+
+void HxDBManagerPrivate::forgetStatements()
+{
+    statements.clear();
+    // SQLite closes no file that still has statements.
+    for (sqlite3_stmt *stmt : qAsConst(pageStatements))
+        sqlite3_finalize(stmt);
+    pageStatements.clear();
+}
+
+bool HxDBManagerPrivate::drop(const Table &table)
+{
+    if (!connection.tables().contains(QLatin1String(table.name)))
+        return true;
+    QSqlQuery query(connection);
+    if (query.prepare(HxChatSql::dropTable(table.name)) && query.exec())
+        return true;
+    qCDebug(lcChatDatabase).noquote() << table.label << "Table Drop Error:" << query.lastError().text();
+    return false;
+}
+
+bool HxDBManagerPrivate::create(const Table &table)
+{
+    if (connection.tables().contains(QLatin1String(table.name)))
+        return true;
+    QSqlQuery query(connection);
+    if (query.prepare(HxChatSql::createTable(table.name)) && query.exec())
+        return true;
+    qCDebug(lcChatDatabase).noquote() << table.label << "Table Create Error:" << query.lastError().text();
+    return false;
+}
+
+bool HxDBManager::dropTables()
+{
+    Q_D(HxDBManager);
+    return d->drop(discuss) && d->drop(administration);
+}
+
+bool HxDBManager::createTables()
+{
+    Q_D(HxDBManager);
+    return d->create(discuss) && d->create(administration);
+}
+
+int HxDBManagerPrivate::count(const Table &table, const char *errorText)
+{
+    QSqlQuery query(connection);
+    if (!query.prepare(HxChatSql::countRows(table.name)) || !query.exec()) {
+        qCDebug(lcChatDatabase).noquote() << errorText << query.lastError().text();
+        return 0;
+    }
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+int HxDBManager::discussCount()
+{
+    return d_func()->count(discuss, "Discuss Data Count Error:");
+}
+
+int HxDBManager::administrationCount()
+{
+    return d_func()->count(administration, "Administartion Data Count Error:");
+}
+
+bool HxDBManagerPrivate::insert(const Table &table, const QVariantList &list)
+{
+    qCDebug(lcChatDatabase) << "data folder free space" << diskFreeSpaceMB(chatDataPath()) << "MB";
+    if (!connection.transaction()) {
+        qCDebug(lcChatDatabase).noquote()
+            << table.label << "Data Insert Error:" << connection.lastError().text();
+        return false;
+    }
+    QSqlQuery *insert = statement(HxChatSql::insertRow(table.name));
+    bool ok = insert != nullptr;
+    for (int row = 0; ok && row < list.size(); ++row) {
+        const QVariantMap entry = list.at(row).toMap();
+        for (int column = 0; column < 7; ++column)
+            insert->bindValue(column, entry.value(columns[column]));
+        ok = insert->exec();
+        if (!ok)
+            lastError = insert->lastError();
+    }
+    if (!ok) {
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << lastError.text();
+        // Nothing of a broken batch stays behind for the next one to commit.
+        if (!connection.rollback())
+            qCDebug(lcChatDatabase) << "rollback failed:" << connection.lastError().text();
+        return false;
+    }
+    return connection.commit();
+}
+
+bool HxDBManager::insertDiscussDatas(const QVariantList &list)
+{
+    return d_func()->insert(discuss, list);
+}
+
+bool HxDBManager::insertAdministrationDatas(const QVariantList &list)
+{
+    return d_func()->insert(administration, list);
+}
+
+// Pages are the cache's hot path: they are read straight from the
+// connection's SQLite handle, because Qt's driver converts every text to
+// UTF-16 inside SQLite and copies it once more.
+sqlite3_stmt *HxDBManagerPrivate::pageStatement(const Table &table)
+{
+    sqlite3_stmt *&stmt = pageStatements[QLatin1String(table.name)];
+    if (stmt)
+        return stmt;
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    auto *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.data())
+        : nullptr;
+    if (!db
+        || sqlite3_prepare_v2(db, HxChatSql::selectPage(QLatin1String(table.name)).toUtf8().constData(), -1,
+                              &stmt, nullptr)
+            != SQLITE_OK) {
+        pageError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    return stmt;
+}
+
+static QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    }
+}
+
+QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIndex)
+{
+    QVariantList rows;
+    rows.reserve(qMax(0, limit));
+    sqlite3_stmt *page = pageStatement(table);
+    int rc = SQLITE_MISUSE;
+    if (page) {
+        sqlite3_bind_int(page, 1, limit);
+        sqlite3_bind_int64(page, 2, qint64(limit) * pageIndex);
+        while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
+            QVariantMap entry;
+            for (int column = 0; column < 7; ++column)
+                entry.insert(columns[column], columnValue(page, column + 1));
+            rows << entry;
+        }
+        if (rc != SQLITE_DONE)
+            pageError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(page)));
+        sqlite3_reset(page);
+    }
+    if (rc != SQLITE_DONE) {
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Query Error:" << pageError;
+        return {};
+    }
+    return rows;
+}
+
+QVariantList HxDBManager::queryDiscussDatas(int limit, int pageIndex)
+{
+    return d_func()->query(discuss, limit, pageIndex);
+}
+
+QVariantList HxDBManager::queryAdministrationDatas(int limit, int pageIndex)
+{
+    return d_func()->query(administration, limit, pageIndex);
+}

@@ -1,0 +1,6 @@
+#include "hxdiscusslistviewdata.h"
+
+HxDiscussListViewData::HxDiscussListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

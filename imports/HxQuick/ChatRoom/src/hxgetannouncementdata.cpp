@@ -1,0 +1,6 @@
+#include "hxgetannouncementdata.h"
+
+HxGetAnnouncementData::HxGetAnnouncementData(QObject *parent)
+    : QObject(parent)
+{
+}

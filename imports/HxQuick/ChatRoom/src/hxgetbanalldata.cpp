@@ -1,0 +1,6 @@
+#include "hxgetbanalldata.h"
+
+HxGetBanAllData::HxGetBanAllData(QObject *parent)
+    : QObject(parent)
+{
+}

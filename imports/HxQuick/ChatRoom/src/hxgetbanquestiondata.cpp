@@ -1,0 +1,6 @@
+#include "hxgetbanquestiondata.h"
+
+HxGetBanQuestionData::HxGetBanQuestionData(QObject *parent)
+    : QObject(parent)
+{
+}

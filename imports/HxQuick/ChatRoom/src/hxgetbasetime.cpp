@@ -1,0 +1,6 @@
+#include "hxgetbasetime.h"
+
+HxGetBaseTime::HxGetBaseTime(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "hxgetmemberlistdata.h"
+
+HxGetMemberListData::HxGetMemberListData(QObject *parent)
+    : QObject(parent)
+{
+}

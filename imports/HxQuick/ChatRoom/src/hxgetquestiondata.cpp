@@ -1,0 +1,6 @@
+#include "hxgetquestiondata.h"
+
+HxGetQuestionData::HxGetQuestionData(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "hxgetspeakintervaldata.h"
+
+HxGetSpeakIntervalData::HxGetSpeakIntervalData(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "hxquestionanswerlistviewhandler.h"
+
+HxQuestionAnswerListViewHandler::HxQuestionAnswerListViewHandler(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "hxquestionlistviewdata.h"
+
+HxQuestionListViewData::HxQuestionListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

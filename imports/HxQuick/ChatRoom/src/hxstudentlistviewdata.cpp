@@ -1,0 +1,6 @@
+#include "hxstudentlistviewdata.h"
+
+HxStudentListViewData::HxStudentListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

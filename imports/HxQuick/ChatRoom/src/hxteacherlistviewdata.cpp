@@ -1,0 +1,6 @@
+#include "hxteacherlistviewdata.h"
+
+HxTeacherListViewData::HxTeacherListViewData(QObject *parent)
+    : QObject(parent)
+{
+}

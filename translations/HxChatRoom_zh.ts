@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>(</source>
+        <translation>（</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>：</translation>
+    </message>
+    <message>
+        <source>assistant</source>
+        <translation>助教</translation>
+    </message>
+    <message>
+        <source>exchange</source>
+        <translation>课堂交接</translation>
+    </message>
+    <message>
+        <source>face</source>
+        <translation>表情</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>班主任</translation>
+    </message>
+    <message>
+        <source>image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>student</source>
+        <translation>学生</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>讲师</translation>
+    </message>
+</context>
+</TS>
