@@ -89,24 +89,25 @@ HxChatKernel::HxChatKernel(QObject *parent)
     d->teacherListViewHandlerWhenAt = new HxTeacherListViewHandler(this);
     d->allQuestionListViewHandler = new HxQuestionAnswerListViewHandler(this);
     d->noAnswerQuestionListViewHandler = new HxQuestionAnswerListViewHandler(this);
-    // Without parent: they stay attached to the MQTT service for the process.
-    d->answerMessageInterface = new HxAnswerMessageInterface;
-    d->banAllMessageInterface = new HxBanAllMessageInterface;
-    d->banOneMessageInterface = new HxBanOneMessageInterface;
-    d->banQuestionMessageInterface = new HxBanQuestionMessageInterface;
-    d->callMessageInterface = new HxCallMessageInterface;
-    d->createAnnouncementMessageInterface = new HxCreateAnnouncementMessageInterface;
-    d->deleteAnnouncementMessageInterface = new HxDeleteAnnouncementMessageInterface;
-    d->exchangeMicrophoneMessageInterface = new HxExchangeMicrophoneMessageInterface;
-    d->handsupMessageInterface = new HxHandsupMessageInterface;
-    d->loginMessageInterface = new HxLoginMessageInterface;
-    d->logoutMessageInterface = new HxLogoutMessageInterface;
-    d->nicknameUpdateMessageInterface = new HxNicknameUpdateMessageInterface;
-    d->oustMessageInterface = new HxOustMessageInterface;
-    d->questionMessageInterface = new HxQuestionMessageInterface;
-    d->speakIntervalMessageInterface = new HxSpeakIntervalMessageInterface;
-    d->studentMessageInterface = new HxStudentMessageInterface;
-    d->teacherMessageInterface = new HxTeacherMessageInterface;
+    // They stay attached to the MQTT service for the process, so they outlive
+    // the kernel; the application object deletes them after the service.
+    d->answerMessageInterface = new HxAnswerMessageInterface(QCoreApplication::instance());
+    d->banAllMessageInterface = new HxBanAllMessageInterface(QCoreApplication::instance());
+    d->banOneMessageInterface = new HxBanOneMessageInterface(QCoreApplication::instance());
+    d->banQuestionMessageInterface = new HxBanQuestionMessageInterface(QCoreApplication::instance());
+    d->callMessageInterface = new HxCallMessageInterface(QCoreApplication::instance());
+    d->createAnnouncementMessageInterface = new HxCreateAnnouncementMessageInterface(QCoreApplication::instance());
+    d->deleteAnnouncementMessageInterface = new HxDeleteAnnouncementMessageInterface(QCoreApplication::instance());
+    d->exchangeMicrophoneMessageInterface = new HxExchangeMicrophoneMessageInterface(QCoreApplication::instance());
+    d->handsupMessageInterface = new HxHandsupMessageInterface(QCoreApplication::instance());
+    d->loginMessageInterface = new HxLoginMessageInterface(QCoreApplication::instance());
+    d->logoutMessageInterface = new HxLogoutMessageInterface(QCoreApplication::instance());
+    d->nicknameUpdateMessageInterface = new HxNicknameUpdateMessageInterface(QCoreApplication::instance());
+    d->oustMessageInterface = new HxOustMessageInterface(QCoreApplication::instance());
+    d->questionMessageInterface = new HxQuestionMessageInterface(QCoreApplication::instance());
+    d->speakIntervalMessageInterface = new HxSpeakIntervalMessageInterface(QCoreApplication::instance());
+    d->studentMessageInterface = new HxStudentMessageInterface(QCoreApplication::instance());
+    d->teacherMessageInterface = new HxTeacherMessageInterface(QCoreApplication::instance());
     d->getAnnouncementData = new HxGetAnnouncementData(this);
     d->getBanAllData = new HxGetBanAllData(this);
     d->getBanQuestionData = new HxGetBanQuestionData(this);

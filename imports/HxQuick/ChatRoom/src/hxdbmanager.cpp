@@ -3,6 +3,8 @@
 #include "hxchatglobal.h"
 #include "hxdbmanager_p.h"
 
+#include <QCoreApplication>
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -31,16 +33,34 @@ HxDBManager *HxDBManager::instance()
     return &manager;
 }
 
+namespace {
+HxDBManagerPrivate *s_manager = nullptr;
+
+// The manager lives until the process ends, but Qt's SQL module cannot free a
+// statement once its own globals are gone (a QSqlQuery then keeps its result):
+// statements and file go when the application object does.
+void releaseStatements()
+{
+    if (s_manager) {
+        s_manager->forgetStatements();
+        s_manager->connection.close();
+    }
+}
+} // namespace
+
 HxDBManager::HxDBManager()
     : d_ptr(std::make_unique<HxDBManagerPrivate>())
 {
     Q_D(HxDBManager);
     d->connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));
+    s_manager = d;
+    qAddPostRoutine(releaseStatements);
 }
 
 HxDBManager::~HxDBManager()
 {
     Q_D(HxDBManager);
+    s_manager = nullptr;
     d->forgetStatements();
     d->connection.close();
     d->connection = QSqlDatabase();
