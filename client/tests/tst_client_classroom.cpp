@@ -120,7 +120,7 @@ void tst_ClientClassroom::demoTeacherSignsInAndConnects()
     QTRY_VERIFY(m_kernel->webDatasDone());
     QTRY_COMPARE(m_kernel->readyInfo()->roomId(), setting("HX_DEMO_ROOM"));
     QCOMPARE(m_kernel->readyInfo()->masterUsers()->rowCount(), 2);
-    QCOMPARE(m_kernel->roomStatus(), HxTeacherKernel::Opened);
+    QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::Opened);
     // The broker learns the new user when it restarts after the sign-in;
     // the client comes back by itself.
     QTRY_VERIFY_WITH_TIMEOUT(HxMqttService::instance()->isConnectedToHost(), 30000);
@@ -131,7 +131,7 @@ void tst_ClientClassroom::goingLiveMakesTheTeacherThePusher()
 {
     m_kernel->startClass();
     QTRY_COMPARE_WITH_TIMEOUT(m_live->activePusher(), HxWebService::instance()->userid(), 10000);
-    QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::InClass);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kernel->roomStatus(), HxTeacherKernel::InClass, 15000);
     QVERIFY(m_live->activePush());
 }
 

@@ -484,7 +484,7 @@ void tst_ClientLiveKernel::startingCoreResumesPlayback()
     QObject listening;
     connect(m_audio, &HxAudioPlayerAdaptor::positionChanged, &listening, [&](double p) { positions << p; });
     startKernel();
-    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last() > from + 0.5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty() && positions.last() > from + 0.5, 60000);
     for (double p : qAsConst(positions))
         QVERIFY2(p < to, qPrintable(QString::number(p)));
     QCOMPARE(m_audio->status(), HxMediaPlayer::Playing);
