@@ -46,7 +46,6 @@ void CAudioPlayBuffer::Reset(const AVStream *audioStream)
     m_soundTouch.clear();
     m_mode = Mode::Direct;
     m_appliedSpeed = 0;
-    m_clockRate = 1;
 }
 
 void CAudioPlayBuffer::ResetRing()
@@ -126,7 +125,6 @@ void CAudioPlayBuffer::setMode(Mode mode, int speed)
         m_appliedSpeed = speed;
     }
     m_mode = mode;
-    m_clockRate = mode == Mode::CatchUp ? CatchUpRate : (mode == Mode::Speed ? TempoOfSpeed(speed) : 1.0);
 }
 
 void CAudioPlayBuffer::process(const FrameItem &item)

@@ -312,14 +312,11 @@ void CFilePlayer::VideoPlayThread()
             inHand = true;
             handGeneration = generation;
         }
-        const double delay = m_resync ? 0 : PresentationDelay(m_handTime);
-        if (delay <= 0) {
+        if (m_resync || WaitUntilDue(m_handTime)) {
             m_resync = false;
             PresentHand();
             inHand = false;
             Sleep(0);
-        } else {
-            WaitUntilDue(delay);
         }
     }
 }
