@@ -12,7 +12,11 @@ extern "C" {
 CFilePlayer::CFilePlayer()
 {
     m_decodedAudioLowWater = MaxDecodedAudio / 2;
-    m_decodedVideoLowWater = MaxDecodedVideo / 2;
+    // The video decoder refills all four at once: a decoder that has just
+    // run finds its reference pictures still in the cache, so one burst of
+    // four costs less than two of two. The frame in hand still leaves it a
+    // picture's time or more for the next.
+    m_decodedVideoLowWater = 0;
 }
 
 CFilePlayer::~CFilePlayer()
