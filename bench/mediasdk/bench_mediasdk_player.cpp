@@ -1,6 +1,7 @@
 // The file player beside the ffmpeg command line on the same files, doing
 // the same work at the same pace. The figure is CPU time: the SDK's whole
-// process from HX_StartLocalPlayer to the end event, ffmpeg's child.
+// process from HX_StartLocalPlayer to the end event, ffmpeg's child less
+// its start (see below).
 //
 // The files: H.264 (B-frames, 2 per group) and AAC 44100 Hz stereo, 640x360
 // at 800 kbit/s and 1280x720 at 2500 kbit/s, HX_BENCH_SECONDS long (20).
@@ -16,6 +17,12 @@
 //   one thread and hands the pictures to the null muxer, decodes the audio
 //   and converts it to signed 16-bit (the null muxer's PCM encoder). Draws
 //   nothing either.
+// - ffmpeg's start: the SDK's figure leaves out loading its libraries and
+//   opening and probing the file (HX_InitLocalPlayer). ffmpeg does all of
+//   that in its child, about 0.08 s on this machine, more than a quarter of
+//   a flat-out 360p decode. It is measured on its own (the same command
+//   with `-t 0`: start, open, probe, set up, stop) and taken off every
+//   ffmpeg figure.
 //
 // The cases:
 // - RealTime: the SDK at speed 1, ffmpeg with -re; both take the file's
@@ -23,9 +30,14 @@
 // - Fastest: the SDK at its highest speed (2.0 times, the audio through
 //   SoundTouch's tempo change), ffmpeg reading at twice the rate
 //   (-readrate 2) with its tempo filter (-af atempo=2). Target 1.3.
-// - ffmpeg flat out (no pacing, -threads 1, no tempo change) is measured as
-//   well and the Fastest SDK run is set beside it: the SDK's whole cost
-//   against a bare single-threaded decode of the same file.
+// - FlatOut: ffmpeg flat out (no pacing, -threads 1, no tempo change); the
+//   Fastest SDK run is set beside it, target 1.3: the SDK's whole cost at
+//   its highest speed against a bare single-threaded decode of the same
+//   file. ffmpeg's own Fastest run beside its FlatOut run shows what the
+//   pace (with the tempo change) costs a decoder on this machine: one that
+//   decodes a picture now and then finds its caches cold each time.
+// The short ffmpeg runs are repeated (HX_BENCH_REPEAT, 5) and every figure
+// is the median of its runs; --benchmark_repetitions=N repeats the others.
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
 
@@ -34,6 +46,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,7 +63,7 @@
 
 namespace {
 
-enum Pace { RealTime, Fastest, FlatOut };
+enum Pace { RealTime, Fastest, FlatOut, StartOnly };
 
 struct MediaFile
 {
@@ -60,7 +73,7 @@ struct MediaFile
 };
 
 std::vector<MediaFile> mediaFiles = {{QSize(640, 360), "800k", {}}, {QSize(1280, 720), "2500k", {}}};
-std::map<std::string, double> cpuSecondsOf; // by benchmark name
+std::map<std::string, std::vector<double>> cpuSecondsOf; // by benchmark name, one per run
 
 std::mutex endLock;
 std::condition_variable endSeen;
@@ -103,7 +116,7 @@ int onAudio(HX_HANDLE, const short *pcm, int count, long long, void *)
 
 std::string caseName(const char *side, Pace pace, const MediaFile &file)
 {
-    static const char *paces[] = {"RealTime", "Fastest", "FlatOut"};
+    static const char *paces[] = {"RealTime", "Fastest", "FlatOut", "StartOnly"};
     return std::string(side) + paces[pace] + "/" + std::to_string(file.size.height()) + "p";
 }
 
@@ -148,7 +161,7 @@ void sdkPlayer(benchmark::State &state, Pace pace, const MediaFile *file)
             return;
         }
         const double cpu = cpuSeconds(after) - cpuSeconds(before);
-        cpuSecondsOf[caseName("Sdk", pace, *file)] = cpu;
+        cpuSecondsOf[caseName("Sdk", pace, *file)].push_back(cpu);
         state.counters["cpu_s"] = cpu;
         // Every thread of the process that went to sleep and was woken
         // again: the SDK's, SDL's audio thread and this one's single wait.
@@ -171,6 +184,8 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
     arguments.insert(arguments.end(), {"-threads", "1", "-i", file->path.constData()});
     if (pace == Fastest)
         arguments.insert(arguments.end(), {"-af", "atempo=2"});
+    if (pace == StartOnly)
+        arguments.insert(arguments.end(), {"-t", "0"});
     arguments.insert(arguments.end(), {"-f", "null", "-", nullptr});
     for (auto _ : state) {
         const pid_t child = fork();
@@ -186,13 +201,16 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
             return;
         }
         const double cpu = cpuSeconds(usage);
-        cpuSecondsOf[caseName("Ffmpeg", pace, *file)] = cpu;
+        cpuSecondsOf[caseName("Ffmpeg", pace, *file)].push_back(cpu);
         state.counters["cpu_s"] = cpu;
     }
 }
 
 void registerCases()
 {
+    const int shortRepeats = qEnvironmentVariableIsSet("HX_BENCH_REPEAT")
+        ? qMax(1, qEnvironmentVariableIntValue("HX_BENCH_REPEAT"))
+        : 5;
     for (const MediaFile &file : mediaFiles) {
         for (Pace pace : {RealTime, Fastest}) {
             benchmark::RegisterBenchmark(caseName("Sdk", pace, file).c_str(), &sdkPlayer, pace, &file)
@@ -200,29 +218,56 @@ void registerCases()
                 ->UseRealTime()
                 ->Unit(benchmark::kSecond);
         }
-        for (Pace pace : {RealTime, Fastest, FlatOut}) {
-            benchmark::RegisterBenchmark(caseName("Ffmpeg", pace, file).c_str(), &ffmpegNull, pace, &file)
-                ->Iterations(1)
-                ->UseRealTime()
-                ->Unit(benchmark::kSecond);
+        for (Pace pace : {RealTime, Fastest, FlatOut, StartOnly}) {
+            auto *run = benchmark::RegisterBenchmark(caseName("Ffmpeg", pace, file).c_str(), &ffmpegNull,
+                                                     pace, &file);
+            run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+            if (pace == FlatOut || pace == StartOnly)
+                run->Repetitions(shortRepeats)->ReportAggregatesOnly(true);
         }
     }
 }
 
-void printRatio(const std::string &ours, const std::string &reference, double target)
+double median(std::vector<double> values)
 {
-    const double a = cpuSecondsOf.count(ours) ? cpuSecondsOf[ours] : 0;
-    const double b = cpuSecondsOf.count(reference) ? cpuSecondsOf[reference] : 0;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The CPU seconds of a case: the median of its runs; ffmpeg's less the
+// median of its start on the same file.
+double cpuOf(const std::string &name, const MediaFile &file)
+{
+    const auto it = cpuSecondsOf.find(name);
+    if (it == cpuSecondsOf.end())
+        return 0;
+    double cpu = median(it->second);
+    if (name.rfind("Ffmpeg", 0) == 0) {
+        const auto start = cpuSecondsOf.find(caseName("Ffmpeg", StartOnly, file));
+        if (start == cpuSecondsOf.end())
+            return 0;
+        cpu -= median(start->second);
+    }
+    return cpu;
+}
+
+void printRatio(const MediaFile &file, const std::string &ours, const std::string &reference, double target)
+{
+    const double a = cpuOf(ours, file);
+    const double b = cpuOf(reference, file);
     if (a <= 0 || b <= 0) {
         printf("CPU time %s / %s: not measured\n", ours.c_str(), reference.c_str());
         return;
     }
     const double ratio = a / b;
     if (target > 0)
-        printf("CPU time %s / %s: %.2f s / %.2f s = %.2f (target <= %.1f: %s)\n", ours.c_str(),
+        printf("CPU time %s / %s: %.3f s / %.3f s = %.2f (target <= %.1f: %s)\n", ours.c_str(),
                reference.c_str(), a, b, ratio, target, ratio <= target ? "met" : "MISSED");
     else
-        printf("CPU time %s / %s: %.2f s / %.2f s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(),
+        printf("CPU time %s / %s: %.3f s / %.3f s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(),
                a, b, ratio);
 }
 
@@ -272,9 +317,12 @@ int main(int argc, char **argv)
     HX_UnInitSDK();
 
     for (const MediaFile &file : mediaFiles) {
-        printRatio(caseName("Sdk", RealTime, file), caseName("Ffmpeg", RealTime, file), 1.2);
-        printRatio(caseName("Sdk", Fastest, file), caseName("Ffmpeg", Fastest, file), 1.3);
-        printRatio(caseName("Sdk", Fastest, file), caseName("Ffmpeg", FlatOut, file), 1.3);
+        printf("%dp: ffmpeg's start, taken off its figures: %.3f s\n", file.size.height(),
+               median(cpuSecondsOf[caseName("Ffmpeg", StartOnly, file)]));
+        printRatio(file, caseName("Sdk", RealTime, file), caseName("Ffmpeg", RealTime, file), 1.2);
+        printRatio(file, caseName("Sdk", Fastest, file), caseName("Ffmpeg", Fastest, file), 1.3);
+        printRatio(file, caseName("Sdk", Fastest, file), caseName("Ffmpeg", FlatOut, file), 1.3);
+        printRatio(file, caseName("Ffmpeg", Fastest, file), caseName("Ffmpeg", FlatOut, file), 0);
     }
     benchmark::Shutdown();
     return 0;

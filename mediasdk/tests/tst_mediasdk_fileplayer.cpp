@@ -308,30 +308,49 @@ void TestFilePlayer::speedChangesPace()
     QCOMPARE(HX_InitLocalPlayer(player.h, path("long.flv").toUtf8().constData()), 0);
     QCOMPARE(HX_StartLocalPlayer(player.h, false, nullptr), 0);
     QTRY_VERIFY(player.progress() > 0.3f);
+    // The media seconds played per second, and the pictures shown per
+    // second: the file has 25 a second, and the pictures follow the sound.
+    struct Pace
+    {
+        float media;
+        float pictures;
+    };
     auto pace = [&player] {
         const float from = player.progress();
+        const int picturesBefore = player.recorder.videoFrames;
         QElapsedTimer timer;
         timer.start();
         QTest::qWait(1200);
-        return (player.progress() - from) / (timer.elapsed() / 1000.f);
+        const float seconds = timer.elapsed() / 1000.f;
+        return Pace {(player.progress() - from) / seconds,
+                     (player.recorder.videoFrames - picturesBefore) / seconds};
+    };
+    auto expectPace = [](const Pace &measured, float speed) {
+        const QString text
+            = QString("%1 media s/s, %2 pictures/s").arg(measured.media).arg(measured.pictures);
+        const float slack = 0.1f + 0.1f * speed;
+        return measured.media > speed - slack && measured.media < speed + slack
+                && measured.pictures > 25 * speed * 0.75f && measured.pictures < 25 * speed * 1.25f
+            ? QString()
+            : text;
     };
     HX_SetLocalPlayerSpeed(player.h, 5);
     QTest::qWait(200);
-    float measured = pace();
-    QVERIFY2(measured > 1.7f && measured < 2.3f, qPrintable(QString::number(measured)));
+    QString wrong = expectPace(pace(), 2.0f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // Out of range: ignored.
     HX_SetLocalPlayerSpeed(player.h, 6);
     HX_SetLocalPlayerSpeed(player.h, 0);
-    measured = pace();
-    QVERIFY2(measured > 1.7f && measured < 2.3f, qPrintable(QString::number(measured)));
+    wrong = expectPace(pace(), 2.0f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     HX_SetLocalPlayerSpeed(player.h, 3);
     QTest::qWait(200);
-    measured = pace();
-    QVERIFY2(measured > 1.25f && measured < 1.75f, qPrintable(QString::number(measured)));
+    wrong = expectPace(pace(), 1.5f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     HX_SetLocalPlayerSpeed(player.h, 1);
     QTest::qWait(200);
-    measured = pace();
-    QVERIFY2(measured > 0.8f && measured < 1.2f, qPrintable(QString::number(measured)));
+    wrong = expectPace(pace(), 1.0f);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(player.recorder.peak > 1000);
 }
 

@@ -82,6 +82,27 @@ int collectLog(void *object, LOGLEVEL level, char *text, void *)
     return 0;
 }
 
+// How often this process's thread of that name (as the system keeps it: the
+// first 15 characters) went to sleep and was woken; -1 when there is none.
+qint64 threadSleeps(const QByteArray &name)
+{
+    const QByteArray shortName = name.left(15);
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != shortName)
+            continue;
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
 QString todaysLog(const QString &folder)
 {
     return folder + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + ".log";
@@ -101,6 +122,7 @@ private slots:
     void eventsArePaced();
     void eventsNeedACallbackFirst();
     void eventsAreDroppedByUnInit();
+    void idleEventQueueSleeps();
 
     void logFile_data();
     void logFile();
@@ -289,6 +311,34 @@ void TestMediaSdkInfra::eventsAreDroppedByUnInit()
     cleanupSdk();
     QCOMPARE(sink.events.size(), delivered + 1);
     QCOMPARE(sink.events.back().code, 7);
+}
+
+void TestMediaSdkInfra::idleEventQueueSleeps()
+{
+    EventSink sink;
+    EventSink::instance = &sink;
+    HX_InitSDK();
+    HX_SetCALLBACK_INFO(&EventSink::callback, nullptr);
+    PostInfoEvent(nullptr, OBJ_TYPE_PUSH, INFO_TYPE_ERROR, 1, nullptr);
+    QVERIFY(sink.waitForCount(1));
+    QTest::qWait(3 * InfoCallBack::PassMs);
+
+    // With nothing queued the thread waits for an event, not for a timer.
+    const qint64 before = threadSleeps("InfoCallBack::GlobalEventThread");
+    QVERIFY(before >= 0);
+    QTest::qWait(50 * InfoCallBack::PassMs);
+    const qint64 idleWakeups = threadSleeps("InfoCallBack::GlobalEventThread") - before;
+
+    // And an event still comes through at once.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    PostInfoEvent(nullptr, OBJ_TYPE_PUSH, INFO_TYPE_ERROR, 2, nullptr);
+    QVERIFY(sink.waitForCount(2));
+    const qint64 took = elapsed.elapsed();
+    cleanupSdk();
+    QVERIFY2(idleWakeups <= 2, qPrintable(QString::number(idleWakeups)));
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(sink.events[1].code, 2);
 }
 
 void TestMediaSdkInfra::logFile_data()

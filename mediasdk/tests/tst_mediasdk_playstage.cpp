@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,20 @@ FrameItem pcmFrame(int index, double pts)
     for (int i = 0; i < 2048; ++i)
         pcm[i] = static_cast<int16_t>((index * 2048 + i) % 20000 - 10000);
     item.pts = pts;
+    return item;
+}
+
+// One decoded audio frame of 1024 stereo frames of a sine at `hertz`.
+FrameItem toneFrame(int index, double hertz)
+{
+    FrameItem item;
+    item.allocate(4096);
+    auto *pcm = reinterpret_cast<int16_t *>(item.data);
+    for (int i = 0; i < 1024; ++i) {
+        const double t = (index * 1024 + i) / 44100.0;
+        pcm[2 * i] = pcm[2 * i + 1] = static_cast<int16_t>(12000 * std::sin(2 * M_PI * hertz * t));
+    }
+    item.pts = index * 1024;
     return item;
 }
 
@@ -58,6 +73,8 @@ private slots:
     void ringKeepsOrderAndGrows();
     void speeds_data();
     void speeds();
+    void speedsKeepThePitch_data();
+    void speedsKeepThePitch();
     void speedSurvivesReset();
     void liveCatchUp();
     void packetQueue();
@@ -166,6 +183,39 @@ void TestPlayStage::speeds()
         QCOMPARE(out, frames * 4096); // straight through, no SoundTouch
     else
         QVERIFY2(qAbs(ratio - tempo) < 0.08 * tempo, qPrintable(QString::number(ratio)));
+}
+
+void TestPlayStage::speedsKeepThePitch_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::newRow("1.25") << 2;
+    QTest::newRow("2.0") << 5;
+}
+
+void TestPlayStage::speedsKeepThePitch()
+{
+    QFETCH(int, speed);
+    const double hertz = 997;
+    CAudioPlayBuffer stage;
+    stage.SetSpeed(speed);
+    stage.Reset(nullptr);
+    std::vector<int16_t> played;
+    std::vector<int16_t> block(1 << 16);
+    for (int i = 0; i < 200; ++i) {
+        stage.PushDecoded(toneFrame(i, hertz));
+        stage.PlayStep(false);
+        int length = int(block.size() * 2);
+        if (stage.ReadRing(reinterpret_cast<uint8_t *>(block.data()), length) == 0)
+            played.insert(played.end(), block.begin(), block.begin() + length / 2);
+    }
+    // Rising zero crossings of the left channel, after SoundTouch's start.
+    const size_t from = 2 * 4410;
+    int crossings = 0;
+    for (size_t i = from + 2; i < played.size(); i += 2)
+        crossings += played[i - 2] < 0 && played[i] >= 0 ? 1 : 0;
+    const double seconds = (played.size() - from) / 2 / 44100.0;
+    const double measured = crossings / seconds;
+    QVERIFY2(qAbs(measured - hertz) < hertz * 0.02, qPrintable(QString::number(measured)));
 }
 
 void TestPlayStage::speedSurvivesReset()

@@ -1,6 +1,6 @@
 #include "infocallback.h"
 
-#include <SDL_timer.h>
+#include <chrono>
 
 namespace {
 // Guards the queue's existence: posting on an SDK thread may overlap
@@ -30,9 +30,18 @@ void InfoCallBack::Destroy()
     }
     if (!old)
         return;
-    old->m_stop = 1;
-    old->m_thread.join();
+    old->stopThread();
     delete old;
+}
+
+void InfoCallBack::stopThread()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = 1;
+    }
+    m_changed.notify_all();
+    m_thread.join();
 }
 
 void InfoCallBack::SetCallback(HX_CALLBACK_INFO callback, void *user)
@@ -54,26 +63,31 @@ void InfoCallBack::Post(void *object, OBJ_TYPE_SDK objType, INFO_TYPE_SDK infoTy
     if (!queue->m_callback)
         return;
     queue->m_ring.push() = Event {object, objType, infoType, code, user};
-}
-
-bool InfoCallBack::takeFront(Event &event, HX_CALLBACK_INFO &callback)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_ring.empty())
-        return false;
-    event = m_ring.front();
-    m_ring.pop();
-    callback = m_callback;
-    return true;
+    // A thread that is pacing is not disturbed: it looks when its pass ends.
+    if (queue->m_idle)
+        queue->m_changed.notify_one();
 }
 
 void InfoCallBack::GlobalEventThread()
 {
+    std::unique_lock<std::mutex> lock(m_lock);
     while (m_stop != 1) {
-        Event event;
-        HX_CALLBACK_INFO callback = nullptr;
-        if (takeFront(event, callback) && callback)
+        if (m_ring.empty()) {
+            m_idle = true;
+            m_changed.wait(lock, [this] { return m_stop == 1 || !m_ring.empty(); });
+            m_idle = false;
+            continue;
+        }
+        const Event event = m_ring.front();
+        m_ring.pop();
+        const HX_CALLBACK_INFO callback = m_callback;
+        lock.unlock();
+        if (callback)
             callback(event.object, event.objType, event.infoType, event.code, event.user);
-        SDL_Delay(PassMs);
+        lock.lock();
+        // One event a pass and a pass every 10 ms at the most: a burst
+        // reaches the caller at about 100 a second. Only the stop cuts the
+        // pause short.
+        m_changed.wait_for(lock, std::chrono::milliseconds(PassMs), [this] { return m_stop == 1; });
     }
 }

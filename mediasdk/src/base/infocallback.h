@@ -6,12 +6,14 @@
 #include "mediasdk.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 // The process-wide info event queue: SDK threads post state changes,
 // measurements and errors, and one delivery thread
 // ("InfoCallBack::GlobalEventThread") hands them to the caller's info
 // callback, one event every 10 ms at most. The ring keeps the newest 100.
+// An empty queue costs nothing: the thread sleeps until an event comes.
 class InfoCallBack
 {
 public:
@@ -38,10 +40,13 @@ public:
 private:
     InfoCallBack() = default;
     void GlobalEventThread();
-    bool takeFront(Event &event, HX_CALLBACK_INFO &callback);
+    void stopThread();
 
     CSdlThread m_thread;
     std::mutex m_lock;
+    // Signalled when an event arrives at an idle thread, and at the stop.
+    std::condition_variable m_changed;
+    bool m_idle = false; // the thread waits for an event (under m_lock)
     HX_CALLBACK_INFO m_callback = nullptr;
     void *m_user = nullptr;
     std::atomic<int> m_stop {-1};

@@ -46,7 +46,6 @@ void CAudioPlayBuffer::Reset(const AVStream *audioStream)
     m_soundTouch.clear();
     m_mode = Mode::Direct;
     m_appliedSpeed = 0;
-    m_clockRate = 1;
 }
 
 void CAudioPlayBuffer::ResetRing()
@@ -116,17 +115,21 @@ void CAudioPlayBuffer::setMode(Mode mode, int speed)
         return;
     m_soundTouch.clear();
     if (mode == Mode::CatchUp) {
+        m_soundTouch.setSetting(SETTING_USE_AA_FILTER, 1);
         m_soundTouch.setTempo(1.0);
         m_soundTouch.setPitch(1.0);
         m_soundTouch.setRate(CatchUpRate);
     } else if (mode == Mode::Speed) {
+        // At rate 1 nothing is resampled, and the anti-alias filter (cut
+        // off at the Nyquist frequency) would only cost a quarter of the
+        // stage's time.
+        m_soundTouch.setSetting(SETTING_USE_AA_FILTER, 0);
         m_soundTouch.setTempo(TempoOfSpeed(speed));
         m_soundTouch.setPitch(1.0);
         m_soundTouch.setRate(1.0);
         m_appliedSpeed = speed;
     }
     m_mode = mode;
-    m_clockRate = mode == Mode::CatchUp ? CatchUpRate : (mode == Mode::Speed ? TempoOfSpeed(speed) : 1.0);
 }
 
 void CAudioPlayBuffer::process(const FrameItem &item)
@@ -135,15 +138,17 @@ void CAudioPlayBuffer::process(const FrameItem &item)
     const auto *pcm = reinterpret_cast<const int16_t *>(item.data);
     m_input.resize(static_cast<size_t>(frames) * 2);
     for (int i = 0; i < frames * 2; ++i)
-        m_input[i] = pcm[i] / 32768.f;
+        m_input[i] = pcm[i] * (1.f / 32768.f);
     m_soundTouch.putSamples(m_input.data(), static_cast<unsigned>(frames));
     for (;;) {
         const unsigned got = m_soundTouch.receiveSamples(m_output.data(), OutputFrames);
         if (got == 0)
             break;
+        // Rounded half away from zero, as std::round, in a form the
+        // compiler turns into vector code.
         for (unsigned i = 0; i < got * 2; ++i) {
-            const float value = std::round(m_output[i] * 32768.f);
-            m_outputPcm[i] = static_cast<int16_t>(std::clamp(value, -32768.f, 32767.f));
+            const float value = std::clamp(m_output[i] * 32768.f, -32768.f, 32767.f);
+            m_outputPcm[i] = static_cast<int16_t>(value + (value < 0 ? -0.5f : 0.5f));
         }
         WriteRing(reinterpret_cast<const uint8_t *>(m_outputPcm.data()), static_cast<int>(got * 4));
     }

@@ -52,8 +52,6 @@ public:
     double Clock() const { return m_clock; }
     // Wall clock in microseconds when the clock was last set; 0 before.
     double ClockStamp() const { return m_clockStamp; }
-    // How many seconds of the clock pass in one second of wall time.
-    double ClockRate() const { return m_clockRate; }
     // 1..5 (1.0, 1.25, 1.5, 1.75, 2.0 times); the caller checks the range.
     void SetSpeed(int speed) { m_requestedSpeed = speed; }
     int Speed() const { return m_requestedSpeed; }
@@ -75,7 +73,6 @@ private:
     AVRational m_timeBase {1, 1};
     std::atomic<double> m_clock {0};
     std::atomic<double> m_clockStamp {0};
-    std::atomic<double> m_clockRate {1};
 
     soundtouch::SoundTouch m_soundTouch;
     std::atomic<int> m_requestedSpeed {1};

@@ -12,7 +12,11 @@ extern "C" {
 CFilePlayer::CFilePlayer()
 {
     m_decodedAudioLowWater = MaxDecodedAudio / 2;
-    m_decodedVideoLowWater = MaxDecodedVideo / 2;
+    // The video decoder refills all four at once: a decoder that has just
+    // run finds its reference pictures still in the cache, so one burst of
+    // four costs less than two of two. The frame in hand still leaves it a
+    // picture's time or more for the next.
+    m_decodedVideoLowWater = 0;
 }
 
 CFilePlayer::~CFilePlayer()
@@ -312,14 +316,11 @@ void CFilePlayer::VideoPlayThread()
             inHand = true;
             handGeneration = generation;
         }
-        const double delay = m_resync ? 0 : PresentationDelay(m_handTime);
-        if (delay <= 0) {
+        if (m_resync || WaitUntilDue(m_handTime)) {
             m_resync = false;
             PresentHand();
             inHand = false;
             Sleep(0);
-        } else {
-            WaitUntilDue(delay);
         }
     }
 }

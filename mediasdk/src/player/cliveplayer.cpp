@@ -168,13 +168,10 @@ void CLivePlayer::VideoPlayThread()
                 continue;
             inHand = true;
         }
-        const double delay = PresentationDelay(t);
-        if (delay <= 0) {
+        if (WaitUntilDue(t)) {
             PresentHand();
             inHand = false;
             Sleep(0);
-        } else {
-            WaitUntilDue(delay);
         }
     }
 }

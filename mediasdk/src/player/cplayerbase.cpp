@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -13,8 +14,13 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+namespace {
+constexpr double NoFrameDue = std::numeric_limits<double>::infinity();
+}
+
 CPlayerBase::CPlayerBase()
     : CSdkHandle(Family)
+    , m_dueClock(NoFrameDue)
 {
 }
 
@@ -160,16 +166,28 @@ void CPlayerBase::AudioPlayRound(bool live)
         return;
     }
     m_stage.PlayStep(live);
+    // The clock moved: the frame waiting for it may be due now.
+    double due = m_dueClock;
+    if (m_stage.Clock() >= due && m_dueClock.compare_exchange_strong(due, NoFrameDue))
+        Wake(VideoPlay);
     if (m_stage.DecodedCount() <= m_decodedAudioLowWater)
         Wake(AudioDecode);
 }
 
-void CPlayerBase::WaitUntilDue(double delay)
+bool CPlayerBase::WaitUntilDue(double t)
 {
-    // The clock runs faster than the wall clock at a higher speed.
-    const double wallSeconds = delay / m_stage.ClockRate();
-    const auto due = std::chrono::microseconds(static_cast<int64_t>(wallSeconds * 1e6));
-    WaitForWork(VideoPlay, std::min<std::chrono::microseconds>(due, std::chrono::milliseconds(250)));
+    // Armed before the clock is read, as the audio play thread moves the
+    // clock before it looks here: one of the two sees the other.
+    m_dueClock = t;
+    const double delay = PresentationDelay(t);
+    if (delay > 0) {
+        // Without a clock step the delay passes by the wall clock; at a
+        // higher speed the steps come first and wake this thread.
+        const auto wall = std::chrono::microseconds(static_cast<int64_t>(std::ceil(delay * 1e6)));
+        WaitForWork(VideoPlay, std::min<std::chrono::microseconds>(wall, std::chrono::milliseconds(250)));
+    }
+    m_dueClock = NoFrameDue;
+    return delay <= 0;
 }
 
 double CPlayerBase::VideoTime(const FrameItem &item) const

@@ -78,9 +78,11 @@ protected:
     // One round of the audio play thread: a decoded frame into the ring, or
     // a wait for the next frame or for the device to make room.
     void AudioPlayRound(bool live);
-    // The video play thread's wait for the frame in hand, due in `delay`
-    // seconds of the audio clock: woken early by a seek, a pause or a stop.
-    void WaitUntilDue(double delay);
+    // The video play thread's look at the frame in hand, of time `t`: true
+    // when it is due now. Otherwise the thread waits until the audio play
+    // thread moves the clock past `t`, or until the clock would reach it by
+    // the wall clock alone, or a seek, a pause or a stop; then false.
+    bool WaitUntilDue(double t);
 
     // A decode thread that waits for room is woken once its decoded queue
     // is down to this; -1: it never waits for room.
@@ -102,6 +104,10 @@ protected:
 
     FrameItem m_hand; // the video play thread's frame in hand
     std::vector<uint8_t> m_fillBlock; // SDL's audio thread only
+
+    // The audio clock at which the video play thread wants to be woken:
+    // the time of its frame in hand while it waits for it, else infinity.
+    std::atomic<double> m_dueClock;
 
     std::atomic<void *> m_window {nullptr};
     void *m_windowFlag = nullptr;
