@@ -6,6 +6,7 @@
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfigreplica.h"
+#include "hxmemorymonitor.h"
 #include "hxversion.h"
 #include "hxvideoplayerreplica.h"
 
@@ -20,6 +21,7 @@
 #include <QFont>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QTimer>
 #include <QTranslator>
 #include <QtQml>
@@ -74,9 +76,8 @@ void passIdentityToWebService()
     HxWebService::instance()->setAccessToken(kernel->accessToken());
 }
 
-QQmlApplicationEngine *loadEngine(const char *url)
+QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine)
 {
-    auto *engine = new QQmlApplicationEngine;
     engine->addImportPath(QDir::cleanPath(MvStandardPaths::rootPath(QStringLiteral("../imports"))));
     engine->load(QUrl(QLatin1String(url)));
     return engine;
@@ -157,7 +158,11 @@ QObject *HxRoutes::ready()
     registerReadyTypes();
     qCDebug(lcMain, "/ready step 2: %lld", step(timer));
     qCDebug(lcMain, "/ready step 3: %lld", step(timer));
-    QQmlApplicationEngine *engine = loadEngine("qrc:/HxReadyWindow.qml");
+    auto *engine = new QQmlApplicationEngine;
+    auto *monitor = new HxMemoryMonitor(engine);
+    QTimer::singleShot(5000, monitor, &HxMemoryMonitor::start);
+    engine->rootContext()->setContextProperty(QStringLiteral("Monitor"), monitor);
+    loadEngine("qrc:/HxReadyWindow.qml", engine);
     if (engine->rootObjects().isEmpty()) {
         qCCritical(lcMain, "engine load error.");
         delete engine;
