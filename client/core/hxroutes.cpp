@@ -7,6 +7,7 @@
 #include "hxkernelreplica.h"
 #include "hxliveconfigreplica.h"
 #include "hxmemorymonitor.h"
+#include "hxuploadlogmanager.h"
 #include "hxversion.h"
 #include "hxvideoplayerreplica.h"
 
@@ -186,10 +187,9 @@ QObject *HxRoutes::liveCore()
 
 QObject *HxRoutes::cleanup()
 {
-    // The diagnostics upload takes this place; until then, and always in
-    // developer mode, the cleanup process only ends.
-    if (QFile::exists(MvStandardPaths::rootPath(QStringLiteral("DeveloperMode.ini"))))
-        qCInfo(lcMain, "developer mode: nothing is uploaded");
-    QCoreApplication::quit();
-    return nullptr;
+    if (QFile::exists(MvStandardPaths::rootPath(QStringLiteral("DeveloperMode.ini")))) {
+        QCoreApplication::quit();
+        return nullptr;
+    }
+    return new HxUploadLogManager;
 }
