@@ -63,6 +63,7 @@ private slots:
     void endsInEveryCase_data();
     void endsInEveryCase();
     void filesVanishingMidRun();
+    void unwritableDumpListGoesOn();
     void heldFileIsProbedAgainWhereItStopped();
     void heldFileGivesUpAtTheLimit();
     void secondCleanupSendsNothing();
@@ -278,6 +279,24 @@ void tst_ClientCleanup::filesVanishingMidRun()
     QVERIFY2(runCleanup(environment()), qPrintable(m_process->report()));
     QCOMPARE(m_process->exitCode(), 0);
     QVERIFY(m_bucket->names().size() >= 1);
+    QCOMPARE(QDir(data("SchedulerData")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_ClientCleanup::unwritableDumpListGoesOn()
+{
+    makeFile(data("SchedulerData/one/run.log"), "one", stamp1);
+    makeFile(data("SchedulerData/two/run.log"), "two", stamp1);
+    // The temporary folder lies below a plain file, so no list can be written.
+    makeFile(m_scratch->filePath("blocker"), "");
+    QProcessEnvironment env = environment();
+    env.insert("HX_TEMP_PATH", m_scratch->filePath("blocker/tmp"));
+    QVERIFY2(runCleanup(env), qPrintable(m_process->report()));
+    QCOMPARE(m_process->exitCode(), 0);
+    QCOMPARE(logs().count("Open failed."), 2);
+    QCOMPARE(m_bucket->object("Mivon Live TV/one/logfiles/" + filePart("one", stamp1, "log")),
+             QByteArray("one"));
+    QCOMPARE(m_bucket->object("Mivon Live TV/two/logfiles/" + filePart("two", stamp1, "log")),
+             QByteArray("two"));
     QCOMPARE(QDir(data("SchedulerData")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
