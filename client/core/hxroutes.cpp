@@ -15,6 +15,8 @@
 #include "hxoperation.h"
 #include "hxreadyinfo.h"
 #include "hxteacherkernel.h"
+#include "hxmemorymonitor.h"
+#include "hxuploadlogmanager.h"
 #include "hxversion.h"
 #include "hxvideoplayerreplica.h"
 #include "hxwhitingconfig.h"
@@ -30,6 +32,7 @@
 #include <QFont>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QTimer>
 #include <QTranslator>
 #include <QtQml>
@@ -96,9 +99,8 @@ void passIdentityToWebService()
     HxWebService::instance()->setAccessToken(kernel->accessToken());
 }
 
-QQmlApplicationEngine *loadEngine(const char *url)
+QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine)
 {
-    auto *engine = new QQmlApplicationEngine;
     engine->addImportPath(QDir::cleanPath(MvStandardPaths::rootPath(QStringLiteral("../imports"))));
     engine->load(QUrl(QLatin1String(url)));
     return engine;
@@ -179,7 +181,11 @@ QObject *HxRoutes::ready()
     registerReadyTypes();
     qCDebug(lcMain, "/ready step 2: %lld", step(timer));
     qCDebug(lcMain, "/ready step 3: %lld", step(timer));
-    QQmlApplicationEngine *engine = loadEngine("qrc:/HxReadyWindow.qml");
+    auto *engine = new QQmlApplicationEngine;
+    auto *monitor = new HxMemoryMonitor(engine);
+    QTimer::singleShot(5000, monitor, &HxMemoryMonitor::start);
+    engine->rootContext()->setContextProperty(QStringLiteral("Monitor"), monitor);
+    loadEngine("qrc:/HxReadyWindow.qml", engine);
     if (engine->rootObjects().isEmpty()) {
         qCCritical(lcMain, "engine load error.");
         delete engine;
@@ -201,10 +207,9 @@ QObject *HxRoutes::liveCore()
 
 QObject *HxRoutes::cleanup()
 {
-    // The diagnostics upload takes this place; until then, and always in
-    // developer mode, the cleanup process only ends.
-    if (QFile::exists(MvStandardPaths::rootPath(QStringLiteral("DeveloperMode.ini"))))
-        qCInfo(lcMain, "developer mode: nothing is uploaded");
-    QCoreApplication::quit();
-    return nullptr;
+    if (QFile::exists(MvStandardPaths::rootPath(QStringLiteral("DeveloperMode.ini")))) {
+        QCoreApplication::quit();
+        return nullptr;
+    }
+    return new HxUploadLogManager;
 }

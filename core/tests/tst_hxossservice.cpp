@@ -2,14 +2,12 @@
 #include "hxossservice.h"
 
 #include "hxtesthttpserver.h"
+#include "hxtestossbucket.h"
 #include <hxtestlogcapture.h>
 #include "hxtestutils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QMap>
-#include <QMessageAuthenticationCode>
-#include <QMutex>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QProcess>
@@ -24,80 +22,6 @@ const QString endpoint = QStringLiteral("oss-test.invalid");
 const QString bucket = QStringLiteral("lessons");
 const QString accessId = QStringLiteral("AKID-test");
 const QString secret = QStringLiteral("s3cr3t/Key+=");
-
-// A bucket as the storage service keeps it, behind the test server: it
-// checks each signature the way the service does and rejects a wrong one.
-class Bucket
-{
-public:
-    HxTestHttpResponse handle(const HxTestHttpRequest &request)
-    {
-        const QByteArray host = request.header("Host");
-        const bool ownHost
-            = host == (bucket + QLatin1Char('.') + endpoint).toUtf8() || host == "files.invalid";
-        if (!ownHost)
-            return HxTestHttpResponse(200, "public " + request.path.toUtf8());
-        if (!request.hasHeader("Authorization")
-            || request.header("Authorization") != expectedSignature(request))
-            return HxTestHttpResponse(403, "<Error><Code>SignatureDoesNotMatch</Code></Error>");
-        const QString name = request.path.mid(1);
-        QMutexLocker locker(&m_mutex);
-        if (request.method == "PUT") {
-            // The server's own digest of what came, whether it kept the body or not.
-            if (request.header("Content-MD5") != request.bodyMd5.toBase64())
-                return HxTestHttpResponse(400, "<Error><Code>InvalidDigest</Code></Error>");
-            m_objects.insert(name, request.body);
-            m_sizes.insert(name, request.bodySize);
-            return HxTestHttpResponse(200);
-        }
-        if (!m_objects.contains(name))
-            return HxTestHttpResponse(404, "<Error><Code>NoSuchKey</Code></Error>");
-        if (request.method == "HEAD")
-            return HxTestHttpResponse(200).withHeader("Content-Length",
-                                                      QByteArray::number(m_sizes.value(name)));
-        return HxTestHttpResponse(200, m_objects.value(name));
-    }
-
-    static QByteArray expectedSignature(const HxTestHttpRequest &request)
-    {
-        const QString stringToSign = QString::fromLatin1(request.method) + QLatin1Char('\n')
-            + QString::fromUtf8(request.header("Content-MD5")) + QLatin1Char('\n')
-            + QString::fromUtf8(request.header("Content-Type")) + QLatin1Char('\n')
-            + QString::fromUtf8(request.header("Date")) + QLatin1Char('\n') + QLatin1Char('/') + bucket
-            + request.path;
-        return "OSS " + accessId.toUtf8() + ':'
-            + QMessageAuthenticationCode::hash(stringToSign.toUtf8(), secret.toUtf8(),
-                                               QCryptographicHash::Sha1)
-                  .toBase64();
-    }
-
-    void put(const QString &name, const QByteArray &data)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_objects.insert(name, data);
-        m_sizes.insert(name, data.size());
-    }
-    qint64 size(const QString &name) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_sizes.value(name, -1);
-    }
-    QByteArray object(const QString &name) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_objects.value(name);
-    }
-    bool contains(const QString &name) const
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_objects.contains(name);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QMap<QString, QByteArray> m_objects;
-    QMap<QString, qint64> m_sizes;
-};
 
 struct Outcome
 {
@@ -171,7 +95,9 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     HxTestHttpServer m_server;
-    Bucket m_bucket;
+    // The storage service's signature check; "files.invalid" is the
+    // download domain of the tests that set one.
+    HxTestOssBucket m_bucket {bucket, endpoint, accessId, secret, {"files.invalid"}};
     QTemporaryDir m_dir;
     HxOssService *m_service = nullptr;
 };
@@ -311,7 +237,7 @@ void TestHxOssService::uploadPutsSignedFileThenChecksIt()
                 QStringLiteral("^[A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} GMT$"))
                 .match(QString::fromUtf8(put.header("Date")))
                 .hasMatch());
-    QCOMPARE(put.header("Authorization"), Bucket::expectedSignature(put));
+    QCOMPARE(put.header("Authorization"), m_bucket.expectedSignature(put));
     QVERIFY(!requests.at(1).hasHeader("Content-MD5"));
 }
 
@@ -447,7 +373,7 @@ void TestHxOssService::downloadSavesSignedGet()
         QVERIFY(outcome.progress.at(i).toInt() >= outcome.progress.at(i - 1).toInt());
     const HxTestHttpRequest get = m_server.lastRequest();
     QCOMPARE(get.method, QByteArray("GET"));
-    QCOMPARE(get.header("Authorization"), Bucket::expectedSignature(get));
+    QCOMPARE(get.header("Authorization"), m_bucket.expectedSignature(get));
     QVERIFY(!get.hasHeader("Content-MD5"));
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("v.mp4*")}, QDir::Files | QDir::Hidden),

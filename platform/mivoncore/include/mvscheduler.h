@@ -30,7 +30,8 @@ class QSettings;
 //
 // A route function runs once its process's event loop runs; one returning
 // false ends its process. Each process writes its log into
-// MvStandardPaths::dataPath("logs") (MvLogWriter).
+// MvStandardPaths::dataPath("logs") (MvLogWriter) and, when it crashes, a
+// dump into dataPath("crashes") (MvCrashHandler).
 //
 // Everything here is for the GUI thread.
 class MIVONCORE_EXPORT MvScheduler

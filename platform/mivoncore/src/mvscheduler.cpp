@@ -1,5 +1,6 @@
 #include "mvscheduler.h"
 
+#include "mvcrashhandler.h"
 #include "mvlogwriter.h"
 #include "mvrouteserver_p.h"
 #include "mvrunguardian_p.h"
@@ -112,6 +113,7 @@ void runSelectedRoute()
 {
     SchedulerState &s = state();
     MvLogWriter::install(logTag());
+    MvCrashHandler::setDumpFolder(MvStandardPaths::dataPath(QStringLiteral("crashes")), logTag());
     const std::function<bool()> function = selectedFunction();
     if (!function) {
         qCWarning(lcScheduler) << "no function for route" << s.route;
@@ -207,6 +209,7 @@ void MvScheduler::initialize()
     if (s.initialized)
         return;
     s.initialized = true;
+    MvCrashHandler::install();
     const std::string route = takeVariable(MvRunGuardian::RouteVariable);
     const std::string run = takeVariable(MvRunGuardian::RunVariable);
     if (route == MvRunGuardian::GuardianRoute)
