@@ -17,11 +17,11 @@ private slots:
     void answerSheetTexts();
 };
 
-static const QStringList catalogues = {
-    "HxAnswerSheet_zh.qm", "HxAppraise_zh.qm", "HxAudioUtils_zh.qm", "HxChatRoom_zh.qm",
-    "HxDesktopShare_zh.qm", "HxDetectDevice_zh.qm", "HxFieldEffect_zh.qm", "HxImageViewer_zh.qm",
-    "ReRaduVivuzu_da.ru", "HxLuckyDraw_zh.qm", "HxQuickControls_zh.qm", "HxQuickRegistration_zh.qm",
-    "HxQuickTimer_zh.qm", "HxScreenshot_zh.qm", "HxWhiteboard_zh.qm"};
+static const QStringList catalogues
+    = {"HxAnswerSheet_zh.qm",  "HxAppraise_zh.qm",     "HxAudioUtils_zh.qm",    "HxChatRoom_zh.qm",
+       "HxDesktopShare_zh.qm", "HxDetectDevice_zh.qm", "HxFieldEffect_zh.qm",   "HxImageViewer_zh.qm",
+       "ReRaduVivuzu_da.ru",   "HxLuckyDraw_zh.qm",    "HxQuickControls_zh.qm", "HxQuickRegistration_zh.qm",
+       "HxQuickTimer_zh.qm",   "HxScreenshot_zh.qm",   "HxWhiteboard_zh.qm"};
 
 void tst_HxTranslations::carriesTheFifteenCatalogues()
 {

@@ -39,7 +39,8 @@ HxClassroomRequest &HxClassroomRequest::expect(Expect type, Done done)
 bool HxClassroomRequest::send(QObject *context, Failed onFailed)
 {
     HxWebService *service = HxWebService::instance();
-    HxWebReply *reply = m_isPost ? service->httpPost(m_path, m_body) : service->httpGet(m_path, QVariantHash());
+    HxWebReply *reply
+        = m_isPost ? service->httpPost(m_path, m_body) : service->httpGet(m_path, QVariantHash());
     if (!reply) {
         // No reply will ever come: tell the page now instead of leaving its
         // loading overlay turning for ever.
@@ -49,7 +50,9 @@ bool HxClassroomRequest::send(QObject *context, Failed onFailed)
     }
     const HxClassroomRequest rules = *this;
     QObject::connect(reply, &HxWebReply::finished, context,
-        [rules, onFailed](int statusCode, const QJsonValue &data) { rules.handle(statusCode, data, onFailed); });
+                     [rules, onFailed](int statusCode, const QJsonValue &data) {
+                         rules.handle(statusCode, data, onFailed);
+                     });
     return true;
 }
 
