@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>HxAnswerLines</name>
+    <message>
+        <source>person</source>
+        <translation>人</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>（</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>detail</source>
+        <translation>明细</translation>
+    </message>
+</context>
+<context>
     <name>HxAnswerSheet</name>
     <message>
         <source>answer sheet</source>
@@ -15,32 +34,16 @@
         <translation>正确答案：</translation>
     </message>
     <message>
-        <source>set a time limit:</source>
-        <translation>题目限时：</translation>
-    </message>
-    <message>
-        <source>no limit time</source>
-        <translation>不限时</translation>
-    </message>
-    <message>
-        <source>limit time</source>
-        <translation>限时</translation>
-    </message>
-    <message>
-        <source>minute</source>
-        <translation>分</translation>
-    </message>
-    <message>
-        <source>second</source>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>start answer</source>
         <translation>开始答题</translation>
     </message>
 </context>
 <context>
     <name>HxChoiceQuestionDetail</name>
+    <message>
+        <source>all</source>
+        <translation>全部</translation>
+    </message>
     <message>
         <source>answer detail</source>
         <translation>答题明细</translation>
@@ -52,10 +55,6 @@
     <message>
         <source>return to finish</source>
         <translation>答题概览</translation>
-    </message>
-    <message>
-        <source>all</source>
-        <translation>全部</translation>
     </message>
     <message>
         <source>(</source>
@@ -76,22 +75,6 @@
         <source>person answered</source>
         <translation>人已作答</translation>
     </message>
-    <message>
-        <source>person</source>
-        <translation>人</translation>
-    </message>
-    <message>
-        <source>(</source>
-        <translation>（</translation>
-    </message>
-    <message>
-        <source>)</source>
-        <translation>）</translation>
-    </message>
-    <message>
-        <source>detail</source>
-        <translation>明细</translation>
-    </message>
 </context>
 <context>
     <name>HxChoiceQuestionStart</name>
@@ -104,8 +87,8 @@
         <translation>人已作答</translation>
     </message>
     <message>
-        <source>person</source>
-        <translation>人</translation>
+        <source>finish answer</source>
+        <translation>结束答题</translation>
     </message>
     <message>
         <source>(</source>
@@ -114,10 +97,6 @@
     <message>
         <source>)</source>
         <translation>）</translation>
-    </message>
-    <message>
-        <source>finish answer</source>
-        <translation>结束答题</translation>
     </message>
 </context>
 <context>
@@ -146,118 +125,12 @@
         <translation>否</translation>
     </message>
     <message>
-        <source>set a time limit:</source>
-        <translation>题目限时：</translation>
-    </message>
-    <message>
-        <source>no limit time</source>
-        <translation>不限时</translation>
-    </message>
-    <message>
-        <source>limit time</source>
-        <translation>限时</translation>
-    </message>
-    <message>
-        <source>minute</source>
-        <translation>分</translation>
-    </message>
-    <message>
-        <source>second</source>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>start answer</source>
         <translation>开始答题</translation>
     </message>
 </context>
 <context>
-    <name>HxJudgeQuestionDetail</name>
-    <message>
-        <source>answer detail</source>
-        <translation>答题明细</translation>
-    </message>
-    <message>
-        <source>person answered</source>
-        <translation>人已作答</translation>
-    </message>
-    <message>
-        <source>return to finish</source>
-        <translation>答题概览</translation>
-    </message>
-    <message>
-        <source>all</source>
-        <translation>全部</translation>
-    </message>
-    <message>
-        <source>(</source>
-        <translation>（</translation>
-    </message>
-    <message>
-        <source>)</source>
-        <translation>）</translation>
-    </message>
-</context>
-<context>
-    <name>HxJudgeQuestionFinish</name>
-    <message>
-        <source>student finish answer</source>
-        <translation>答题已结束</translation>
-    </message>
-    <message>
-        <source>person answered</source>
-        <translation>人已作答</translation>
-    </message>
-    <message>
-        <source>person</source>
-        <translation>人</translation>
-    </message>
-    <message>
-        <source>(</source>
-        <translation>（</translation>
-    </message>
-    <message>
-        <source>)</source>
-        <translation>）</translation>
-    </message>
-    <message>
-        <source>detail</source>
-        <translation>明细</translation>
-    </message>
-    <message>
-        <source>yes</source>
-        <translation>是</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>否</translation>
-    </message>
-</context>
-<context>
     <name>HxJudgeQuestionStart</name>
-    <message>
-        <source>student start answer</source>
-        <translation>学生答题中</translation>
-    </message>
-    <message>
-        <source>person answered</source>
-        <translation>人已作答</translation>
-    </message>
-    <message>
-        <source>person</source>
-        <translation>人</translation>
-    </message>
-    <message>
-        <source>(</source>
-        <translation>（</translation>
-    </message>
-    <message>
-        <source>)</source>
-        <translation>）</translation>
-    </message>
-    <message>
-        <source>finish answer</source>
-        <translation>结束答题</translation>
-    </message>
     <message>
         <source>yes</source>
         <translation>是</translation>
@@ -306,6 +179,29 @@
     <message>
         <source>use time</source>
         <translation>用时</translation>
+    </message>
+</context>
+<context>
+    <name>HxTimeLimit</name>
+    <message>
+        <source>set a time limit:</source>
+        <translation>题目限时：</translation>
+    </message>
+    <message>
+        <source>no limit time</source>
+        <translation>不限时</translation>
+    </message>
+    <message>
+        <source>limit time</source>
+        <translation>限时</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>秒</translation>
     </message>
 </context>
 </TS>

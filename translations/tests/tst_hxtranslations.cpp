@@ -60,11 +60,13 @@ void tst_HxTranslations::answerSheetTexts_data()
     row("HxQuestion", "please selet the right answer", "请点击选项设置题目正确答案");
     row("HxQuestion", "true-false question", "判断题");
     row("HxChoiceQuestion", "right answer:", "正确答案：");
-    row("HxChoiceQuestion", "set a time limit:", "题目限时：");
-    row("HxJudgeQuestion", "no limit time", "不限时");
+    row("HxTimeLimit", "set a time limit:", "题目限时：");
+    row("HxTimeLimit", "no limit time", "不限时");
+    row("HxJudgeQuestion", "yes", "是");
+    row("HxAnswerLines", "person", "人");
     row("HxChoiceQuestionStart", "(", "（");
     row("HxChoiceQuestionStart", "student start answer", "学生答题中");
-    row("HxJudgeQuestionFinish", "student finish answer", "答题已结束");
+    row("HxChoiceQuestionFinish", "student finish answer", "答题已结束");
     row("HxChoiceQuestionDetail", "return to finish", "答题概览");
     row("HxTableView", "use time", "用时");
     row("HxLoading", "loading failed,please restart later", "加载失败，请稍后重试");

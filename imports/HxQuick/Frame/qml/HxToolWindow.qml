@@ -11,14 +11,29 @@ Window {
     property alias closeButtonVisible: buttonBox.closeButtonVisible
     property alias helper: helper
     readonly property int contentTop: HxStyle.titleBarHeight
+    // The window's one height: a tool grows or shrinks by setting this, and
+    // the minimum and maximum follow in the order that never clamps it.
+    property int fixedHeight: 300
     default property alias content: contentArea.data
 
     visible: false
     flags: Qt.Window | Qt.FramelessWindowHint
     minimumWidth: width
     maximumWidth: width
-    minimumHeight: height
-    maximumHeight: height
+    onFixedHeightChanged: applyHeight()
+    Component.onCompleted: applyHeight()
+
+    function applyHeight() {
+        if (fixedHeight >= height) {
+            maximumHeight = fixedHeight
+            height = fixedHeight
+            minimumHeight = fixedHeight
+        } else {
+            minimumHeight = fixedHeight
+            height = fixedHeight
+            maximumHeight = fixedHeight
+        }
+    }
 
     HxFramelessHelper {
         id: helper
