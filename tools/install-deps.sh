@@ -35,6 +35,7 @@ packages=(
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-wqy-microhei
   unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
+  clang libclang-rt-14-dev # classroom plugins: libFuzzer builds of the fuzz targets (cmake/HxFuzz.cmake)
 )
 
 missing=()
