@@ -2,7 +2,7 @@
 // peer: an open older question is ended first, the new one is posted and
 // runs, answers published to the room show as counts and percentages, the
 // end freezes them, and the detail table lists who answered what.
-#include "hxanswersheettest.h"
+#include "hxanswersheetwindowtest.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -87,46 +87,15 @@ QQuickWindow *tst_HxAnswerSheetWindow::openWindow()
     return m_window.data();
 }
 
-// Delegates of repeaters and views are items of the scene, not QObject
-// children of the page, so the search walks both trees.
-static QList<QObject *> descendants(QObject *root)
-{
-    QList<QObject *> result;
-    QList<QObject *> pending {root};
-    QSet<QObject *> seen;
-    while (!pending.isEmpty()) {
-        QObject *object = pending.takeFirst();
-        if (!object || seen.contains(object))
-            continue;
-        seen.insert(object);
-        result << object;
-        pending << object->children();
-        if (auto *item = qobject_cast<QQuickItem *>(object)) {
-            for (QQuickItem *child : item->childItems())
-                pending << child;
-        }
-    }
-    return result;
-}
-
-static QObject *findIn(QObject *root, const QString &name)
-{
-    for (QObject *object : descendants(root)) {
-        if (object->objectName() == name)
-            return object;
-    }
-    return nullptr;
-}
-
 QObject *tst_HxAnswerSheetWindow::find(const char *name) const
 {
-    return m_window ? findIn(m_window->contentItem(), QString::fromLatin1(name)) : nullptr;
+    return m_window ? hxtest::findIn(m_window->contentItem(), QString::fromLatin1(name)) : nullptr;
 }
 
 QString tst_HxAnswerSheetWindow::textOf(QObject *lineParent, const char *line, const char *child) const
 {
-    QObject *row = lineParent ? findIn(lineParent, QString::fromUtf8(line)) : nullptr;
-    QObject *text = row ? findIn(row, QString::fromLatin1(child)) : nullptr;
+    QObject *row = lineParent ? hxtest::findIn(lineParent, QString::fromUtf8(line)) : nullptr;
+    QObject *text = row ? hxtest::findIn(row, QString::fromLatin1(child)) : nullptr;
     return text ? text->property("text").toString() : QStringLiteral("<missing>");
 }
 
@@ -145,7 +114,7 @@ void tst_HxAnswerSheetWindow::startChoice(const QList<int> &marked)
     for (int index : marked)
         QVERIFY(QMetaObject::invokeMethod(page, "setMarked", Q_ARG(QVariant, index), Q_ARG(QVariant, true)));
     QObject *start = nullptr;
-    start = findIn(page, "startButton");
+    start = hxtest::findIn(page, "startButton");
     QVERIFY(start && start->property("enabled").toBool());
     QVERIFY(QMetaObject::invokeMethod(start, "clicked"));
 }
@@ -198,14 +167,15 @@ void tst_HxAnswerSheetWindow::choiceQuestionEndToEnd()
                            {"answer", QJsonArray {"C"}}});
     QVERIFY(hxtest::roomIsHeard(m_server));
 
-    QCOMPARE(findIn(page, "answeredText")->property("text").toString(), QString::fromUtf8("3/3人已作答"));
+    QCOMPARE(hxtest::findIn(page, "answeredText")->property("text").toString(),
+             QString::fromUtf8("3/3人已作答"));
     QCOMPARE(textOf(page, "line_BD", "count"), QString::fromUtf8("1人"));
     QCOMPARE(textOf(page, "line_BD", "percent"), QString::fromUtf8("（33%）"));
     QCOMPARE(textOf(page, "line_B", "count"), QString::fromUtf8("2人"));
     QCOMPARE(textOf(page, "line_B", "percent"), QString::fromUtf8("（67%）"));
     QCOMPARE(textOf(page, "line_C", "count"), QString::fromUtf8("0人"));
     QCOMPARE(textOf(page, "line_C", "percent"), QString::fromUtf8("（0%）"));
-    QObject *bar = findIn(findIn(page, "line_B"), "bar");
+    QObject *bar = hxtest::findIn(hxtest::findIn(page, "line_B"), "bar");
     QTRY_COMPARE(bar->property("width").toReal(),
                  qobject_cast<QQuickItem *>(bar)->parentItem()->width() * 2 / 3);
 
@@ -218,9 +188,10 @@ void tst_HxAnswerSheetWindow::choiceQuestionEndToEnd()
     m_server.publish("live/answer_add", Json {{"topic_id", 8}, {"uuid", "u5"}, {"answer", QJsonArray {"A"}}});
     QVERIFY(hxtest::roomIsHeard(m_server));
     auto *finished = find("finishedPage")->property("item").value<QObject *>();
-    QCOMPARE(findIn(finished, "answeredText")->property("text").toString(), QString::fromUtf8("3/3人已作答"));
-    QVERIFY(findIn(findIn(finished, "line_B"), "detailLink")->property("visible").toBool());
-    QVERIFY(!findIn(findIn(finished, "line_C"), "detailLink")->property("visible").toBool());
+    QCOMPARE(hxtest::findIn(finished, "answeredText")->property("text").toString(),
+             QString::fromUtf8("3/3人已作答"));
+    QVERIFY(hxtest::findIn(hxtest::findIn(finished, "line_B"), "detailLink")->property("visible").toBool());
+    QVERIFY(!hxtest::findIn(hxtest::findIn(finished, "line_C"), "detailLink")->property("visible").toBool());
 
     QVERIFY(QMetaObject::invokeMethod(finished, "signalDetail", Q_ARG(QVariant, QStringLiteral("B"))));
     QTRY_COMPARE(results->property("currentIndex").toInt(), 2);
@@ -251,7 +222,7 @@ void tst_HxAnswerSheetWindow::limitedQuestionEndsItself()
     judge->setProperty("selected", 1);
     judge->setProperty("isLimited", true);
     judge->setProperty("limitSecond", 3);
-    QObject *start = findIn(judge, "startButton");
+    QObject *start = hxtest::findIn(judge, "startButton");
     QVERIFY(start && start->property("enabled").toBool());
     QVERIFY(QMetaObject::invokeMethod(start, "clicked"));
     QObject *running = find("runningPage");
@@ -278,14 +249,14 @@ void tst_HxAnswerSheetWindow::composingGrowsTheWindow()
     QCOMPARE(window->height(), start + 54);
     QVERIFY(QMetaObject::invokeMethod(find("removeButton"), "signalToolButtonClicked"));
     QCOMPARE(window->height(), start);
-    QObject *limit = findIn(find("choicePage"), "limitButton");
+    QObject *limit = hxtest::findIn(find("choicePage"), "limitButton");
     QVERIFY(QMetaObject::invokeMethod(limit, "clicked"));
     QCOMPARE(window->height(), start + 70);
     QCOMPARE(window->minimumHeight(), window->height());
     // A limit of 0:00 cannot start, even with a right answer marked.
     QObject *page = find("choicePage");
     QVERIFY(QMetaObject::invokeMethod(page, "setMarked", Q_ARG(QVariant, 0), Q_ARG(QVariant, true)));
-    QVERIFY(!findIn(page, "startButton")->property("enabled").toBool());
+    QVERIFY(!hxtest::findIn(page, "startButton")->property("enabled").toBool());
 }
 
 void tst_HxAnswerSheetWindow::failedQueryShowsFailureView()
@@ -293,12 +264,12 @@ void tst_HxAnswerSheetWindow::failedQueryShowsFailureView()
     m_server.answer("GET", "api/v1/topic", HxTestHttpResponse(500));
     QVERIFY(openWindow());
     startChoice({0});
-    QObject *loading = findIn(find("question"), "loading");
+    QObject *loading = hxtest::findIn(find("question"), "loading");
     QTRY_VERIFY_WITH_TIMEOUT(loading->property("failureShown").toBool(), 15000);
     // The retry asks again; this time the server answers.
     m_nextTopic = 31;
     m_server.answer("GET", "api/v1/topic", Json());
-    QVERIFY(QMetaObject::invokeMethod(findIn(loading, "restartButton"), "clicked"));
+    QVERIFY(QMetaObject::invokeMethod(hxtest::findIn(loading, "restartButton"), "clicked"));
     QTRY_VERIFY(find("runningPage")->property("item").value<QObject *>());
     QCOMPARE(m_server.bodies("POST", "api/v1/topic_add").size(), 1);
 }
@@ -324,7 +295,7 @@ void tst_HxAnswerSheetWindow::peerTextIsPlain()
     QTRY_COMPARE(find("results")->property("currentIndex").toInt(), 2);
     QQuickItem *shown = nullptr;
     QTRY_VERIFY([&] {
-        for (QObject *object : descendants(m_window->contentItem())) {
+        for (QObject *object : hxtest::descendants(m_window->contentItem())) {
             if (object->inherits("QQuickText") && object->property("text").toString() == name)
                 shown = qobject_cast<QQuickItem *>(object);
         }

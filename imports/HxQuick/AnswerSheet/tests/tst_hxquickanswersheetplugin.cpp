@@ -53,20 +53,21 @@ void tst_HxQuickAnswerSheetPlugin::creatableTypes()
     QQmlEngine engine;
     engine.addImportPath(m_imports);
     QString error;
-    QScopedPointer<QObject> object(create(engine,
-        "QtObject {\n"
-        "  property var handler: HxHttpHandler {}\n"
-        "  property var add: HxAddQuestionMessageInterface {}\n"
-        "  property var end: HxEndQuestionMessageInterface {}\n"
-        "  property var answers: HxAddAnswerMessageInterface {}\n"
-        "  property var list: HxAnswerDataHandler {}\n"
-        "  property var proxy: HxSortFilterProxyModel {\n"
-        "    sorters: RoleSorter { roleName: \"modelData.useTime\" }\n"
-        "    filters: RegExpFilter { roleName: \"modelData.answer\"; pattern: \".*\" }\n"
-        "  }\n"
-        "  property int questionType: handler.questionType\n"
-        "}\n",
-        &error));
+    QScopedPointer<QObject> object(
+        create(engine,
+               "QtObject {\n"
+               "  property var handler: HxHttpHandler {}\n"
+               "  property var add: HxAddQuestionMessageInterface {}\n"
+               "  property var end: HxEndQuestionMessageInterface {}\n"
+               "  property var answers: HxAddAnswerMessageInterface {}\n"
+               "  property var list: HxAnswerDataHandler {}\n"
+               "  property var proxy: HxSortFilterProxyModel {\n"
+               "    sorters: RoleSorter { roleName: \"modelData.useTime\" }\n"
+               "    filters: RegExpFilter { roleName: \"modelData.answer\"; pattern: \".*\" }\n"
+               "  }\n"
+               "  property int questionType: handler.questionType\n"
+               "}\n",
+               &error));
     QVERIFY2(object, qPrintable(error));
     QCOMPARE(object->property("questionType").toInt(), 1);
     QVERIFY(object->property("answers").value<QObject *>()->inherits("HxClassroomListener"));
@@ -84,7 +85,8 @@ void tst_HxQuickAnswerSheetPlugin::answerDataIsInternal()
 
 void tst_HxQuickAnswerSheetPlugin::oneKernelPerEngine()
 {
-    const QByteArray body = "QtObject { property var kernel: HxAnswerKernel; property var again: HxAnswerKernel }\n";
+    const QByteArray body
+        = "QtObject { property var kernel: HxAnswerKernel; property var again: HxAnswerKernel }\n";
     QQmlEngine first;
     first.addImportPath(m_imports);
     QQmlEngine second;
