@@ -1,11 +1,13 @@
 // The staged module as a host loads it: what it registers and how, and the
 // catalogues it carries.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
+#include <cmath>
 
 class tst_HxQuickAnswerSheetPlugin : public QObject
 {
@@ -18,6 +20,7 @@ private slots:
     void answerDataIsInternal();
     void oneKernelPerEngine();
     void carriesTheCatalogues();
+    void loadingOverlay();
 
 private:
     QObject *create(QQmlEngine &engine, const QByteArray &body, QString *error = nullptr);
@@ -120,6 +123,53 @@ void tst_HxQuickAnswerSheetPlugin::carriesTheCatalogues()
         QVERIFY(carried.open(QIODevice::ReadOnly) && product.open(QIODevice::ReadOnly));
         QCOMPARE(carried.readAll(), product.readAll());
     }
+}
+
+// The frame's overlay as the module carries it, beside the module's icons.
+void tst_HxQuickAnswerSheetPlugin::loadingOverlay()
+{
+    QQmlEngine engine;
+    engine.addImportPath(m_imports);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.12\nimport HxQuick.AnswerSheet 1.0\n"
+                      "Item { width: 400; height: 300; property alias loading: overlay\n"
+                      "  property int retries: 0\n"
+                      "  HxLoading { id: overlay; onSignalButtonClicked: parent.retries += 1 } }\n",
+                      QUrl("qrc:/HxQuick/AnswerSheet/1.0/qml/tst_loading.qml"));
+    QScopedPointer<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    auto *loading = page->property("loading").value<QObject *>();
+    QObject *busy = loading->findChild<QObject *>("busyImage");
+    QCOMPARE(busy->property("source").toUrl(), QUrl("qrc:/HxQuick/AnswerSheet/1.0/icons/busy.svg"));
+    QVERIFY(QFile::exists(":/HxQuick/AnswerSheet/1.0/icons/busy.svg"));
+    QVERIFY(QFile::exists(":/HxQuick/AnswerSheet/1.0/icons/failed.svg"));
+
+    // A failure within the first second: the page stays usable.
+    QVERIFY(QMetaObject::invokeMethod(loading, "start"));
+    QVERIFY(QMetaObject::invokeMethod(loading, "failed"));
+    QTest::qWait(1200);
+    QVERIFY(!loading->property("visible").toBool());
+    QVERIFY(loading->property("failureShown").toBool());
+
+    // A slow request: the overlay shows after a second, turning.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(QMetaObject::invokeMethod(loading, "start"));
+    QVERIFY(!loading->property("visible").toBool());
+    QTRY_VERIFY(loading->property("visible").toBool());
+    QVERIFY(timer.elapsed() >= 900);
+    QVERIFY(!loading->property("failureShown").toBool());
+    const qreal angle = busy->property("rotation").toReal();
+    QTRY_VERIFY(busy->property("rotation").toReal() != angle);
+    QCOMPARE(std::fmod(busy->property("rotation").toReal(), 30.0), 0.0);
+
+    QVERIFY(QMetaObject::invokeMethod(loading, "failed"));
+    QVERIFY(loading->property("failureShown").toBool());
+    QVERIFY(QMetaObject::invokeMethod(loading->findChild<QObject *>("restartButton"), "clicked"));
+    QCOMPARE(page->property("retries").toInt(), 1);
+    QVERIFY(!loading->property("failureShown").toBool());
+    QVERIFY(QMetaObject::invokeMethod(loading, "stop"));
+    QVERIFY(!loading->property("visible").toBool());
 }
 
 QTEST_MAIN(tst_HxQuickAnswerSheetPlugin)

@@ -9,7 +9,10 @@ Rectangle {
     id: root
     property int buttonHeight: 48
     property int buttonFontSize: 16
-    readonly property bool failureShown: failure.visible
+    // Whether the failure view, not the busy indicator, is the overlay's
+    // face (shown or not: a failure within the first second stays hidden).
+    readonly property bool failureShown: failedState
+    property bool failedState: false
     signal signalButtonClicked()
 
     anchors.fill: parent
@@ -17,8 +20,7 @@ Rectangle {
     color: "#ffffff"
 
     function start() {
-        failure.visible = false
-        busy.visible = true
+        failedState = false
         delay.restart()
     }
     function stop() {
@@ -27,8 +29,7 @@ Rectangle {
     }
     function failed() {
         delay.stop()
-        busy.visible = false
-        failure.visible = true
+        failedState = true
     }
 
     Timer {
@@ -47,13 +48,14 @@ Rectangle {
     HxBusyImage {
         id: busy
         objectName: "busyImage"
+        visible: !root.failedState
         anchors.centerIn: parent
     }
 
     Column {
         id: failure
         objectName: "failureView"
-        visible: false
+        visible: root.failedState
         anchors.centerIn: parent
         spacing: 16
         HxColorIcon {
@@ -87,9 +89,7 @@ Rectangle {
             bottomPadding: 0
             onClicked: {
                 root.signalButtonClicked()
-                failure.visible = false
-                busy.visible = true
-                delay.restart()
+                root.start()
             }
         }
     }
