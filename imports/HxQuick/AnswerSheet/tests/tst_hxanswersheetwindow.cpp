@@ -140,6 +140,9 @@ void tst_HxAnswerSheetWindow::choiceQuestionEndToEnd()
     QVERIFY(!buttons->property("closeButtonVisible").toBool());
 
     auto *page = running->property("item").value<QObject *>();
+    // Unlimited: the button counts up from 00:00.
+    QTRY_COMPARE(hxtest::findIn(page, "finishButton")->property("text").toString(),
+                 QString::fromUtf8("结束答题（00:01）"));
     m_server.publish("live/answer_add",
                      Json {{"topic_id", 8},
                            {"uuid", "u1"},
@@ -208,6 +211,19 @@ void tst_HxAnswerSheetWindow::choiceQuestionEndToEnd()
     QCOMPARE(nameAt(0), QStringLiteral("Cy"));
     QCOMPARE(nameAt(1), QStringLiteral("Ann"));
     QVERIFY(find("tab_B"));
+
+    // Closing the window empties the engine's kernel.
+    QQmlComponent probe(m_engine.data());
+    probe.setData("import QtQml 2.12\nimport HxQuick.AnswerSheet 1.0\nQtObject { property var kernel: "
+                  "HxAnswerKernel }\n",
+                  QUrl());
+    QScopedPointer<QObject> holder(probe.create());
+    auto *kernel = holder->property("kernel").value<QObject *>();
+    QCOMPARE(kernel->property("answeredCount").toInt(), 3);
+    m_window->close();
+    QCOMPARE(kernel->property("answeredCount").toInt(), 0);
+    QVERIFY(kernel->property("statistics").toMap().isEmpty());
+    QCOMPARE(proxy->rowCount(), 0);
     QVERIFY(!find("tab_C"));
 }
 
