@@ -363,9 +363,14 @@ QPainterPath HxWhiteboardEraserEditLayer::strokeOutline(const QVector<QPointF> &
     return stroker.createStroke(path);
 }
 
+// Earlier pieces of the stroke already erased every node they reached, and
+// nothing else changes the page during a drag; so the newest piece alone
+// erases what the whole stroke would, at a cost that does not grow with the
+// stroke's length.
 void HxWhiteboardEraserEditLayer::eraseAlongStroke()
 {
-    itemView()->erase(strokeOutline(m_points, toolView()->eraserProperties()->width()));
+    const QVector<QPointF> piece = m_points.size() < 2 ? m_points : m_points.mid(m_points.size() - 2);
+    itemView()->erase(strokeOutline(piece, toolView()->eraserProperties()->width()));
 }
 
 void HxWhiteboardEraserEditLayer::mousePressEvent(QMouseEvent *event)

@@ -139,8 +139,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// Erases along the whole stroke so far at every move, so nodes go while the
-// mouse moves; each erased node is one undo step of the page.
+// Erases along the stroke at every move, so nodes go while the mouse moves;
+// each erased node is one undo step of the page.
 class HxWhiteboardEraserEditLayer : public HxWhiteboardPointsEditLayer
 {
     Q_OBJECT

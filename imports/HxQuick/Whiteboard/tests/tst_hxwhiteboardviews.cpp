@@ -123,6 +123,7 @@ private slots:
     void pencilCtrlReplacesOnlyFromTheSecondPoint();
     void highlighterPreviewAlpha();
     void eraserRemovesWhileMoving();
+    void eraserErasesWhatTheWholeStrokeMeets();
     void selectPressAndDrag();
     void toolChangeDropsPreviewsButTheArrows();
     void textLayerRequestsAndAddText();
@@ -520,6 +521,38 @@ void tst_HxWhiteboardViews::eraserRemovesWhileMoving()
     QCOMPARE(nodes().size(), 1);
     itemView()->undo();
     QCOMPARE(nodes().size(), 2);
+}
+
+void tst_HxWhiteboardViews::eraserErasesWhatTheWholeStrokeMeets()
+{
+    // A grid of small rectangles and a looping, zigzag stroke through it: the
+    // nodes erased are those whose outline meets the outline of the whole
+    // stroke, computed here from its points.
+    toolView()->setCurrentTool(Tool::RectangleTool);
+    for (int x = 20; x < 380; x += 30)
+        for (int y = 20; y < 280; y += 30)
+            drag({x, y}, {x + 8, y + 8}, Qt::NoModifier, 1);
+    const QList<HxWhiteboardNode *> before = nodes();
+    QVector<QPointF> stroke;
+    for (int i = 0; i <= 60; ++i) {
+        const double t = i / 60.0 * 6.28;
+        stroke.append(
+            QPointF(200 + 150 * std::cos(t) + (i % 2 ? 9 : -9), 150 + 90 * std::sin(2 * t)).toPoint());
+    }
+    toolView()->eraserProperties()->setWidth(2);
+    const QPainterPath whole = HxWhiteboardEraserEditLayer::strokeOutline(stroke, 2);
+    QList<HxWhiteboardNode *> expected;
+    for (HxWhiteboardNode *node : before)
+        if (!node->outline().intersects(whole))
+            expected.append(node);
+    QVERIFY(expected.size() > 0 && expected.size() < before.size());
+
+    toolView()->setCurrentTool(Tool::EraserTool);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, stroke.first().toPoint());
+    for (int i = 1; i < stroke.size(); ++i)
+        QTest::mouseEvent(QTest::MouseMove, window(), Qt::NoButton, Qt::NoModifier, stroke.at(i).toPoint());
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, stroke.last().toPoint());
+    QCOMPARE(nodes(), expected);
 }
 
 void tst_HxWhiteboardViews::selectPressAndDrag()
