@@ -94,6 +94,7 @@ private slots:
     void cleanup();
 
     void rectangleDragShowsItsPicture();
+    void toolsWithoutButtonsDrawWhenSetFromOutside();
     void selectionGlows();
     void textToolMakesTextNodes();
     void chineseTextHasAFont();
@@ -182,6 +183,17 @@ void tst_HxWhiteboardScene::rectangleDragShowsItsPicture()
     QTRY_COMPARE(grabbed({200, 250}), QColor("#f44336"));
     QCOMPARE(grabbed({280, 250}), QColor(Qt::white));
     QCOMPARE(grabbed({360, 300}), QColor("#f44336"));
+}
+
+void tst_HxWhiteboardScene::toolsWithoutButtonsDrawWhenSetFromOutside()
+{
+    setTool(HighlighterTool);
+    drag({100, 100}, {300, 160});
+    setTool(ArrowTool);
+    drag({100, 300}, {300, 360});
+    QCOMPARE(nodes().size(), 2);
+    QCOMPARE(QByteArray(nodes().at(1)->metaObject()->className()), QByteArray("HxWhiteboardHighlighterNode"));
+    QCOMPARE(QByteArray(nodes().at(0)->metaObject()->className()), QByteArray("HxWhiteboardArrowNode"));
 }
 
 void tst_HxWhiteboardScene::selectionGlows()
