@@ -1,16 +1,27 @@
-#include <QQmlExtensionPlugin>
-#include <qqml.h>
+#include "hxwhiteboardregistration.h"
 
-// The module of the whiteboard. Its types are registered once the page views
-// and drawing tools are built on the node, page and selection classes; until
-// then the plugin loads and offers the module's version, with no types in it.
+#include <QQmlExtensionPlugin>
+
+class HxQuickWhiteboardPluginPrivate
+{
+};
+
+// The module of the whiteboard: pages, drawing tools and their QML views.
 class HxQuickWhiteboardPlugin : public QQmlExtensionPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QQmlExtensionInterface_iid)
 
 public:
-    void registerTypes(const char *uri) override { qmlRegisterModule(uri, 1, 0); }
+    void registerTypes(const char *uri) override { HxWhiteboardRegistration::registerTypes(uri); }
+    void initializeEngine(QQmlEngine *engine, const char *uri) override
+    {
+        Q_UNUSED(engine)
+        Q_UNUSED(uri)
+    }
+
+private:
+    HxQuickWhiteboardPluginPrivate d;
 };
 
 #include "hxquickwhiteboardplugin.moc"

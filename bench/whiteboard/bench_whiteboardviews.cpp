@@ -1,0 +1,274 @@
+// The drawing tools and the pages, driven through a window's events (run it
+// under Xvfb with QT_QPA_PLATFORM=xcb). The timed moves go to the window
+// with no event loop turn between them: they are the tools' work, not the
+// frames the scene graph renders.
+// - an eraser drag of 1,000 moves over a page of 200 nodes, the first and
+//   the last 100 moves, beside QPainterPath::intersects of the same 100
+//   stroke pieces' outlines against the same 200 node outlines, and beside
+//   erasing along the whole stroke so far at each of those moves;
+// - switching between two pages of 500 nodes, with the temporary folder's
+//   growth.
+#include "bench_whiteboardbench.h"
+#include "hxteststrokes.h"
+#include "ratioreporter.h"
+
+#include "hxwhiteboardeditlayers.h"
+#include "hxwhiteboardeditviewbase.h"
+#include "hxwhiteboarditemviewbase.h"
+#include "hxwhiteboardnode.h"
+#include "hxwhiteboardnodeview.h"
+#include "hxwhiteboardpencilnode.h"
+#include "hxwhiteboardproperties.h"
+#include "hxwhiteboardrectanglenode.h"
+#include "hxwhiteboardregistration.h"
+#include "hxwhiteboardtextnode.h"
+#include "hxwhiteboardtoolviewbase.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+WhiteboardBenchEnvironment *environment = nullptr;
+QQmlEngine *engine = nullptr;
+
+const char *sceneQml = R"(
+import QtQuick 2.12
+import QtQuick.Window 2.12
+import HxQuick.Whiteboard 1.0
+Window {
+    width: 1280; height: 800; visible: true
+    property alias itemView: itemView
+    property alias toolView: toolView
+    HxWhiteboardItemViewBase {
+        id: itemView; anchors.fill: parent
+        delegate: Component { HxWhiteboardItem {} }
+    }
+    HxWhiteboardEditViewBase {
+        id: editView; anchors.fill: parent; itemView: itemView; toolView: toolView
+        HxWhiteboardEraserEditLayer { objectName: "eraser"; anchors.fill: parent; visible: toolView.currentTool === 3 }
+    }
+    HxWhiteboardToolViewBase { id: toolView; itemView: itemView; editView: editView }
+}
+)";
+
+struct Scene
+{
+    Scene()
+    {
+        QQmlComponent component(engine);
+        component.setData(sceneQml, QUrl(QStringLiteral("file:///bench.qml")));
+        root.reset(component.create());
+        if (!root)
+            qFatal("%s", qPrintable(component.errorString()));
+        window = qobject_cast<QQuickWindow *>(root.data());
+        QTest::qWaitForWindowExposed(window);
+        itemView = root->property("itemView").value<HxWhiteboardItemViewBase *>();
+        toolView = root->property("toolView").value<HxWhiteboardToolViewBase *>();
+    }
+
+    void append(HxWhiteboardNode *node) { itemView->appendNode(node); }
+
+    QScopedPointer<QObject> root;
+    QQuickWindow *window = nullptr;
+    HxWhiteboardItemViewBase *itemView = nullptr;
+    HxWhiteboardToolViewBase *toolView = nullptr;
+};
+
+// The eraser loops four times round a circle of radius 300; 100 small
+// rectangles lie inside it and 100 outside, none within its reach, so every
+// move tests all 200 nodes and the page keeps them all.
+const QPointF centre(640, 400);
+
+QPoint strokePoint(int i)
+{
+    const double t = i * 6.283185307179586 / 250;
+    return (centre + QPointF(300 * std::cos(t), 300 * std::sin(t))).toPoint();
+}
+
+void fillEraserPage(Scene &scene)
+{
+    for (int i = 0; i < 200; ++i) {
+        const double t = i * 6.283185307179586 / 100;
+        const double r = i < 100 ? 60 + (i % 10) * 17 : 390 + (i % 4) * 9;
+        const QPointF at = centre + QPointF(r * std::cos(t), r * std::sin(t) * 0.9);
+        auto *node = new HxWhiteboardRectangleNode(scene.itemView);
+        node->setStartPoint(at);
+        node->setEndPoint(at + QPointF(14, 10));
+        node->setColor(QColor("#03a9f4"));
+        node->setWidth(2);
+        scene.append(node);
+    }
+    scene.toolView->setCurrentTool(HxWhiteboardToolViewBase::EraserTool);
+}
+
+// Straight to the window, as the platform hands it over, with no event loop
+// turn (which would render a frame) in between.
+void send(Scene &scene, QEvent::Type type, int i, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    const QPointF at = strokePoint(i);
+    QMouseEvent event(type, at, at, at, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(scene.window, &event);
+}
+
+void move(Scene &scene, int i)
+{
+    send(scene, QEvent::MouseMove, i, Qt::NoButton, Qt::LeftButton);
+}
+
+// Times moves first..first+99 of a 1,000-move drag.
+void eraserMoves(benchmark::State &state, int first)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    bool delivered = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        send(scene, QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i < first; ++i)
+            move(scene, i);
+        state.ResumeTiming();
+        for (int i = first; i < first + 100; ++i)
+            move(scene, i);
+        state.PauseTiming();
+        for (int i = first + 100; i <= 1000; ++i)
+            move(scene, i);
+        delivered = scene.root->findChild<HxWhiteboardEraserEditLayer *>("eraser")->points().size() == 1001;
+        send(scene, QEvent::MouseButtonRelease, 1000, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (!delivered)
+        state.SkipWithError("the moves did not reach the eraser");
+    if (scene.itemView->elementCount() != 200)
+        state.SkipWithError("the eraser reached a node");
+}
+
+void BM_EraserFirst100Moves(benchmark::State &state)
+{
+    eraserMoves(state, 1);
+}
+BENCHMARK(BM_EraserFirst100Moves)->Unit(benchmark::kMicrosecond);
+
+void BM_EraserLast100Moves(benchmark::State &state)
+{
+    eraserMoves(state, 901);
+}
+BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the same 100 pieces' outlines (made beforehand) against the
+// same 200 outlines, as the page tests them.
+void BM_Intersects100PiecesWith200Outlines(benchmark::State &state)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    const double width = scene.toolView->eraserProperties()->width();
+    QVector<QPainterPath> pieces;
+    for (int i = 901; i < 1001; ++i)
+        pieces.append(
+            HxWhiteboardEraserEditLayer::strokeOutline({strokePoint(i - 1), strokePoint(i)}, width));
+    QVector<QPainterPath> outlines;
+    for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
+        outlines.append(node->outline());
+    int hits = 0;
+    for (auto _ : state) {
+        for (const QPainterPath &piece : qAsConst(pieces))
+            for (const QPainterPath &outline : qAsConst(outlines))
+                hits += outline.intersects(piece);
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_Intersects100PiecesWith200Outlines)->Unit(benchmark::kMicrosecond);
+
+// For comparison: erasing along the whole stroke so far at each of the last
+// 100 moves (the outline of 900 to 1,000 points, every node tested).
+void BM_WholeStrokeEraseLast100(benchmark::State &state)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    const double width = scene.toolView->eraserProperties()->width();
+    QVector<QPointF> points;
+    for (int i = 0; i <= 1000; ++i)
+        points.append(strokePoint(i));
+    for (auto _ : state) {
+        for (int i = 901; i < 1001; ++i)
+            scene.itemView->erase(HxWhiteboardEraserEditLayer::strokeOutline(points.mid(0, i + 1), width));
+    }
+}
+BENCHMARK(BM_WholeStrokeEraseLast100)->Unit(benchmark::kMillisecond);
+
+HxWhiteboardNode *lessonNode(QObject *owner, int i)
+{
+    const QPointF at((i * 37) % 1100, (i * 53) % 700);
+    if (i % 3 == 0) {
+        auto *node = new HxWhiteboardPencilNode(owner);
+        node->setColor(QColor("#f44336"));
+        node->setWidth(2);
+        node->setPoints(hxtest::handDrawnStroke(120, i));
+        return node;
+    }
+    if (i % 3 == 1) {
+        auto *node = new HxWhiteboardTextNode(owner);
+        node->setRect(QRect(at.toPoint(), QSize(1, 1)));
+        node->setColor(QColor("#212121"));
+        node->setFontSize(18);
+        node->setText(QStringLiteral("Step %1: divide both sides").arg(i));
+        return node;
+    }
+    auto *node = new HxWhiteboardRectangleNode(owner);
+    node->setStartPoint(at);
+    node->setEndPoint(at + QPointF(40 + i % 90, 30 + i % 60));
+    node->setColor(QColor("#03a9f4"));
+    node->setWidth(2);
+    return node;
+}
+
+void BM_SwitchBetweenTwoPagesOf500(benchmark::State &state)
+{
+    Scene scene;
+    scene.itemView->reserve(2);
+    for (int page = 0; page < 2; ++page) {
+        scene.itemView->setCurrentIndex(page);
+        for (int i = 0; i < 500; ++i)
+            scene.append(lessonNode(scene.itemView, page * 500 + i));
+    }
+    QCoreApplication::processEvents();
+    const qint64 bytes = environment->bytes();
+    const int files = environment->files();
+    for (auto _ : state) {
+        scene.itemView->setCurrentIndex(1 - scene.itemView->currentIndex());
+        QCoreApplication::processEvents();
+    }
+    state.counters["files"] = environment->files();
+    state.counters["files_added"] = environment->files() - files;
+    state.counters["bytes_added"] = double(environment->bytes() - bytes);
+}
+BENCHMARK(BM_SwitchBetweenTwoPagesOf500)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    WhiteboardBenchEnvironment env(argc, argv);
+    environment = &env;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    HxWhiteboardRegistration::registerTypes("HxQuick.Whiteboard");
+    QQmlEngine qmlEngine;
+    engine = &qmlEngine;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_EraserLast100Moves", "BM_EraserFirst100Moves", 1.5);
+    reporter.printRatio("BM_EraserLast100Moves", "BM_Intersects100PiecesWith200Outlines", 2.0);
+    reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves", 0);
+    std::printf(
+        "BM_SwitchBetweenTwoPagesOf500: the time of one switch; files_added and bytes_added: what the "
+        "temporary folder holds more than with the first page shown (one file per node on screen)\n");
+    benchmark::Shutdown();
+    return 0;
+}
