@@ -175,7 +175,7 @@ void tst_ClientProgram::secretsStayOffTheCommandLines()
     kernel->setProperty("ossAccessId", QStringLiteral("writtenid"));
     kernel->setProperty("ossBucketName", QStringLiteral("bucket-b"));
     QTRY_VERIFY(logs().contains(QStringLiteral("set ossBucketName: bucket-b")));
-    QCOMPARE(kernel->property("ossAccessSecret").toString(), QStringLiteral("writtensecret"));
+    QTRY_COMPARE(kernel->property("ossAccessSecret").toString(), QStringLiteral("writtensecret"));
     for (const char *secret :
          {"envpw", "cmdpw", "linkpw", "builtinsecret", "LTAIbuiltinid0001", "writtensecret", "writtenid"})
         QVERIFY2(!logs().contains(QLatin1String(secret)), secret);

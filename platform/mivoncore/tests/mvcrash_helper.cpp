@@ -27,7 +27,8 @@ int recurse(int depth)
 
 } // namespace
 
-int main(int argc, char *argv[])
+// The crashes are meant: the sanitizers must not stop them before the signal.
+__attribute__((no_sanitize("undefined"))) int main(int argc, char *argv[])
 {
     if (argc < 3)
         return 2;

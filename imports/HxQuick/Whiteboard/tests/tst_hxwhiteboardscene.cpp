@@ -1,3 +1,10 @@
+// The engine links Qt Widgets, whose header makes qApp a QApplication cast,
+// also inside QtTest's mouse helpers; these tests run a QGuiApplication on
+// purpose, so qApp is the application it is.
+#include <QApplication>
+#undef qApp
+#define qApp (static_cast<QGuiApplication *>(QCoreApplication::instance()))
+
 // The staged module in a window under Xvfb (GL, so graphical effects draw),
 // wired as the client's live view wires it, driven with mouse and keys. The
 // plugin carries its own copy of the classes, so the test reaches them

@@ -1,3 +1,10 @@
+// The engine links Qt Widgets, whose header makes qApp a QApplication cast,
+// also inside QtTest's mouse helpers; these tests run a QGuiApplication on
+// purpose, so qApp is the application it is.
+#include <QApplication>
+#undef qApp
+#define qApp (static_cast<QGuiApplication *>(QCoreApplication::instance()))
+
 // Pages, tool state and drawing tools, driven through a window's mouse
 // events on the offscreen platform, with the types registered in-process.
 #include "hxwhiteboardeditlayers.h"
