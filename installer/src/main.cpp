@@ -10,6 +10,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(onlinesetup);
+    Q_INIT_RESOURCE(translation);
     HxLogFile::installCrashDumpFilter();
     initLogFile(QString());
 

@@ -28,6 +28,8 @@ public:
     void setArgForApp(const QString &argument);
     // Gives the work folder and starts the update.
     void setTempPath(const QString &path);
+    // The running update; for tests that drive the window through it.
+    HxUpdate *update() const { return m_update; }
 
 public Q_SLOTS:
     void slotShowPage(int index);
