@@ -54,6 +54,9 @@ Q_SIGNALS:
     void statusChanged(HxUtils::Status status);
 
 protected:
+    void fetchSignature(const QString &listPath);
+    void readFileLists(const QString &filePath);
+
     HxUpdate(HxUpdatePrivate &dd, QObject *parent);
     QScopedPointer<HxUpdatePrivate> d_ptr;
 

@@ -4,11 +4,13 @@
 #include "hxupdate_p.h"
 
 #include "hxextractitem.h"
+#include "hxlistsignature.h"
 #include "hxwebrequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -200,6 +202,38 @@ void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
         d->finish(false, HxUtils::DownloadError);
         return;
     }
+    const QByteArray key = HxListSignature::publicKey();
+    if (!key.isEmpty()) {
+        fetchSignature(filePath);
+        return;
+    }
+    qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the list is taken unsigned";
+    readFileLists(filePath);
+}
+
+void HxUpdate::fetchSignature(const QString &listPath)
+{
+    Q_D(HxUpdate);
+    const QString name = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig()) + QStringLiteral(".sig");
+    auto *request = new HxWebRequest(this);
+    connect(request, &HxWebRequest::sig_downloadFinished, this,
+            [this, d, listPath](bool ok, const QString &sigPath) {
+                const bool valid
+                    = ok && HxListSignature::verify(listPath, sigPath, HxListSignature::publicKey());
+                QFile::remove(sigPath);
+                if (!valid) {
+                    qDebug() << "HxUpdate::fetchSignature the list's signature is missing or wrong";
+                    d->finish(false, HxUtils::FileListError);
+                    return;
+                }
+                readFileLists(listPath);
+            });
+    request->downLoadFile(d->config.server() + name, d->workDir + name, QString(), false);
+}
+
+void HxUpdate::readFileLists(const QString &filePath)
+{
+    Q_D(HxUpdate);
     if (!d->pareseFileCheckConfig(filePath, false)) {
         d->finish(false, HxUtils::FileListError);
         return;

@@ -141,6 +141,8 @@ QProcessEnvironment HxSetupFixture::environment() const
     environment.remove(QStringLiteral("no_proxy"));
     environment.remove(QStringLiteral("NO_PROXY"));
     environment.insert(QStringLiteral("HX_REGISTRY_ROOT"), scratch.filePath(QStringLiteral("registry")));
+    if (!publicKey.isEmpty())
+        environment.insert(QStringLiteral("HX_UPDATE_PUBLIC_KEY"), publicKey);
     environment.insert(QStringLiteral("HX_RECORD_FILE"), scratch.filePath(QStringLiteral("record.txt")));
     return environment;
 }

@@ -45,4 +45,5 @@ public:
     QString root; // parent of the version folders
     QString setupDir;
     QString recorder;
+    QString publicKey; // HX_UPDATE_PUBLIC_KEY of the runs when set
 };

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void refusedVersions_data();
     void refusedVersions();
     void missingInstallFolderExits();
+    void signedLists_data();
+    void signedLists();
 
 private:
     bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
@@ -361,6 +363,73 @@ void tst_OnlineSetup::missingInstallFolderExits()
     QVERIFY(runToEnd({}, &exitCode));
     QCOMPARE(exitCode, 0);
     QCOMPARE(f->server.requestCount(), 0);
+}
+
+namespace {
+
+bool openssl(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), arguments);
+    const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
+    if (!ok)
+        qWarning() << process.readAll();
+    return ok;
+}
+
+} // namespace
+
+void tst_OnlineSetup::signedLists_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<int>("code");
+    QTest::newRow("signed") << "good" << 0;
+    QTest::newRow("list changed after signing") << "tampered" << 1;
+    QTest::newRow("signed by another key") << "otherKey" << 1;
+    QTest::newRow("no signature") << "missing" << 1;
+}
+
+// A list signed with openssl's own command line, checked against the key.
+void tst_OnlineSetup::signedLists()
+{
+    QFETCH(QString, signature);
+    QFETCH(int, code);
+    const QString keys = f->scratch.filePath(QStringLiteral("keys"));
+    QDir().mkpath(keys);
+    for (const char *name : {"bucket", "other"}) {
+        const QString priv = keys + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pem");
+        QVERIFY(openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                         QStringLiteral("-out"), priv}));
+    }
+    QVERIFY(
+        openssl({QStringLiteral("pkey"), QStringLiteral("-in"), keys + QStringLiteral("/bucket.pem"),
+                 QStringLiteral("-pubout"), QStringLiteral("-out"), keys + QStringLiteral("/public.pem")}));
+    const QString list = keys + QStringLiteral("/fileCheckInfo.xml");
+    QByteArray listBytes = HxSetupFixture::fileList(v2, nullptr);
+    QVERIFY(hxtest::writeFile(list, listBytes));
+    const QString signer = keys
+        + (signature == QLatin1String("otherKey") ? QStringLiteral("/other.pem")
+                                                  : QStringLiteral("/bucket.pem"));
+    QVERIFY(openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), signer,
+                     QStringLiteral("-out"), list + QStringLiteral(".sig"), list}));
+    if (signature != QLatin1String("missing"))
+        f->serve(QStringLiteral("fileCheckInfo.xml.sig"), hxtest::readFile(list + QStringLiteral(".sig")));
+    if (signature == QLatin1String("tampered"))
+        f->serve(QStringLiteral("fileCheckInfo.xml"), listBytes.replace("2026-12-01", "2026-12-02"));
+    f->publicKey = keys + QStringLiteral("/public.pem");
+
+    if (code == 0) {
+        QVERIFY(runToEnd({old}));
+        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+        return;
+    }
+    HxTestProcess process;
+    QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+    process.killNow();
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+    QVERIFY(sameFiles(old, v1));
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)
