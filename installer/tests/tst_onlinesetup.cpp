@@ -70,6 +70,8 @@ private Q_SLOTS:
     void refusedVersions();
     void missingInstallFolderExits();
     void signedLists_data();
+    void emptyFilesNeedNoFraction();
+    void keepsAFolderThatIsNoInstallation();
     void signedLists();
 
 private:
@@ -363,6 +365,30 @@ void tst_OnlineSetup::missingInstallFolderExits()
     QVERIFY(runToEnd({}, &exitCode));
     QCOMPARE(exitCode, 0);
     QCOMPARE(f->server.requestCount(), 0);
+}
+
+void tst_OnlineSetup::emptyFilesNeedNoFraction()
+{
+    // The one changed file is empty: an unpack total of 0 with an entry left.
+    v2 = HxSetupFixture::version(QByteArray(), QStringLiteral(HX_RECORDER));
+    f->publish(v2);
+    int exitCode = -1;
+    QVERIFY(runToEnd({old}, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QVERIFY(QFile::exists(f->root + QStringLiteral("/2.0/Windows/data/a.txt")));
+}
+
+void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
+{
+    // Files of the user's own, no file list: the update is made beside it,
+    // and the folder is not removed.
+    const QString folder = f->root + QStringLiteral("/mine");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(hxtest::writeFile(folder + QStringLiteral("/letter.txt"), "keep me"));
+    QVERIFY(runToEnd({folder}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
 }
 
 namespace {
