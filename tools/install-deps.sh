@@ -37,6 +37,7 @@ packages=(
   unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
   unzip zip # installer: the archives of the unzip tests and the reference of the unpacking benchmark
   clang libclang-rt-14-dev # classroom plugins: libFuzzer builds of the fuzz targets (cmake/HxFuzz.cmake)
+  desktop-file-utils # platform/win: desktop-file-validate checks the shortcuts and the URL handler
 )
 
 missing=()

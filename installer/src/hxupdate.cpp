@@ -1,5 +1,99 @@
+// The update run: the file list, the archives, their unpacking and the new
+// version folder. Registration is in hxregistration.cpp.
 #include "hxupdate.h"
 #include "hxupdate_p.h"
+
+#include "hxextractitem.h"
+#include "hxlistsignature.h"
+#include "hxwebrequest.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+const char onlineConfigResource[] = ":/config/onlineConfig.xml";
+
+} // namespace
+
+QString HxUpdatePrivate::fileNamePart(const QString &path)
+{
+    const QString unified = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return unified.mid(unified.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString HxUpdatePrivate::asFolder(const QString &path)
+{
+    QString folder = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString HxUpdatePrivate::prefix() const
+{
+    return QString(config.prefixDir()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+void HxUpdatePrivate::reportPercent(qint64 done, qint64 total)
+{
+    // A step whose entries all have size 0 has no fraction to show.
+    if (total <= 0)
+        return;
+    const int value = int(qBound<qint64>(0, done * 100 / total, 100));
+    if (value == percent)
+        return;
+    percent = value;
+    emit q_ptr->percentChanged(value);
+}
+
+void HxUpdatePrivate::reportStatus(int value)
+{
+    if (value == status)
+        return;
+    status = value;
+    emit q_ptr->statusChanged(HxUtils::Status(value));
+}
+
+void HxUpdatePrivate::resetProgress()
+{
+    if (percent != 0) {
+        percent = 0;
+        emit q_ptr->percentChanged(0);
+    }
+    doneBytes = 0;
+    position = 0;
+}
+
+void HxUpdatePrivate::finish(bool success, HxUtils::ErrorCode error)
+{
+    if (finished)
+        return;
+    finished = true;
+    emit q_ptr->sig_updateFinished(success, error);
+}
+
+// Back to the event loop between files, without the fixed delay that would
+// cost seconds on a large installation.
+void HxUpdatePrivate::next(void (HxUpdate::*step)())
+{
+    QTimer::singleShot(0, q_ptr, step);
+}
+
+bool HxUpdatePrivate::acceptVersion() const
+{
+    static const QRegularExpression segment(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    const QString version = config.version();
+    return segment.match(version).hasMatch() && version != QLatin1String(".")
+        && version != QLatin1String("..");
+}
 
 HxUpdate::HxUpdate(QObject *parent)
     : HxUpdate(*new HxUpdatePrivate, parent)
@@ -10,6 +104,299 @@ HxUpdate::HxUpdate(HxUpdatePrivate &dd, QObject *parent)
     : QObject(parent)
     , d_ptr(&dd)
 {
+    d_ptr->q_ptr = this;
 }
 
 HxUpdate::~HxUpdate() = default;
+
+void HxUpdate::setAppExecPath(const QString &path)
+{
+    Q_D(HxUpdate);
+    const QString folder = HxUpdatePrivate::asFolder(path);
+    if (folder == d->installDir)
+        return;
+    d->installDir = folder;
+    qDebug() << "HxUpdate::setAppExecPath" << folder;
+}
+
+void HxUpdate::setTempPath(const QString &path)
+{
+    Q_D(HxUpdate);
+    const QString folder = HxUpdatePrivate::asFolder(path);
+    if (folder == d->workDir)
+        return;
+    d->workDir = folder;
+    qDebug() << "HxUpdate::setTempPath" << folder;
+}
+
+void HxUpdate::setArgForApp(const QString &argument)
+{
+    d_func()->argForApp = argument;
+}
+
+void HxUpdate::setSuspend(bool suspended)
+{
+    d_func()->suspended = suspended;
+}
+
+QString HxUpdate::appExecPath() const
+{
+    return d_func()->installDir;
+}
+
+QString HxUpdate::tempPath() const
+{
+    return d_func()->workDir;
+}
+
+QString HxUpdate::argForApp() const
+{
+    return d_func()->argForApp;
+}
+
+QString HxUpdate::desktopLink() const
+{
+    return d_func()->config.desktopLink();
+}
+
+int HxUpdate::percent() const
+{
+    return d_func()->percent;
+}
+
+int HxUpdate::status() const
+{
+    return d_func()->status;
+}
+
+void HxUpdate::downFileCheckConfig()
+{
+    Q_D(HxUpdate);
+    d->resetProgress();
+    d->config.parseOnlineConfigXml(QLatin1String(onlineConfigResource));
+    const QString updateName = HxUpdatePrivate::fileNamePart(d->config.updateConfigFile());
+    qDebug() << "HxUpdate::downFileCheckConfig"
+             << " updateconfig " << updateName;
+    d->config.parseUpdateConfigXml(d->workDir + updateName);
+    if (!d->acceptVersion()) {
+        // The version names the new folder beside the installation: anything
+        // but one plain segment would put it (and later its removal)
+        // somewhere else.
+        qDebug() << "HxUpdate::downFileCheckConfig refused version " << d->config.version();
+        d->finish(false, HxUtils::InstallError);
+        return;
+    }
+    d->reportStatus(HxUtils::CheckConfig);
+    auto *request = new HxWebRequest(this);
+    connect(request, &HxWebRequest::sig_downloadFinished, this, &HxUpdate::slot_fileCheckConfigFinished);
+    const QString listName = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig());
+    request->downLoadFile(d->config.server() + listName, d->workDir + listName, QString(), false);
+}
+
+void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
+{
+    Q_D(HxUpdate);
+    qDebug() << "HxUpdate::slot_fileCheckConfigFinished" << filePath;
+    if (!success) {
+        qDebug() << "get updateconfig fail";
+        d->finish(false, HxUtils::DownloadError);
+        return;
+    }
+    const QByteArray key = HxListSignature::publicKey();
+    if (!key.isEmpty()) {
+        fetchSignature(filePath);
+        return;
+    }
+    qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the list is taken unsigned";
+    readFileLists(filePath);
+}
+
+void HxUpdate::fetchSignature(const QString &listPath)
+{
+    Q_D(HxUpdate);
+    const QString name = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig()) + QStringLiteral(".sig");
+    auto *request = new HxWebRequest(this);
+    connect(request, &HxWebRequest::sig_downloadFinished, this,
+            [this, d, listPath](bool ok, const QString &sigPath) {
+                const bool valid
+                    = ok && HxListSignature::verify(listPath, sigPath, HxListSignature::publicKey());
+                QFile::remove(sigPath);
+                if (!valid) {
+                    qDebug() << "HxUpdate::fetchSignature the list's signature is missing or wrong";
+                    d->finish(false, HxUtils::FileListError);
+                    return;
+                }
+                readFileLists(listPath);
+            });
+    request->downLoadFile(d->config.server() + name, d->workDir + name, QString(), false);
+}
+
+void HxUpdate::readFileLists(const QString &filePath)
+{
+    Q_D(HxUpdate);
+    if (!d->pareseFileCheckConfig(filePath, false)) {
+        d->finish(false, HxUtils::FileListError);
+        return;
+    }
+    d->pareseFileCheckConfig(d->installDir + d->prefix() + d->config.fileCheckConfig(), true);
+    d->mergeUpdateList();
+    d->reportStatus(HxUtils::Downloading);
+    slot_downLoadFile();
+}
+
+void HxUpdate::slot_downLoadFile()
+{
+    Q_D(HxUpdate);
+    if (d->status != HxUtils::Downloading || d->downloading || d->suspended || d->finished) {
+        qDebug() << "HxUpdate::slot_downLoadFile"
+                 << "isDownLoading " << d->downloading << " suspend " << d->suspended << " return";
+        return;
+    }
+    if (d->position >= d->plan.size()) {
+        qDebug() << "down load finished, begin unzip file";
+        d->reportStatus(HxUtils::Unzipping);
+        d->resetProgress();
+        beginUnzipFils();
+        return;
+    }
+    const HxUpdateFileInfo &entry = d->serverList.at(d->plan.at(d->position));
+    const QString path = d->workDir + QStringLiteral("download/") + entry.zipPath;
+    d->downloading = true;
+    if (QFile::exists(path) && HxUtils::fileMd5(path) == entry.zipFileMd5) {
+        qDebug() << entry.zipPath << path << "server file's md5 == local cache md5, not need download";
+        d->doneBytes += QFileInfo(path).size();
+        d->reportPercent(d->doneBytes, d->downloadTotal);
+        slot_downLoadFinished(true, path);
+        return;
+    }
+    qDebug() << path << "  local not find so  down load xml md5 " << entry.zipFileMd5;
+    auto *request = new HxWebRequest(this);
+    connect(request, &HxWebRequest::sig_downloadFinished, this, &HxUpdate::slot_downLoadFinished);
+    connect(request, &HxWebRequest::sig_downloadedSize, this, [d](qlonglong size) {
+        d->doneBytes += size;
+        d->reportPercent(d->doneBytes, d->downloadTotal);
+    });
+    request->downLoadFile(d->config.server() + entry.zipPath, path, entry.zipFileMd5, true);
+}
+
+void HxUpdate::slot_downLoadFinished(bool success, QString filePath)
+{
+    Q_D(HxUpdate);
+    qDebug() << "HxUpdate::slot_downLoadFinished" << (success ? "true" : "false") << filePath;
+    d->downloading = false;
+    if (!success) {
+        d->finish(false, HxUtils::DownloadError);
+        return;
+    }
+    ++d->position;
+    d->next(&HxUpdate::slot_downLoadFile);
+}
+
+void HxUpdate::beginUnzipFils()
+{
+    Q_D(HxUpdate);
+    if (d->finished)
+        return;
+    if (d->position >= d->plan.size()) {
+        qDebug() << "beginUnzipFils percent  " << d->doneBytes << " total size is " << d->unpackTotal;
+        qDebug() << "unzip finished , being install";
+        beginInstall();
+        return;
+    }
+    const HxUpdateFileInfo &entry = d->serverList.at(d->plan.at(d->position));
+    const QString path = d->workDir + QStringLiteral("temp/") + entry.filePath;
+    if (QFile::exists(path) && HxUtils::fileMd5(path) == entry.fileMd5) {
+        d->doneBytes += entry.fileSize;
+        d->reportPercent(d->doneBytes, d->unpackTotal);
+        ++d->position;
+        d->next(&HxUpdate::beginUnzipFils);
+        return;
+    }
+    const int slash = entry.filePath.lastIndexOf(QLatin1Char('/'));
+    const QString outDir = HxUtils::mkMutiDir(d->workDir + QStringLiteral("temp/")
+                                              + (slash > 0 ? entry.filePath.left(slash) : QString()));
+    auto *item = new HxExtractItem;
+    d->currentUnzip = item;
+    connect(item, &HxExtractItem::sigPercent, this, [d](qulonglong size, qulonglong) {
+        d->doneBytes += qint64(size);
+        d->reportPercent(d->doneBytes, d->unpackTotal);
+    });
+    connect(item, &HxExtractItem::sigFinished, this, [this, d, outDir](bool ok, const QString &) {
+        if (!ok) {
+            qDebug() << "extract fail " << outDir;
+            d->finish(false, HxUtils::ExtractError);
+            return;
+        }
+        ++d->position;
+        d->next(&HxUpdate::beginUnzipFils);
+    });
+    connect(item, &QObject::destroyed, this, [d, item] {
+        if (d->currentUnzip == item)
+            d->currentUnzip = nullptr;
+    });
+    item->setZipFile(d->workDir + QStringLiteral("download/") + entry.zipPath);
+    item->setOutPath(outDir);
+    item->start();
+}
+
+void HxUpdate::beginInstall()
+{
+    Q_D(HxUpdate);
+    QString install = d->installDir;
+    install.chop(1);
+    const QString parent = install.left(install.lastIndexOf(QLatin1Char('/')) + 1);
+    d->newVersionDir = parent + d->config.version() + QLatin1Char('/');
+    qDebug() << "HxUpdate::beginInstall" << d->newVersionDir;
+    HxUtils::mkMutiDir(d->newVersionDir);
+    d->reportStatus(HxUtils::Installing);
+    d->resetProgress();
+    beginCopyFiles();
+}
+
+void HxUpdate::beginCopyFiles()
+{
+    Q_D(HxUpdate);
+    if (d->finished)
+        return;
+    if (d->position < d->serverList.size()) {
+        const HxUpdateFileInfo &entry = d->serverList.at(d->position);
+        const QString source
+            = (entry.needUpdate ? d->workDir + QStringLiteral("temp/") : d->installDir) + entry.filePath;
+        const QString target = d->newVersionDir + entry.filePath;
+        if (!HxUtils::copyFile(source, target)) {
+            qDebug() << "HxUpdate::beginCopyFiles"
+                     << " copy " << source << " to " << target << " fail";
+            d->finish(false, HxUtils::InstallError);
+            return;
+        }
+        d->doneBytes += entry.fileSize;
+        d->reportPercent(d->doneBytes, d->copyTotal);
+        ++d->position;
+        d->next(&HxUpdate::beginCopyFiles);
+        return;
+    }
+    const QString list = d->workDir + HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig());
+    const bool copied = HxUtils::copyFile(list, d->newVersionDir + d->prefix() + d->config.fileCheckConfig());
+    qDebug() << "HxUpdate::beginCopyFiles"
+             << " copy file finished and copy filecheckconfig.xml " << (copied ? "true" : "false");
+    if (!copied) {
+        d->finish(false, HxUtils::InstallError);
+        return;
+    }
+    setRegidit();
+}
+
+void HxUpdate::invokeApp()
+{
+    Q_D(HxUpdate);
+    const QString path = d->newVersionDir + d->prefix()
+        + QString(d->config.appName()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    qDebug() << "HxUpdate::invokeApp" << path;
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir::setCurrent(folder);
+    // By its full path: a bare name would be looked up in PATH here.
+    const QStringList arguments = d->argForApp.isEmpty() ? QStringList() : QStringList {d->argForApp};
+    const bool started = QProcess::startDetached(path, arguments, folder);
+    qDebug() << "invoke " << path << (started ? "true" : "false");
+    QCoreApplication::quit();
+}

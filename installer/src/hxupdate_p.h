@@ -20,10 +20,20 @@ struct HxUpdateFileInfo
     bool needUpdate = true;
 };
 
+class HxExtractItem;
+
 class HxUpdatePrivate
 {
+    Q_DECLARE_PUBLIC(HxUpdate)
+
 public:
+    explicit HxUpdatePrivate(HxUpdate *q = nullptr)
+        : q_ptr(q)
+    {
+    }
     virtual ~HxUpdatePrivate() = default;
+
+    HxUpdate *q_ptr;
 
     // Reads one file-check list and appends its entries to the installed
     // list (local) or the server list (which also adds to the copy total).
@@ -44,4 +54,37 @@ public:
     qint64 downloadTotal = 0;
     qint64 unpackTotal = 0;
     qint64 copyTotal = 0;
+
+    // The run.
+    void reportPercent(qint64 done, qint64 total);
+    void reportStatus(int value);
+    void finish(bool success, HxUtils::ErrorCode error);
+    void next(void (HxUpdate::*step)());
+    bool acceptVersion() const;
+    bool isRemovableInstallation(const QString &folder) const;
+    void removeOldInstallation();
+    // Registration helpers.
+    void unregisterPrevious(const QString &uninstallKey);
+    void removeStartMenu(const QString &folder, const QString &startLink);
+    void createShortcuts(const QString &launcher);
+    bool writeUninstallEntry(const QString &uninstallKey, const QString &folder);
+    void writeUrlProtocol(const QString &launcher);
+
+    void resetProgress();
+    QString prefix() const; // prefixDir() with "/" separators
+
+    static QString fileNamePart(const QString &path);
+    static QString asFolder(const QString &path);
+
+    int percent = 0;
+    int status = 0;
+    qint64 doneBytes = 0;
+    int position = 0;
+    HxExtractItem *currentUnzip = nullptr;
+    QString workDir; // ends with "/"
+    QString newVersionDir; // ends with "/"
+    QString argForApp;
+    bool suspended = false;
+    bool downloading = false;
+    bool finished = false;
 };

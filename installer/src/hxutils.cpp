@@ -8,6 +8,9 @@
 
 #include <vector>
 
+#include <cerrno>
+#include <cstdio>
+
 QString HxUtils::fileMd5(const QString &path)
 {
     QFile file(path);
@@ -31,18 +34,24 @@ bool HxUtils::copyFile(const QString &source, const QString &target)
 {
     if (!QFile::exists(source))
         return false;
-    if (QFile::exists(target)) {
-        if (fileMd5(target) == fileMd5(source))
-            return true;
-        QFile::remove(target);
-    }
+    if (QFile::exists(target) && fileMd5(target) == fileMd5(source))
+        return true;
     const QString unified = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int slash = unified.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
         mkMutiDir(unified.left(slash));
+    // The copy lands under its name by rename: a copy cut short leaves only
+    // the side file, never a half-written file under the real name.
+    const QString part = unified + QStringLiteral(".hxpart");
+    QFile::remove(part);
     QFile file(source);
-    if (!file.copy(target)) {
+    if (!file.copy(part)) {
         qDebug() << "copy " << source << " to " << target << " fail " << file.errorString();
+        return false;
+    }
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(unified).constData()) != 0) {
+        qDebug() << "copy " << source << " to " << target << " fail: rename " << qt_error_string(errno);
+        QFile::remove(part);
         return false;
     }
     return true;

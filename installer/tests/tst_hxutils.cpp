@@ -87,10 +87,18 @@ void TestHxUtils::copyFile()
     QVERIFY(HxUtils::copyFile(source, target));
     QCOMPARE(inode(target), before);
 
-    // A different target is replaced.
+    // A different target is replaced by rename: whoever holds the old file
+    // still reads it whole, and no side file is left behind.
     QVERIFY(writeFile(target, "old"));
+    QFile reader(target);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    const ino_t replaced = inode(target);
     QVERIFY(HxUtils::copyFile(source, target));
     QCOMPARE(HxUtils::fileMd5(target), HxUtils::fileMd5(source));
+    QVERIFY(inode(target) != replaced);
+    QCOMPARE(reader.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files),
+             QStringList {QStringLiteral("program")});
 
     QVERIFY(!HxUtils::copyFile(dir.filePath(QStringLiteral("missing")), target));
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The file-check list names the digest of every archive and so decides what
+// runs here; a deployment that sets a public key has each list signed
+// (detached, SHA-256, "<list>.sig" beside it on the bucket) and a list whose
+// signature is missing or wrong is refused.
+namespace HxListSignature {
+
+// $HX_UPDATE_PUBLIC_KEY (a PEM file) when set, else the key built in with
+// HX_ONLINE_UPDATE_PUBLIC_KEY; empty when neither is there.
+QByteArray publicKey();
+bool verify(const QString &listPath, const QString &signaturePath, const QByteArray &publicKeyPem);
+
+} // namespace HxListSignature

@@ -1,0 +1,462 @@
+// onlinesetup as a user meets it: copied beside an update.xml, started with
+// the installed folder, against a bucket on the loopback HTTP peer.
+#include "hxsetupfixture.h"
+#include "hxtestutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QByteArray oldA = "version one of a\n";
+const QByteArray newA = "version two of a, longer\n";
+
+QString uninstallKey()
+{
+    return QStringLiteral("Software/Microsoft/Windows/CurrentVersion/Uninstall/MivonStudyDesk/");
+}
+
+QString desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString programsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+}
+
+bool sameFiles(const QString &folder, const HxSetupFixture::Files &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (hxtest::readFile(folder + QLatin1Char('/') + it.key()) != it.value().bytes) {
+            qWarning() << "differs:" << folder << it.key();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString validate(const QString &path)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("desktop-file-validate"), {path});
+    process.waitForFinished(30000);
+    return process.exitCode() == 0 ? QString() : QString::fromLocal8Bit(process.readAll()) + path;
+}
+
+} // namespace
+
+class tst_OnlineSetup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void updatesRegistersAndStartsTheNewVersion();
+    void sameVersionKeepsTheFolder();
+    void rerunFetchesOnlyWhatIsMissing();
+    void failuresByCode_data();
+    void failuresByCode();
+    void killedAtAnyStep_data();
+    void killedAtAnyStep();
+    void refusedVersions_data();
+    void refusedVersions();
+    void missingInstallFolderExits();
+    void signedLists_data();
+    void emptyFilesNeedNoFraction();
+    void keepsAFolderThatIsNoInstallation();
+    void signedLists();
+
+private:
+    bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
+    bool runUntilFinished(HxTestProcess &process, const QStringList &arguments, const QByteArray &line);
+    bool oldInstallationStarts(const QString &folder);
+
+    std::unique_ptr<HxSetupFixture> f;
+    HxSetupFixture::Files v1;
+    HxSetupFixture::Files v2;
+    QString old;
+};
+
+void tst_OnlineSetup::init()
+{
+    f = std::make_unique<HxSetupFixture>();
+    v1 = HxSetupFixture::version(oldA, QStringLiteral(HX_RECORDER));
+    v2 = HxSetupFixture::version(newA, QStringLiteral(HX_RECORDER));
+    old = f->install(QStringLiteral("1.0"), v1);
+    f->publish(v2);
+    f->prepareSetup(QStringLiteral("2.0"));
+    QDir(desktopFolder()).removeRecursively();
+    QDir(programsFolder()).removeRecursively();
+}
+
+void tst_OnlineSetup::cleanup()
+{
+    f.reset();
+}
+
+bool tst_OnlineSetup::runToEnd(const QStringList &arguments, int *exitCode)
+{
+    HxTestProcess process;
+    if (!f->startSetup(process, arguments))
+        return false;
+    const bool ended = process.waitForFinished(60000);
+    if (!ended || process.exitCode() != 0)
+        qWarning().noquote() << process.report();
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return ended && process.exitStatus() == QProcess::NormalExit;
+}
+
+// A failed run stays on its result page; the finish line names the code.
+bool tst_OnlineSetup::runUntilFinished(HxTestProcess &process, const QStringList &arguments,
+                                       const QByteArray &line)
+{
+    if (!f->startSetup(process, arguments))
+        return false;
+    hxtest::waitFor([&] { return process.output().contains("MainWindow::onUpdateFinished("); }, 60000);
+    const bool seen = process.output().contains("ErrorCode) " + line);
+    if (!seen)
+        qWarning().noquote() << process.report();
+    return seen;
+}
+
+bool tst_OnlineSetup::oldInstallationStarts(const QString &folder)
+{
+    QFile::remove(f->scratch.filePath(QStringLiteral("record.txt")));
+    QProcess app;
+    app.setProcessEnvironment(f->environment());
+    app.start(folder + QStringLiteral("/Windows/MivonStudyDesk"), {QStringLiteral("again")});
+    return app.waitForFinished(10000) && app.exitCode() == 0
+        && f->recorded().contains(QStringLiteral("arg=again"));
+}
+
+void tst_OnlineSetup::updatesRegistersAndStartsTheNewVersion()
+{
+    // The previous registration names other links and a scheme of its own.
+    QSettings previous(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
+    previous.setValue(uninstallKey() + QStringLiteral("desktopLink"), QStringLiteral("Old Desk.lnk"));
+    previous.setValue(uninstallKey() + QStringLiteral("startDir"), QStringLiteral("Mivon Study"));
+    previous.setValue(uninstallKey() + QStringLiteral("startLink"), QStringLiteral("Old Link.lnk"));
+    previous.setValue(uninstallKey() + QStringLiteral("invokeRegedit"), QStringLiteral("oldscheme"));
+    previous.setValue(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/Uninstall/Other/DisplayName"),
+                      QStringLiteral("someone else"));
+    previous.sync();
+    QSettings classes(f->registryFile(QStringLiteral("HKEY_CLASSES_ROOT")), QSettings::IniFormat);
+    classes.setValue(QStringLiteral("oldscheme/URL Protocol"), QString());
+    classes.sync();
+    const QString menu = programsFolder() + QStringLiteral("/Mivon Study");
+    QVERIFY(QDir().mkpath(desktopFolder()) && QDir().mkpath(menu));
+    QVERIFY(hxtest::writeFile(desktopFolder() + QStringLiteral("/Old Desk.desktop"), "[Desktop Entry]\n"));
+    QVERIFY(hxtest::writeFile(menu + QStringLiteral("/Old Link.desktop"), "[Desktop Entry]\n"));
+    QVERIFY(hxtest::writeFile(menu + QStringLiteral("/Other Tool.desktop"), "[Desktop Entry]\n"));
+
+    QVERIFY(runToEnd({old, QStringLiteral("open lesson 7")}));
+
+    const QString fresh = f->root + QStringLiteral("/2.0");
+    QVERIFY(sameFiles(fresh, v2));
+    QCOMPARE(hxtest::readFile(fresh + QStringLiteral("/Windows/config/fileCheckInfo.xml")),
+             HxSetupFixture::fileList(v2, nullptr));
+    QVERIFY(QFileInfo(fresh + QStringLiteral("/Windows/MivonStudyDesk")).isExecutable());
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(!QFile::exists(f->setupDir + QStringLiteral("/download")));
+    QVERIFY(!QFile::exists(f->setupDir + QStringLiteral("/temp")));
+
+    // Only the changed file travelled.
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 1);
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/b.txt.zip"))), 0);
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/MivonStudyDesk.zip"))), 0);
+
+    // The application ran from the new folder with the one argument.
+    QTRY_VERIFY(f->recorded().contains(QStringLiteral("arg=open lesson 7")));
+    QCOMPARE(f->recorded(),
+             (QStringList {QStringLiteral("run"), QStringLiteral("cwd=") + fresh + QStringLiteral("/Windows"),
+                           QStringLiteral("program=") + fresh + QStringLiteral("/Windows/MivonStudyDesk"),
+                           QStringLiteral("arg=open lesson 7")}));
+
+    QSettings entry(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
+    entry.beginGroup(uninstallKey());
+    const QList<QPair<QString, QString>> expected = {{"desktopLink", "Study Desk.lnk"},
+                                                     {"startDir", "Mivon Study"},
+                                                     {"startLink", "Study Desk.lnk"},
+                                                     {"DisplayName", "Mivon Study Desk"},
+                                                     {"DisplayVersion", "2.0.1"},
+                                                     {"appVersion", "2.0.1"},
+                                                     {"URLInfoAbout", "https://mivon.example/"},
+                                                     {"Publisher", "Mivon"},
+                                                     {"InstallString", fresh + "/"},
+                                                     {"UninstallString", "\"" + fresh + "/uninstall\""},
+                                                     {"invokeRegedit", "mivonstudy"}};
+    for (const auto &value : expected)
+        QCOMPARE(entry.value(value.first).toString(), value.second);
+    entry.endGroup();
+    QCOMPARE(
+        entry.value(QStringLiteral("Software/Microsoft/Windows/CurrentVersion/Uninstall/Other/DisplayName"))
+            .toString(),
+        QStringLiteral("someone else"));
+
+    QSettings protocol(f->registryFile(QStringLiteral("HKEY_CLASSES_ROOT")), QSettings::IniFormat);
+    QCOMPARE(protocol.value(QStringLiteral("mivonstudy/.")).toString(),
+             QStringLiteral("open MivonStudyDesk"));
+    QVERIFY(protocol.contains(QStringLiteral("mivonstudy/URL Protocol")));
+    QCOMPARE(protocol.value(QStringLiteral("mivonstudy/shell/open/command/.")).toString(),
+             "\"" + fresh + "/Windows/MivonStudyDesk\" \"%1\"");
+    QVERIFY(!protocol.childGroups().contains(QStringLiteral("oldscheme")));
+
+    // Links: the old ones gone, the menu folder kept for its other entry.
+    QVERIFY(!QFile::exists(desktopFolder() + QStringLiteral("/Old Desk.desktop")));
+    QVERIFY(!QFile::exists(menu + QStringLiteral("/Old Link.desktop")));
+    QVERIFY(QFile::exists(menu + QStringLiteral("/Other Tool.desktop")));
+    for (const QString &link : {desktopFolder() + QStringLiteral("/Study Desk.desktop"),
+                                menu + QStringLiteral("/Study Desk.desktop"),
+                                programsFolder() + QStringLiteral("/mivonstudy-url-handler.desktop")}) {
+        QCOMPARE(validate(link), QString());
+        QVERIFY(hxtest::readFile(link).contains("Exec=\"" + fresh.toUtf8() + "/Windows/MivonStudyDesk\""));
+    }
+    const QByteArray mimeapps
+        = hxtest::readFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           + QStringLiteral("/mimeapps.list"));
+    QVERIFY(mimeapps.contains("x-scheme-handler/mivonstudy=mivonstudy-url-handler.desktop"));
+}
+
+void tst_OnlineSetup::sameVersionKeepsTheFolder()
+{
+    f->prepareSetup(QStringLiteral("1.0"));
+    QVERIFY(runToEnd({old}));
+    QVERIFY(sameFiles(old, v2));
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/b.txt.zip"))), 0);
+    QTRY_VERIFY(f->recorded().contains(QStringLiteral("cwd=") + old + QStringLiteral("/Windows")));
+    QVERIFY(!f->recorded().join(QLatin1Char('\n')).contains(QStringLiteral("arg=")));
+}
+
+void tst_OnlineSetup::rerunFetchesOnlyWhatIsMissing()
+{
+    // The first run breaks on an archive; the archives before it stay cached.
+    v2[QStringLiteral("Windows/data/b.txt")] = {QByteArray("b changed too\n"), false};
+    f->publish(v2);
+    f->server.addRoute("GET", f->bucketPath(QStringLiteral("Windows/data/b.txt.zip")),
+                       HxTestHttpResponse(404));
+    HxTestProcess first;
+    QVERIFY(runUntilFinished(first, {old}, "false 2"));
+    first.killNow();
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 1);
+
+    f->publish(v2);
+    QVERIFY(runToEnd({old}));
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 1);
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/b.txt.zip"))), 2);
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+}
+
+void tst_OnlineSetup::failuresByCode_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("code");
+    QTest::newRow("list missing") << "list404" << 2;
+    QTest::newRow("list unreadable") << "listGarbage" << 1;
+    QTest::newRow("archive broken") << "brokenZip" << 3;
+    QTest::newRow("new folder unwritable") << "blockedFolder" << 4;
+    QTest::newRow("no uninstall key") << "noRegeditDir" << 4;
+}
+
+void tst_OnlineSetup::failuresByCode()
+{
+    QFETCH(QString, failure);
+    QFETCH(int, code);
+    if (failure == QLatin1String("list404")) {
+        f->server.addRoute("GET", f->bucketPath(QStringLiteral("fileCheckInfo.xml")),
+                           HxTestHttpResponse(404));
+    } else if (failure == QLatin1String("listGarbage")) {
+        f->serve(QStringLiteral("fileCheckInfo.xml"), "<updateConfig><updateFile><file>");
+    } else if (failure == QLatin1String("brokenZip")) {
+        // The digest is right, the archive is not one.
+        const QByteArray junk = "this is not a zip archive";
+        QByteArray list = HxSetupFixture::fileList(v2, nullptr);
+        QMap<QString, QByteArray> zips;
+        HxSetupFixture::fileList(v2, &zips);
+        list.replace(HxSetupFixture::md5(zips.value(QStringLiteral("Windows/data/a.txt.zip"))).toLatin1(),
+                     HxSetupFixture::md5(junk).toLatin1());
+        f->serve(QStringLiteral("fileCheckInfo.xml"), list);
+        f->serve(QStringLiteral("Windows/data/a.txt.zip"), junk);
+    } else if (failure == QLatin1String("blockedFolder")) {
+        QVERIFY(hxtest::writeFile(f->root + QStringLiteral("/2.0"), "a file where the folder would go"));
+    } else if (failure == QLatin1String("noRegeditDir")) {
+        QByteArray config = v2.value(QStringLiteral("Windows/config/installConfig.xml")).bytes;
+        config.replace("<regeditDir>MivonStudyDesk</regeditDir>", "<regeditDir></regeditDir>");
+        v2[QStringLiteral("Windows/config/installConfig.xml")] = {config, false};
+        f->publish(v2);
+    }
+    HxTestProcess process;
+    QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+    process.killNow();
+    QVERIFY(sameFiles(old, v1));
+    QVERIFY(oldInstallationStarts(old));
+    QSettings entry(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
+    QVERIFY(entry.childGroups().isEmpty());
+
+    // Mended, a rerun completes.
+    QFile::remove(f->root + QStringLiteral("/2.0"));
+    v2 = HxSetupFixture::version(newA, QStringLiteral(HX_RECORDER));
+    f->publish(v2);
+    QVERIFY(runToEnd({old}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+}
+
+void tst_OnlineSetup::killedAtAnyStep_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("list") << QByteArray("HxUpdate::downFileCheckConfig");
+    QTest::newRow("archives") << QByteArray("local not find so");
+    QTest::newRow("unpacking") << QByteArray("down load finished, begin unzip file");
+    QTest::newRow("copying") << QByteArray("HxUpdate::beginInstall");
+    QTest::newRow("registering") << QByteArray("HxUpdate::setRegidit");
+}
+
+void tst_OnlineSetup::killedAtAnyStep()
+{
+    QFETCH(QByteArray, line);
+    HxTestProcess process;
+    QVERIFY(f->startSetup(process, {old}));
+    QVERIFY(hxtest::waitFor([&] { return process.output().contains(line); }, 60000));
+    process.killNow();
+    QSettings entry(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
+    if (entry.value(uninstallKey() + QStringLiteral("InstallString")).toString().isEmpty()) {
+        // Until the new folder is registered the old one is whole.
+        QVERIFY(sameFiles(old, v1));
+        QVERIFY(oldInstallationStarts(old));
+    }
+    QVERIFY(runToEnd({old}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+}
+
+void tst_OnlineSetup::refusedVersions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dotdot") << "..";
+    QTest::newRow("path") << "../../victim";
+    QTest::newRow("blank") << "2 0";
+}
+
+void tst_OnlineSetup::refusedVersions()
+{
+    QFETCH(QString, version);
+    f->prepareSetup(version);
+    HxTestProcess process;
+    QVERIFY(runUntilFinished(process, {old}, "false 4"));
+    process.killNow();
+    QCOMPARE(f->server.requestCount(), 0);
+    QVERIFY(sameFiles(old, v1));
+    QCOMPARE(QDir(f->root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("1.0")});
+}
+
+void tst_OnlineSetup::missingInstallFolderExits()
+{
+    int exitCode = -1;
+    QVERIFY(runToEnd({}, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(f->server.requestCount(), 0);
+}
+
+void tst_OnlineSetup::emptyFilesNeedNoFraction()
+{
+    // The one changed file is empty: an unpack total of 0 with an entry left.
+    v2 = HxSetupFixture::version(QByteArray(), QStringLiteral(HX_RECORDER));
+    f->publish(v2);
+    int exitCode = -1;
+    QVERIFY(runToEnd({old}, &exitCode));
+    QCOMPARE(exitCode, 0);
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QVERIFY(QFile::exists(f->root + QStringLiteral("/2.0/Windows/data/a.txt")));
+}
+
+void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
+{
+    // Files of the user's own, no file list: the update is made beside it,
+    // and the folder is not removed.
+    const QString folder = f->root + QStringLiteral("/mine");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(hxtest::writeFile(folder + QStringLiteral("/letter.txt"), "keep me"));
+    QVERIFY(runToEnd({folder}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
+}
+
+namespace {
+
+bool openssl(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), arguments);
+    const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
+    if (!ok)
+        qWarning() << process.readAll();
+    return ok;
+}
+
+} // namespace
+
+void tst_OnlineSetup::signedLists_data()
+{
+    QTest::addColumn<QString>("signature");
+    QTest::addColumn<int>("code");
+    QTest::newRow("signed") << "good" << 0;
+    QTest::newRow("list changed after signing") << "tampered" << 1;
+    QTest::newRow("signed by another key") << "otherKey" << 1;
+    QTest::newRow("no signature") << "missing" << 1;
+}
+
+// A list signed with openssl's own command line, checked against the key.
+void tst_OnlineSetup::signedLists()
+{
+    QFETCH(QString, signature);
+    QFETCH(int, code);
+    const QString keys = f->scratch.filePath(QStringLiteral("keys"));
+    QDir().mkpath(keys);
+    for (const char *name : {"bucket", "other"}) {
+        const QString priv = keys + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pem");
+        QVERIFY(openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                         QStringLiteral("-out"), priv}));
+    }
+    QVERIFY(
+        openssl({QStringLiteral("pkey"), QStringLiteral("-in"), keys + QStringLiteral("/bucket.pem"),
+                 QStringLiteral("-pubout"), QStringLiteral("-out"), keys + QStringLiteral("/public.pem")}));
+    const QString list = keys + QStringLiteral("/fileCheckInfo.xml");
+    QByteArray listBytes = HxSetupFixture::fileList(v2, nullptr);
+    QVERIFY(hxtest::writeFile(list, listBytes));
+    const QString signer = keys
+        + (signature == QLatin1String("otherKey") ? QStringLiteral("/other.pem")
+                                                  : QStringLiteral("/bucket.pem"));
+    QVERIFY(openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), signer,
+                     QStringLiteral("-out"), list + QStringLiteral(".sig"), list}));
+    if (signature != QLatin1String("missing"))
+        f->serve(QStringLiteral("fileCheckInfo.xml.sig"), hxtest::readFile(list + QStringLiteral(".sig")));
+    if (signature == QLatin1String("tampered"))
+        f->serve(QStringLiteral("fileCheckInfo.xml"), listBytes.replace("2026-12-01", "2026-12-02"));
+    f->publicKey = keys + QStringLiteral("/public.pem");
+
+    if (code == 0) {
+        QVERIFY(runToEnd({old}));
+        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+        return;
+    }
+    HxTestProcess process;
+    QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+    process.killNow();
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+    QVERIFY(sameFiles(old, v1));
+}
+
+QTEST_GUILESS_MAIN(tst_OnlineSetup)
+#include "tst_onlinesetup.moc"

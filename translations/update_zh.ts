@@ -1,0 +1,76 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Downloading, please waiting...</source>
+        <translation>正在下载补丁，请稍后...</translation>
+    </message>
+    <message>
+        <source>Installing, please waiting...</source>
+        <translation>正在安装，请稍后...</translation>
+    </message>
+    <message>
+        <source>Unzipping, please waiting...</source>
+        <translation>解压中，请稍后...</translation>
+    </message>
+</context>
+<context>
+    <name>HxGiveUpPage</name>
+    <message>
+        <source>Accept</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Sure give up update?</source>
+        <translation>确认放弃更新吗?</translation>
+    </message>
+</context>
+<context>
+    <name>HxSetUpFinishedPage</name>
+    <message>
+        <source>Immediate experience</source>
+        <translation>立即体验</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>download fail</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>redownload</source>
+        <translation>重新下载</translation>
+    </message>
+    <message>
+        <source>setup fail</source>
+        <translation>安装失败</translation>
+    </message>
+    <message>
+        <source>setup success</source>
+        <translation>更新成功</translation>
+    </message>
+</context>
+<context>
+    <name>HxSetUpPage</name>
+    <message>
+        <source>More fluent, dexterous, stable</source>
+        <translation>更流畅，更轻巧，更稳定</translation>
+    </message>
+    <message>
+        <source>Mivon live</source>
+        <translation>研读桌</translation>
+    </message>
+</context>
+</TS>
