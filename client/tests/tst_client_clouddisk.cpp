@@ -1,4 +1,4 @@
-// The cloud disk and its files against real peers: the HTTP test server as
+// The cloud disk and its files, and the promotion info, against real peers: the HTTP test server as
 // web API and as signing object storage (through a proxy, since the storage
 // host names are made up), a second test server as the HTTPS conversion
 // service with a certificate made now, mosquitto for the room's file
@@ -15,6 +15,7 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxnodechannel.h"
+#include "hxoperation.h"
 #include "hxreadyinfo.h"
 #include "hxteacherkernel.h"
 #include "hxteacherkernel_p.h"
@@ -130,6 +131,11 @@ public:
         QMutexLocker locker(&m_mutex);
         m_fail = std::move(fail);
     }
+    void put(const QString &name, const QByteArray &data)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_objects.insert(name, data);
+    }
     void setPutDelay(int ms)
     {
         QMutexLocker locker(&m_mutex);
@@ -191,6 +197,10 @@ private slots:
     void hostileArchiveStaysInItsFolder();
     void unsafeNamesFromTheServerAreRefused();
     void queueMovesOnWhenThePreparedFileGoes();
+    void promotionReadWithQrImages();
+    void promotionSaveUploadsImagesFirst();
+    void promotionFailedUploadEnds();
+    void promotionUpdateMessage();
 
 private:
     // A PDF-named file of its own content in the run folder.
@@ -778,6 +788,135 @@ void tst_ClientCloudDisk::queueMovesOnWhenThePreparedFileGoes()
     QTRY_VERIFY(second->status() != HxCloudFileInfo::Ready);
     m_server.removeRoute("GET", "/documents/room101/aa/1/packed.json");
     m_server.addRoute("GET", "/api/v1/room_files", envelope(QJsonArray()));
+}
+
+void tst_ClientCloudDisk::promotionReadWithQrImages()
+{
+    HxOperation::statusHoldMs = 300;
+    HxOperation *operation = m_kernel->operation();
+    const QByteArray image = m_pages.value(1);
+    m_storage.put("operation/room101/images/wx.png", image);
+    m_server.addRoute("GET", "/api/v1/operation_info",
+                      envelope(QJsonObject {{"updateTime", "2026-12-26 18:00:00"},
+                                            {"weixintitle", "Mivon"},
+                                            {"weixinlink", " operation/room101/images/wx.png "},
+                                            {"qqgrouptitle", "Group"},
+                                            {"qqgroupnum", "12345"},
+                                            {"qqgrouplink", HxOperation::defaultQRCodeAddress()},
+                                            {"confand", "and-key"}}));
+    m_server.clearRequests();
+    QSignalSpy status(operation, &HxOperation::statusChanged);
+    operation->initialize();
+    QCOMPARE(operation->status(), HxOperation::downloading);
+    const QString local = MvStandardPaths::tempPath("operation", Room) + QStringLiteral("/wx.png");
+    QTRY_COMPARE(operation->wxQRCode(), QUrl::fromLocalFile(local).toString());
+    QCOMPARE(hxtest::readFile(local), image);
+    QCOMPARE(operation->qqQRCode(), HxOperation::defaultQRCodeAddress());
+    QCOMPARE(operation->wxTitle(), QStringLiteral("Mivon"));
+    QCOMPARE(operation->qqGroupNumber(), QStringLiteral("12345"));
+    QCOMPARE(operation->configAndorid(), QStringLiteral("and-key"));
+    QCOMPARE(operation->wbTitle(), QString());
+    QCOMPARE(operation->updateTime(), QStringLiteral("2026-12-26 18:00:00"));
+    QCOMPARE(operation->status(), HxOperation::succeed);
+    QTRY_COMPARE(operation->status(), HxOperation::normal);
+    // The default image is never fetched.
+    for (const HxTestHttpRequest &request : m_server.requests())
+        QVERIFY(!request.rawPath.contains("default_qrcode"));
+
+    // A read that fails shows it and comes back to normal.
+    m_server.addRoute("GET", "/api/v1/operation_info", envelope(QJsonValue(), 500));
+    operation->initialize();
+    QTRY_COMPARE(operation->status(), HxOperation::failed);
+    QTRY_COMPARE(operation->status(), HxOperation::normal);
+    QCOMPARE(operation->wxTitle(), QStringLiteral("Mivon"));
+}
+
+void tst_ClientCloudDisk::promotionSaveUploadsImagesFirst()
+{
+    HxOperation *operation = m_kernel->operation();
+    const QString wx = m_run.filePath("wx-new.png");
+    const QString qq = m_run.filePath("qq-new.png");
+    QVERIFY(hxtest::writeFile(wx, m_pages.value(2)));
+    QVERIFY(hxtest::writeFile(qq, m_pages.value(3)));
+    operation->setWxQRCode(QUrl::fromLocalFile(wx).toString());
+    operation->setQqQRCode(QUrl::fromLocalFile(qq).toString());
+    operation->setWbTitle("Weibo");
+    m_server.addRoute("PUT", "/api/v1/operation_info", envelope(QJsonValue()));
+    m_server.clearRequests();
+    QSignalSpy finished(operation, &HxOperation::uploadOperationInfoFinished);
+    operation->updateOperationInfo();
+    QCOMPARE(operation->status(), HxOperation::uploading);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(finished.first().at(1).toString(), QString());
+    QStringList order;
+    for (const HxTestHttpRequest &request : m_server.requests("PUT", "/*"))
+        order << request.path;
+    QCOMPARE(order,
+             QStringList({"/operation/room101/images/wx-new.png", "/operation/room101/images/qq-new.png",
+                          "/api/v1/operation_info"}));
+    QCOMPARE(m_storage.object("operation/room101/images/wx-new.png"), m_pages.value(2));
+    const QJsonObject body
+        = QJsonDocument::fromJson(m_server.requests("PUT", "/api/v1/operation_info").last().body).object();
+    QCOMPARE(body.value("weixinlink").toString(), QStringLiteral("operation/room101/images/wx-new.png"));
+    QCOMPARE(body.value("qqgrouplink").toString(), QStringLiteral("operation/room101/images/qq-new.png"));
+    QCOMPARE(body.value("weibotitle").toString(), QStringLiteral("Weibo"));
+    QCOMPARE(body.keys().size(), 11);
+    QCOMPARE(operation->status(), HxOperation::succeed);
+    QTRY_COMPARE(operation->status(), HxOperation::normal);
+
+    // Nothing changed: straight to the web API, the uploaded paths kept.
+    m_server.clearRequests();
+    operation->updateOperationInfo();
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(m_server.requestCount("PUT", "/operation/*"), 0);
+    QCOMPARE(QJsonDocument::fromJson(m_server.requests("PUT", "/api/v1/operation_info").last().body)
+                 .object()
+                 .value("weixinlink")
+                 .toString(),
+             QStringLiteral("operation/room101/images/wx-new.png"));
+}
+
+void tst_ClientCloudDisk::promotionFailedUploadEnds()
+{
+    HxOperation *operation = m_kernel->operation();
+    const QString wx = m_run.filePath("wx-fail.png");
+    QVERIFY(hxtest::writeFile(wx, m_pages.value(4)));
+    operation->setWxQRCode(QUrl::fromLocalFile(wx).toString());
+    m_storage.setFailure(
+        [](const HxTestHttpRequest &request) { return request.path.startsWith("/operation/"); });
+    m_server.clearRequests();
+    QSignalSpy finished(operation, &HxOperation::uploadOperationInfoFinished);
+    operation->updateOperationInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+    m_storage.setFailure({});
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("fail"));
+    QCOMPARE(m_server.requestCount("PUT", "/api/v1/operation_info"), 0);
+    // It does not stay uploading.
+    QCOMPARE(operation->status(), HxOperation::failed);
+    QTRY_COMPARE(operation->status(), HxOperation::normal);
+}
+
+void tst_ClientCloudDisk::promotionUpdateMessage()
+{
+    HxOperation *operation = m_kernel->operation();
+    QSignalSpy updated(operation, &HxOperation::operationInfoUpdated);
+    const QString link = HxOperation::defaultQRCodeAddress();
+    QVERIFY(
+        publish("live/operation_info_update",
+                {{"uuid", ClientId}, {"weibotitle", "mine"}, {"weixinlink", link}, {"qqgrouplink", link}}));
+    QTRY_COMPARE(operation->wbTitle(), QStringLiteral("mine"));
+    QCOMPARE(updated.count(), 0);
+    // Without its time the local time now is taken.
+    QVERIFY(QDateTime::fromString(operation->updateTime(), "yyyy-MM-dd hh:mm:ss")
+                .secsTo(QDateTime::currentDateTime())
+            < 60);
+    QVERIFY(publish("live/operation_info_update",
+                    {{"uuid", "{someone-else}"}, {"weibotitle", "theirs"}, {"weixinlink", link}}));
+    QTRY_COMPARE(operation->wbTitle(), QStringLiteral("theirs"));
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(operation->wxQRCode(), link);
 }
 
 QTEST_MAIN(tst_ClientCloudDisk)
