@@ -36,6 +36,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
   unzip zip # installer: the archives of the unzip tests and the reference of the unpacking benchmark
+  trayer # client ui: a notification area under Xvfb for the tray icon test
 )
 
 missing=()

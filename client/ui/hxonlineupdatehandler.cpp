@@ -1,6 +1,7 @@
 #include "hxonlineupdatehandler.h"
 
 #include "hxkernelreplica.h"
+#include "hxtrayicon.h"
 
 #include <mvstandardpaths.h>
 
@@ -108,6 +109,7 @@ public:
     QString updateInfo;
     QPointer<QQuickWindow> trayWindow;
     QPointer<QQuickWindow> updateWindow;
+    std::unique_ptr<HxTrayIcon> trayIcon;
     QTimer *stallTimer;
     bool finished = false;
     bool redirected = false;
@@ -473,17 +475,31 @@ void HxOnlineUpdateHandler::invokSetupApp()
         kernel->quit();
 }
 
-// The tray icon is not built yet: these keep the update window's calls safe.
-void HxOnlineUpdateHandler::hideTrayIcon() { }
+void HxOnlineUpdateHandler::hideTrayIcon()
+{
+    Q_D(HxOnlineUpdateHandler);
+    if (d->trayIcon)
+        d->trayIcon->hide();
+}
 
-void HxOnlineUpdateHandler::showTrayIcon() { }
+void HxOnlineUpdateHandler::showTrayIcon()
+{
+    Q_D(HxOnlineUpdateHandler);
+    if (!d->trayIcon) {
+        d->trayIcon.reset(new HxTrayIcon(d->updateWindow, d->trayWindow));
+        connect(d->trayIcon.get(), &HxTrayIcon::sigHoverTray, this, &HxOnlineUpdateHandler::sigHoverTray);
+        connect(d->trayIcon.get(), &HxTrayIcon::sigLeaveTray, this, &HxOnlineUpdateHandler::sigLeaveTray);
+        connect(d->trayIcon.get(), &HxTrayIcon::sigTrayCreated, this, &HxOnlineUpdateHandler::sigTrayCreated);
+    }
+    d->trayIcon->show();
+}
 
 QRect HxOnlineUpdateHandler::getTaskBarRect()
 {
-    return QRect();
+    return HxTrayIcon::taskBarRect();
 }
 
 int HxOnlineUpdateHandler::getTaskBarDirection()
 {
-    return 3;
+    return HxTrayIcon::taskBarDirection();
 }
