@@ -197,6 +197,8 @@ private slots:
     void hostileArchiveStaysInItsFolder();
     void unsafeNamesFromTheServerAreRefused();
     void queueMovesOnWhenThePreparedFileGoes();
+    void disabledRoomPreparesNothing();
+    void emptyRegistrationAnswerTakesTheAnnouncedId();
     void promotionReadWithQrImages();
     void promotionSaveUploadsImagesFirst();
     void promotionFailedUploadEnds();
@@ -788,6 +790,50 @@ void tst_ClientCloudDisk::queueMovesOnWhenThePreparedFileGoes()
     QTRY_VERIFY(second->status() != HxCloudFileInfo::Ready);
     m_server.removeRoute("GET", "/documents/room101/aa/1/packed.json");
     m_server.addRoute("GET", "/api/v1/room_files", envelope(QJsonArray()));
+}
+
+void tst_ClientCloudDisk::disabledRoomPreparesNothing()
+{
+    QVERIFY(publish("live/room_status_update", {{"status", 4}}));
+    QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::Disabled);
+    m_server.addRoute("GET", "/api/v1/room_files",
+                      envelope(QJsonArray {QJsonObject {{"id", 901},
+                                                        {"name", "c.pdf"},
+                                                        {"path", "documents/room101/cc/3/c.pdf"},
+                                                        {"hash", "cc"},
+                                                        {"file_name_hash", "3"}}}));
+    m_server.clearRequests();
+    HxCloudDisk disk;
+    disk.initialize();
+    QTRY_COMPARE(disk.fileInfos()->rowCount(), 1);
+    QTest::qWait(300);
+    QCOMPARE(row(disk.fileInfos(), 0)->status(), HxCloudFileInfo::Ready);
+    QCOMPARE(m_server.requestCount("GET", "/documents/*"), 0);
+    m_server.addRoute("GET", "/api/v1/room_files", envelope(QJsonArray()));
+    QVERIFY(publish("live/room_status_update", {{"status", 1}}));
+    QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::Opened);
+}
+
+void tst_ClientCloudDisk::emptyRegistrationAnswerTakesTheAnnouncedId()
+{
+    serveConversion(12);
+    m_server.addRoute("POST", "/api/v1/room_files", envelope(QJsonArray()));
+    HxCloudFileInfo *file = upload(makeDocument("empty-answer.pdf", "empty answer"));
+    QVERIFY(file);
+    QTRY_COMPARE_WITH_TIMEOUT(file->status(), HxCloudFileInfo::Completed, 20000);
+    QVERIFY(file->fileId().startsWith('{'));
+    // The server's announcement brings the real id, so deleting reaches it.
+    QVERIFY(
+        publish("live/file_create", {{"id", 900}, {"path", file->ossPath()}, {"name", file->fileName()}}));
+    QTRY_COMPARE(file->fileId(), QStringLiteral("900"));
+    m_server.addRoute("DELETE", "/api/v1/room_files/900", envelope(QJsonValue()));
+    const int rows = m_kernel->cloudDisk()->fileInfos()->rowCount();
+    file->deleteFile();
+    QTRY_COMPARE(m_kernel->cloudDisk()->fileInfos()->rowCount(), rows - 1);
+    QCOMPARE(m_server.requestCount("DELETE", "/api/v1/room_files/900"), 1);
+    m_server.addHandler("POST", "/api/v1/room_files", [this](const HxTestHttpRequest &) {
+        return envelope(QJsonArray {QJsonObject {{"id", m_nextId.load()}}});
+    });
 }
 
 void tst_ClientCloudDisk::promotionReadWithQrImages()
