@@ -38,6 +38,7 @@ packages=(
   unzip zip # installer: the archives of the unzip tests and the reference of the unpacking benchmark
   clang libclang-rt-14-dev # classroom plugins: libFuzzer builds of the fuzz targets (cmake/HxFuzz.cmake)
   desktop-file-utils # platform/win: desktop-file-validate checks the shortcuts and the URL handler
+  trayer # client ui: a notification area under Xvfb for the tray icon test
 )
 
 missing=()

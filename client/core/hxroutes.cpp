@@ -3,6 +3,7 @@
 #include "hxactiveuser.h"
 #include "hxaudioplayerreplica.h"
 #include "hxclouddisk.h"
+#include "hxcloudfileinfo.h"
 #include "hxfieldeffectreplica.h"
 #include "hxhistorypassword.h"
 #include "hxkerneladaptor.h"
@@ -77,6 +78,7 @@ void registerReadyTypes()
     const QString internal = QStringLiteral("Internal Element.");
     qmlRegisterUncreatableType<HxReadyInfo>(TeacherModule, 1, 0, "HxReadyInfo", internal);
     qmlRegisterUncreatableType<HxCloudDisk>(TeacherModule, 1, 0, "HxCloudDisk", internal);
+    qmlRegisterUncreatableType<HxCloudFileInfo>(TeacherModule, 1, 0, "HxCloudFileInfo", internal);
     qmlRegisterUncreatableType<HxOperation>(TeacherModule, 1, 0, "HxOperation", internal);
     qmlRegisterUncreatableType<HxHistoryPassword>(TeacherModule, 1, 0, "HxHistoryPassword", internal);
     qmlRegisterUncreatableType<HxMasterUser>(TeacherModule, 1, 0, "HxMasterUser", internal);

@@ -1,9 +1,11 @@
 // The local classroom stack that tools/run.sh starts, seen by the client's
 // real back-end objects: sign-in with the demo pass code, the MQTT
 // connection it lets in after the sign-in, the server's answers on
-// sys_<room> to going live and to contact edits, and storage uploads whose
-// signature it checks.
+// sys_<room> to going live and to contact edits, the converted demo document
+// on the cloud disk, and storage uploads whose signature it checks.
 #include "hxaudioplayeradaptor.h"
+#include "hxclouddisk.h"
+#include "hxcloudfileinfo.h"
 #include "hxfieldeffectadaptor.h"
 #include "hxkerneladaptor.h"
 #include "hxkernelreplica_p.h"
@@ -15,12 +17,14 @@
 #include "hxteacherkernel.h"
 #include "hxvideoplayeradaptor.h"
 
+#include <hxlistmodel.h>
 #include <hxmqttservice.h>
 #include <hxtestutils.h>
 #include <hxwebservice.h>
 #include <mvstandardpaths.h>
 
 #include <QFileInfo>
+#include <QImage>
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRemoteObjectHost>
@@ -38,6 +42,7 @@ private slots:
     void cleanupTestCase();
     void wrongPassCodeIsRefused();
     void demoTeacherSignsInAndConnects();
+    void newcomerFindsTheConvertedDemoDocument();
     void goingLiveMakesTheTeacherThePusher();
     void contactEditsComeBackFromTheServer();
     void monitorUploadPassesTheSignatureCheck();
@@ -69,8 +74,9 @@ void tst_ClientClassroom::initTestCase()
     QVERIFY(m_stack.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(env).size() > 0, 20000);
     for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
-        const int equals = line.indexOf('=');
-        m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
+        const QString entry = line.startsWith(QLatin1String("export ")) ? line.mid(7) : line;
+        const int equals = entry.indexOf('=');
+        m_settings.insert(entry.left(equals), entry.mid(equals + 2).chopped(1));
     }
     QVERIFY(!setting("HX_DEMO_PASSCODE").isEmpty());
     qputenv("HX_SCHEDULER_RUN", m_run.path().toUtf8());
@@ -150,6 +156,24 @@ void tst_ClientClassroom::contactEditsComeBackFromTheServer()
     QTRY_COMPARE(
         room->contactModel()->index(1, 0).data(258).value<QObject *>()->property("nickName").toString(),
         QStringLiteral("Student Sun"));
+}
+
+void tst_ClientClassroom::newcomerFindsTheConvertedDemoDocument()
+{
+    QVERIFY(setting("HX_CONVERT_HOST").startsWith("127.0.0.1:"));
+    QVERIFY(QFileInfo::exists(setting("HX_TLS_CA_FILE")));
+    QAbstractItemModel *files = m_kernel->cloudDisk()->fileInfos();
+    QTRY_COMPARE_WITH_TIMEOUT(files->rowCount(), 1, 10000);
+    auto *demo = files->index(0, 0).data(Internals::HxListModel::ModelDataRole).value<HxCloudFileInfo *>();
+    QCOMPARE(demo->fileName(), QStringLiteral("Demo lesson.pdf"));
+    // Prepared from storage: packed.json and the pages, nothing converted.
+    QTRY_COMPARE_WITH_TIMEOUT(demo->status(), HxCloudFileInfo::Completed, 15000);
+    QCOMPARE(demo->localStatus(), HxCloudFileInfo::LocalCoursewareCanShow);
+    QCOMPARE(demo->pageNumber(), 3);
+    for (const char *page : {"00001.png", "00002.png", "00003.png"}) {
+        const QImage image(demo->localPath() + QLatin1String(page));
+        QCOMPARE(image.size(), QSize(800, 600));
+    }
 }
 
 void tst_ClientClassroom::monitorUploadPassesTheSignatureCheck()

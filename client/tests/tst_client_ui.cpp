@@ -251,6 +251,10 @@ void tst_ClientUi::initTestCase()
                 {"id", 1}, {"name", "Wang"}, {"room_num", Room}, {"phone", "111"}, {"identity", "4"}},
             QJsonObject {
                 {"id", 2}, {"name", "Zhao"}, {"room_num", Room}, {"phone", "222"}, {"identity", "3"}}}));
+    // The cloud disk and the promotion info read the room's once the user is
+    // known.
+    m_server.addRoute("GET", QStringLiteral("/api/v1/room_files"), envelope(QJsonArray()));
+    m_server.addRoute("GET", QStringLiteral("/api/v1/operation_info"), envelope(QJsonObject()));
     m_server.addRoute("GET", QStringLiteral("/api/v1/push"),
                       envelope(QJsonObject {{"rtmp", "rtmp://push.example/app/s"},
                                             {"vhost", "push.example"},

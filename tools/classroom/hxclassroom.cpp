@@ -2,11 +2,15 @@
 
 #include <hxtestutils.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QUuid>
 
 namespace {
@@ -25,6 +29,76 @@ HxTestHttpResponse envelope(const QJsonValue &data = QJsonValue(), int code = 20
     if (!data.isUndefined() && !data.isNull())
         object.insert(QStringLiteral("data"), data);
     return HxTestHttpResponse::json(object);
+}
+
+const int DemoPages = 3;
+
+QString md5Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// The client's hash of a file name.
+QString nameHash(const QString &name)
+{
+    quint32 h = 0;
+    for (const QChar c : name)
+        h = 31 * h + c.unicode();
+    return QString::number(h);
+}
+
+// A small PDF of our own: one line of text on each page.
+QByteArray demoPdf()
+{
+    QList<QByteArray> objects {"<< /Type /Catalog /Pages 2 0 R >>", QByteArray(),
+                               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int page = 1; page <= DemoPages; ++page) {
+        const int pageObject = objects.size() + 1;
+        const QByteArray text
+            = "BT /F1 36 Tf 72 700 Td (Demo lesson, page " + QByteArray::number(page) + ") Tj ET";
+        objects
+            << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+               "/Contents "
+                + QByteArray::number(pageObject + 1) + " 0 R >>";
+        objects << "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream";
+        kids += QByteArray::number(pageObject) + " 0 R ";
+    }
+    objects[1]
+        = "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(DemoPages) + " >>";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The pages as the conversion service hands them out: a plain sheet with a
+// band and one block per page number, so each page looks different.
+QByteArray demoPage(int page)
+{
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 800; ++x)
+            image.setPixel(x, y, qRgb(30, 136, 229));
+    for (int n = 0; n < page; ++n)
+        for (int y = 200; y < 300; ++y)
+            for (int x = 100 + n * 150; x < 200 + n * 150; ++x)
+                image.setPixel(x, y, qRgb(255, 160, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace
@@ -69,10 +143,119 @@ HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObjec
                                           {"identity", "4"}}};
     m_http.addHandler("*", QStringLiteral("/*"),
                       [this](const HxTestHttpRequest &request) { return route(request); });
+    m_convert.addHandler("GET", QStringLiteral("/"),
+                         [this](const HxTestHttpRequest &request) { return convert(request); });
+}
+
+QString HxClassroom::convertHost() const
+{
+    return QStringLiteral("%1:%2").arg(hxtest::loopbackHost()).arg(m_convert.port());
+}
+
+bool HxClassroom::addDemoDocument()
+{
+    // The archive of the demo pages, for every document the service converts.
+    QTemporaryDir folder;
+    QStringList names;
+    for (int page = 1; page <= DemoPages; ++page) {
+        names << QStringLiteral("p%1.png").arg(page);
+        if (!hxtest::writeFile(folder.filePath(names.last()), demoPage(page)))
+            return false;
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(folder.path());
+    zip.start(hxtest::findProgram(QStringLiteral("7z")), QStringList {"a", "-tzip", "pages.zip"} + names);
+    if (!zip.waitForFinished(30000) || zip.exitCode() != 0)
+        return false;
+    m_pagesArchive = hxtest::readFile(folder.filePath(QStringLiteral("pages.zip")));
+
+    // The demo document as a client would have uploaded and converted it.
+    const QString name = QStringLiteral("Demo lesson.pdf");
+    const QByteArray pdf = demoPdf();
+    const QString data = QStringLiteral("documents/%1/%2/%3/").arg(m_room, md5Hex(pdf), nameHash(name));
+    const QString source = data + md5Hex(pdf) + nameHash(name) + QStringLiteral(".pdf");
+    QJsonArray pages;
+    m_objects.insert(source, pdf);
+    for (int page = 1; page <= DemoPages; ++page) {
+        const QString pageName = QStringLiteral("%1.png").arg(page, 5, 10, QLatin1Char('0'));
+        pages.append(pageName);
+        m_objects.insert(data + QStringLiteral("images/") + pageName, demoPage(page));
+    }
+    m_objects.insert(data + QStringLiteral("packed.json"),
+                     QJsonDocument(QJsonObject {{"fileName", name},
+                                                {"hash", md5Hex(pdf)},
+                                                {"ossImagesPath", data + QStringLiteral("images/")},
+                                                {"imagesName", pages}})
+                         .toJson());
+    m_files.append(
+        QJsonObject {{"id", 1},
+                     {"name", name},
+                     {"link", QStringLiteral("https://%1.%2/%3").arg(m_bucket, m_endPoint, source)},
+                     {"files_size", QString::number(pdf.size())},
+                     {"type", "application/pdf"},
+                     {"nickname", m_teacher},
+                     {"time", QDateTime::currentDateTime().toString(QLatin1String(TimeFormat))},
+                     {"private", 1},
+                     {"is_courseware", 1},
+                     {"path", source},
+                     {"hash", md5Hex(pdf)},
+                     {"file_name_hash", nameHash(name)}});
+    return true;
+}
+
+HxTestHttpResponse HxClassroom::convert(const HxTestHttpRequest &request) const
+{
+    // Every document comes back as the demo pages: this stack converts
+    // nothing for real.
+    if (request.query.queryItemValue(QStringLiteral("info")) == QLatin1String("0"))
+        return HxTestHttpResponse::json(QJsonObject {{"PageCount", DemoPages}});
+    return HxTestHttpResponse(200, m_pagesArchive, "application/zip")
+        .withHeader("Content-Disposition", "attachment; filename=\"pages.zip\"");
+}
+
+HxTestHttpResponse HxClassroom::roomFiles(const QByteArray &method, const QString &path,
+                                          const QJsonObject &body)
+{
+    // Called with the lock held.
+    if (method == "GET" && path == QLatin1String("room_files"))
+        return envelope(m_files);
+    if (method == "POST" && path == QLatin1String("room_files")) {
+        QJsonObject record = body;
+        record.insert("id", m_nextFileId++);
+        m_files.append(record);
+        publishLater(QStringLiteral("live/file_create"), record);
+        return envelope(QJsonArray {record});
+    }
+    const int id = path.mid(QStringLiteral("room_files/").size()).toInt();
+    for (int i = 0; i < m_files.size(); ++i) {
+        QJsonObject record = m_files.at(i).toObject();
+        if (record.value("id").toInt() != id)
+            continue;
+        if (method == "DELETE") {
+            m_files.removeAt(i);
+            publishLater(QStringLiteral("live/file_delete"), record);
+        } else if (method == "PUT") {
+            record.insert("private", body.value("private").toInt());
+            m_files.replace(i, record);
+            publishLater(QStringLiteral("live/file_update"), record);
+        }
+        return envelope();
+    }
+    return envelope(QJsonValue(), 404, QStringLiteral("no such file"));
 }
 
 bool HxClassroom::start()
 {
+    if (!m_certificates.isValid() || !HxTestHttpServer::makeCertificate(m_certificates.path())
+        || !m_convert.enableTls(caFile(), m_certificates.filePath(QStringLiteral("key.pem")))
+        || !m_convert.start()) {
+        m_error = QStringLiteral("the conversion service cannot start");
+        return false;
+    }
+    if (!addDemoDocument()) {
+        m_error = QStringLiteral("the demo document cannot be made");
+        return false;
+    }
     if (!m_http.start()) {
         m_error = QStringLiteral("the web API cannot listen");
         return false;
@@ -211,6 +394,8 @@ HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QStr
         }
         return envelope(m_roomInfo);
     }
+    if (path == QLatin1String("room_files") || path.startsWith(QLatin1String("room_files/")))
+        return roomFiles(method, path, body);
     if (method == "GET" && path == QLatin1String("room_mails"))
         return envelope(m_contacts);
     if (method == "POST" && path == QLatin1String("room_mails_multiple"))

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QTemporaryDir>
 
 // The server side of one demo classroom on loopback: the web API in its
 // envelope {"code", "msg", "data"}, object storage that checks request
@@ -31,6 +32,10 @@ public:
     QString webBaseUrl() const;
     QString proxyUrl() const;
     QString room() const { return m_room; }
+    // The document-conversion service (HTTPS, a certificate made at start)
+    // and the CA file that trusts it.
+    QString convertHost() const;
+    QString caFile() const { return m_certificates.filePath(QStringLiteral("cert.pem")); }
 
 private:
     HxTestHttpResponse route(const HxTestHttpRequest &request);
@@ -40,6 +45,10 @@ private:
     HxTestHttpResponse contacts(const QJsonObject &body);
     HxTestHttpResponse storage(const HxTestHttpRequest &request);
     QJsonObject config() const;
+    HxTestHttpResponse roomFiles(const QByteArray &method, const QString &path, const QJsonObject &body);
+    HxTestHttpResponse convert(const HxTestHttpRequest &request) const;
+    // The demo document, converted, in storage and on the room's list.
+    bool addDemoDocument();
     // Queued to this object's thread: the handlers run on the server's.
     void publishLater(const QString &path, const QJsonObject &data);
     void addBrokerUserLater(const QString &user, const QString &password);
@@ -66,4 +75,9 @@ private:
     QJsonArray m_contacts;
     int m_nextContactId = 3;
     QMap<QString, QByteArray> m_objects;
+    QJsonArray m_files;
+    int m_nextFileId = 2;
+    HxTestHttpServer m_convert;
+    QTemporaryDir m_certificates;
+    QByteArray m_pagesArchive;
 };

@@ -62,8 +62,10 @@ int main(int argc, char *argv[])
             return 1;
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         file.write(QStringLiteral("HX_WEB_BASE_URL='%1'\nHX_CLASSROOM_PROXY='%2'\nHX_DEMO_TEACHER='%3'\n"
-                                  "HX_DEMO_PASSCODE='%4'\nHX_DEMO_ROOM='%5'\n")
-                       .arg(classroom.webBaseUrl(), classroom.proxyUrl(), teacher, passCode, classroom.room())
+                                  "HX_DEMO_PASSCODE='%4'\nHX_DEMO_ROOM='%5'\n"
+                                  "export HX_CONVERT_HOST='%6'\nexport HX_TLS_CA_FILE='%7'\n")
+                       .arg(classroom.webBaseUrl(), classroom.proxyUrl(), teacher, passCode, classroom.room(),
+                            classroom.convertHost(), classroom.caFile())
                        .toUtf8());
     }
     printf("classroom: web API %s, room %s\n", qPrintable(classroom.webBaseUrl()),

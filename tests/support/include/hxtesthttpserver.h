@@ -45,8 +45,19 @@ public:
     void stop();
     bool isRunning() const;
     quint16 port() const;
-    // http://127.0.0.1:<port><path>; `path` may carry a query.
+    // http://127.0.0.1:<port><path> (https once TLS is on); `path` may carry
+    // a query.
     QUrl url(const QString &path = QStringLiteral("/")) const;
+
+    // Serves HTTPS with this certificate chain and key (PEM files) on every
+    // connection accepted after the call; false when either cannot be read.
+    // makeCertificate() makes a pair for 127.0.0.1 at test time.
+    bool enableTls(const QString &certificateFile, const QString &keyFile);
+    bool isTlsEnabled() const;
+    // A fresh self-signed CA certificate that also serves 127.0.0.1 and
+    // "localhost", with its key, written by openssl into `folder` as
+    // "cert.pem" and "key.pem". A client that trusts cert.pem trusts the server.
+    static bool makeCertificate(const QString &folder);
 
     // Adding a route for a method and path that already has one replaces it.
     void addRoute(const QByteArray &method, const QString &path, const HxTestHttpResponse &response);

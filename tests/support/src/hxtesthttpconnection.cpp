@@ -2,6 +2,7 @@
 
 #include "hxtesthttpserver_p.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -55,10 +56,29 @@ QByteArray standardReason(int status)
 HxTestHttpConnection::HxTestHttpConnection(
     qintptr socketDescriptor, HxTestHttpServerPrivate *server, QObject *parent)
     : QObject(parent)
-    , m_socket(new QTcpSocket(this))
+    , m_socket(nullptr)
     , m_server(server)
 {
-    m_socket->setSocketDescriptor(socketDescriptor);
+    QList<QSslCertificate> chain;
+    QSslKey key;
+    {
+        QMutexLocker locker(&server->mutex);
+        chain = server->tlsChain;
+        key = server->tlsKey;
+    }
+    if (chain.isEmpty()) {
+        m_socket = new QTcpSocket(this);
+        m_socket->setSocketDescriptor(socketDescriptor);
+    } else {
+        // readyRead then brings the decrypted bytes; writes are encrypted.
+        auto *tls = new QSslSocket(this);
+        tls->setSocketDescriptor(socketDescriptor);
+        tls->setLocalCertificateChain(chain);
+        tls->setPrivateKey(key);
+        tls->setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->startServerEncryption();
+        m_socket = tls;
+    }
     m_connectionId = server->connectionOpened();
     connect(m_socket, &QTcpSocket::readyRead, this, &HxTestHttpConnection::readInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HxTestHttpConnection::writeBody);

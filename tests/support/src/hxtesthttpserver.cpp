@@ -6,6 +6,8 @@
 
 #include <QMutexLocker>
 #include <QSemaphore>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 
@@ -220,7 +222,49 @@ QUrl HxTestHttpServer::url(const QString &path) const
 {
     Q_D(const HxTestHttpServer);
     QString tail = path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
-    return QUrl(QStringLiteral("http://%1:%2%3").arg(hxtest::loopbackHost()).arg(d->port).arg(tail));
+    const bool tls = isTlsEnabled();
+    return QUrl(QStringLiteral("%1://%2:%3%4")
+                    .arg(QLatin1String(tls ? "https" : "http"), hxtest::loopbackHost())
+                    .arg(d->port)
+                    .arg(tail));
+}
+
+bool HxTestHttpServer::enableTls(const QString &certificateFile, const QString &keyFile)
+{
+    Q_D(HxTestHttpServer);
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile, QSsl::Pem);
+    QFile file(keyFile);
+    if (chain.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QSslKey key(&file, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        return false;
+    QMutexLocker locker(&d->mutex);
+    d->tlsChain = chain;
+    d->tlsKey = key;
+    return true;
+}
+
+bool HxTestHttpServer::isTlsEnabled() const
+{
+    Q_D(const HxTestHttpServer);
+    QMutexLocker locker(&d->mutex);
+    return !d->tlsChain.isEmpty();
+}
+
+bool HxTestHttpServer::makeCertificate(const QString &folder)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=hxtest CA"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"),
+                   QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                   QStringLiteral("-keyout"), folder + QStringLiteral("/key.pem"), QStringLiteral("-out"),
+                   folder + QStringLiteral("/cert.pem")});
+    return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit
+        && openssl.exitCode() == 0;
 }
 
 void HxTestHttpServer::addRoute(

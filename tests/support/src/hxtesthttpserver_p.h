@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSslCertificate>
+#include <QSslKey>
 
 class QThread;
 class QTcpServer;
@@ -50,6 +52,8 @@ public:
     quint64 nextConnectionId = 0;
     int connections = 0;
     qint64 bodyLimit = 64 * 1024 * 1024;
+    QList<QSslCertificate> tlsChain;
+    QSslKey tlsKey;
 
 private:
     HxTestHttpRoute *bestRoute(const QByteArray &method, const QString &path);

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -148,6 +150,7 @@ private slots:
     void expectContinue();
     void chunkedRequestBody();
     void stopAndStartOnTheSamePort();
+    void tlsWithACertificateMadeNow();
 
 private:
     HxTestHttpServer *m_server = nullptr;
@@ -574,6 +577,35 @@ void TestHxTestHttpServer::stopAndStartOnTheSamePort()
     QVERIFY(m_server->start());
     QCOMPARE(m_server->port(), port);
     QCOMPARE(fetch(*m_nam, "GET", m_server->url("/p")).body, QByteArray("p"));
+}
+
+void TestHxTestHttpServer::tlsWithACertificateMadeNow()
+{
+    QTemporaryDir folder;
+    QVERIFY(HxTestHttpServer::makeCertificate(folder.path()));
+    QVERIFY(!m_server->enableTls(folder.filePath("missing.pem"), folder.filePath("key.pem")));
+    QVERIFY(m_server->enableTls(folder.filePath("cert.pem"), folder.filePath("key.pem")));
+    QCOMPARE(m_server->url("/x").scheme(), QStringLiteral("https"));
+    m_server->addRoute("GET", "/secure", HxTestHttpResponse(200, hxtest::patternData(300000)));
+
+    // Not trusted: the handshake fails and no request gets through.
+    Fetched refused = fetch(*m_nam, "GET", m_server->url("/secure"));
+    QVERIFY(refused.finished);
+    QCOMPARE(refused.error, QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(m_server->requestCount(), 0);
+
+    QNetworkRequest request(m_server->url("/secure"));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(folder.filePath("cert.pem")));
+    request.setSslConfiguration(config);
+    // A manager of its own: Qt reuses a host's connection whatever the
+    // request's TLS configuration.
+    QNetworkAccessManager trusting;
+    const Fetched result = finish(trusting.get(request));
+    QVERIFY(result.finished);
+    QCOMPARE(result.error, QNetworkReply::NoError);
+    QCOMPARE(result.body, hxtest::patternData(300000));
+    QCOMPARE(m_server->requestCount("GET", "/secure"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHxTestHttpServer)
