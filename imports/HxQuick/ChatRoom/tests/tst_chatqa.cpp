@@ -117,7 +117,8 @@ void tst_ChatQa::announcementBroadcastsFillAndEmptyBothLists()
     QCOMPARE(item->time(), "10:00:00");
     QCOMPARE(item->userName(), "Wang");
     QCOMPARE(item->messageBody(),
-             QString("see<br /><img src=\"file:///%1/p1_small.png\" />").arg(chatPicturesPath()));
+             "see<br /><img src=\"" + QUrl::fromLocalFile(chatPicturesPath() + "/p1_small.png").toString()
+                 + "\" />");
     QCOMPARE(f.rows(f.student())->at(0)->userType(), "announcement");
     QCOMPARE(f.kernel->announcementImageList(), QStringList {chatPicturesPath() + "/p1.png"});
 
