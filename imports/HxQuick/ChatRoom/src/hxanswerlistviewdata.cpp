@@ -1,8 +1,11 @@
 #include "hxanswerlistviewdata.h"
 
+#include "hxchatpictureloader.h"
+
 class HxAnswerListViewDataPrivate
 {
 public:
+    HxChatPictureLoader *pictures = nullptr;
     QString userName;
     QString userID;
     qlonglong messageID = 0;
@@ -93,6 +96,17 @@ QString HxAnswerListViewData::messageBody() const
 
 void HxAnswerListViewData::setMessageBody(const QString &value)
 {
-    d_func()->messageBody = value;
+    Q_D(HxAnswerListViewData);
+    d->messageBody = value;
     Q_EMIT messageBodyChanged();
+    // A new body starts its pictures afresh; the old loader's downloads and
+    // pauses end with it.
+    delete d->pictures;
+    d->pictures = new HxChatPictureLoader(this, HxChatPictureLoader::Plain,
+                                          [this](const QString &from, const QString &to) {
+                                              Q_D(HxAnswerListViewData);
+                                              d->messageBody.replace(from, to);
+                                              Q_EMIT messageBodyChanged();
+                                          });
+    d->pictures->resolve(value, d->userID);
 }

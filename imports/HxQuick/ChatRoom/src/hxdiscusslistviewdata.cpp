@@ -1,8 +1,11 @@
 #include "hxdiscusslistviewdata.h"
 
+#include "hxchatpictureloader.h"
+
 class HxDiscussListViewDataPrivate
 {
 public:
+    HxChatPictureLoader *pictures = nullptr;
     QString userName;
     QString userID;
     qlonglong messageID = 0;
@@ -105,6 +108,17 @@ QString HxDiscussListViewData::messageBody() const
 
 void HxDiscussListViewData::setMessageBody(const QString &value)
 {
-    d_func()->messageBody = value;
+    Q_D(HxDiscussListViewData);
+    d->messageBody = value;
     Q_EMIT messageBodyChanged();
+    // A new body starts its pictures afresh; the old loader's downloads and
+    // pauses end with it.
+    delete d->pictures;
+    d->pictures = new HxChatPictureLoader(this, HxChatPictureLoader::Framed,
+                                          [this](const QString &from, const QString &to) {
+                                              Q_D(HxDiscussListViewData);
+                                              d->messageBody.replace(from, to);
+                                              Q_EMIT messageBodyChanged();
+                                          });
+    d->pictures->resolve(value, d->userID);
 }

@@ -1,11 +1,14 @@
 #include "hxquestionlistviewdata.h"
 
+#include "hxchatpictureloader.h"
+
 #include "hxanswerlistviewdata.h"
 #include "hxlistmodel.h"
 
 class HxQuestionListViewDataPrivate
 {
 public:
+    HxChatPictureLoader *pictures = nullptr;
     QString userName;
     QString userID;
     qlonglong messageID = 0;
@@ -92,8 +95,19 @@ QString HxQuestionListViewData::messageBody() const
 
 void HxQuestionListViewData::setMessageBody(const QString &value)
 {
-    d_func()->messageBody = value;
+    Q_D(HxQuestionListViewData);
+    d->messageBody = value;
     Q_EMIT messageBodyChanged();
+    // A new body starts its pictures afresh; the old loader's downloads and
+    // pauses end with it.
+    delete d->pictures;
+    d->pictures = new HxChatPictureLoader(this, HxChatPictureLoader::Framed,
+                                          [this](const QString &from, const QString &to) {
+                                              Q_D(HxQuestionListViewData);
+                                              d->messageBody.replace(from, to);
+                                              Q_EMIT messageBodyChanged();
+                                          });
+    d->pictures->resolve(value, d->userID);
 }
 
 int HxQuestionListViewData::cancelButtonVisible() const
