@@ -27,6 +27,7 @@ private slots:
     void emptyFirstPageEndsHistory();
     void failedPageIsAskedAgain_data();
     void failedPageIsAskedAgain();
+    void imageListsRunNewestFirst();
     void fiftiethLiveRowWritesTheBatch();
     void trimAndReloadAtTheBottom();
     void pagingBackShowsNoRowTwice();
@@ -195,6 +196,31 @@ void tst_ChatHistory::failedPageIsAskedAgain()
     QVERIFY(historyRequests().size() >= 2);
     for (const HxTestHttpRequest &request : historyRequests())
         QCOMPARE(request.query.queryItemValue("last_id"), "61");
+}
+
+void tst_ChatHistory::imageListsRunNewestFirst()
+{
+    const auto picture = [](const QString &name) {
+        return QJsonArray {
+            QJsonObject {{"type", "image"}, {"data", "http://h/ChatPictures/" + name + ",1,1"}}};
+    };
+    QJsonArray history;
+    for (const QString &name : {QStringLiteral("h2_small.png"), QStringLiteral("h1_small.png")}) {
+        const QJsonObject data = ChatBoardFixture::boardData(7, "2020-03-11 08:00:00", picture(name));
+        history << QJsonObject {{"id", 5}, {"content", QJsonObject {{"path", "p"}, {"data", data}}}};
+    }
+    f.m_web.addRoute("GET", "/api/user/getChats", page(history));
+    f.newKernel("pw");
+    const QString pics = chatPicturesPath();
+    QTRY_COMPARE(f.kernel->studentImageList(), (QStringList {pics + "/h2.png", pics + "/h1.png"}));
+    QTRY_COMPARE(f.kernel->teacherImageList(), (QStringList {pics + "/h2.png", pics + "/h1.png"}));
+    // Live pictures go in front, older pages behind.
+    QVERIFY(f.publishStudent(ChatBoardFixture::boardData(8, "2020-03-11 09:00:00", picture("l1_small.png"))));
+    QTRY_COMPARE(f.kernel->studentImageList(),
+                 (QStringList {pics + "/l1.png", pics + "/h2.png", pics + "/h1.png"}));
+    QVERIFY(f.publishTeacher(ChatBoardFixture::boardData(9, "2020-03-11 09:00:00", picture("l2_small.png"))));
+    QTRY_COMPARE(f.kernel->teacherImageList().first(), pics + "/l2.png");
+    QCOMPARE(f.kernel->studentImageList().size(), 3);
 }
 
 void tst_ChatHistory::fiftiethLiveRowWritesTheBatch()

@@ -207,6 +207,16 @@ void tst_ChatQa::answersJoinTheirQuestionOnce()
     QCOMPARE(questions(open)->at(0)->messageID(), 11);
     QCOMPARE(open->noAnswerQuestionCount(), 1);
     QCOMPARE(lastAnswerID(), base + 1);
+    // Pictures of answers feed the question board's viewer, once per answer shown.
+    QJsonObject pictured = answer(base + 3, 11);
+    pictured["content"]
+        = QJsonArray {QJsonObject {{"type", "image"}, {"data", "http://h/ChatPictures/z_small.png,1,1"}}};
+    QVERIFY(publish("chat/answer_create", pictured));
+    QVERIFY(publish("chat/answer_create", pictured));
+    QTRY_COMPARE(f.kernel->questionAnswerImageList(), QStringList {chatPicturesPath() + "/z.png"});
+    QTest::qWait(100);
+    QCOMPARE(f.kernel->questionAnswerImageList().size(), 1);
+    QCOMPARE(open->noAnswerQuestionCount(), 0);
 }
 
 void tst_ChatQa::questionListOperations()
