@@ -95,3 +95,23 @@ QString countRows(const QString &table)
 }
 
 } // namespace HxChatSql
+
+namespace {
+int questionNumber = 0;
+qint64 lastHandledAnswerID = 0;
+} // namespace
+
+int takeQuestionNumber()
+{
+    return ++questionNumber;
+}
+
+qint64 lastAnswerID()
+{
+    return lastHandledAnswerID;
+}
+
+void setLastAnswerID(qint64 id)
+{
+    lastHandledAnswerID = id;
+}

@@ -33,3 +33,10 @@ QString insertRow(const QString &table);
 QString selectPage(const QString &table);
 QString countRows(const QString &table);
 } // namespace HxChatSql
+
+// Shared by the question messages and the question loader for the whole
+// process: each question with content takes the next number (1, 2, ...).
+int takeQuestionNumber();
+// The id of the last answer message handled, 0 before the first.
+qint64 lastAnswerID();
+void setLastAnswerID(qint64 id);

@@ -3,16 +3,29 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
+#include <QVariantMap>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxCreateAnnouncementMessageInterfacePrivate;
+
+// New announcements: posted to the web API, shown when the server broadcasts them.
 class HxCreateAnnouncementMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxCreateAnnouncementMessageInterface(QObject *parent = nullptr);
+    ~HxCreateAnnouncementMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+public Q_SLOTS:
+    void slotSendMessage(const QString &message);
+    void slotUploadMessage(const QStringList &imageList);
+
+private:
+    Q_DECLARE_PRIVATE(HxCreateAnnouncementMessageInterface)
+    QScopedPointer<HxCreateAnnouncementMessageInterfacePrivate> d_ptr;
 };

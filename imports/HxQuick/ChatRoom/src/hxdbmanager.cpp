@@ -251,7 +251,7 @@ static QVariant columnValue(sqlite3_stmt *stmt, int column)
     }
 }
 
-QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIndex)
+QVariantList HxDBManagerPrivate::query(const Table &table, int limit, qint64 offset)
 {
     QVariantList rows;
     rows.reserve(qMax(0, limit));
@@ -259,7 +259,7 @@ QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIn
     int rc = SQLITE_MISUSE;
     if (page) {
         sqlite3_bind_int(page, 1, limit);
-        sqlite3_bind_int64(page, 2, qint64(limit) * pageIndex);
+        sqlite3_bind_int64(page, 2, qMax<qint64>(0, offset));
         while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
             QVariantMap entry;
             for (int column = 0; column < 7; ++column)
@@ -279,10 +279,16 @@ QVariantList HxDBManagerPrivate::query(const Table &table, int limit, int pageIn
 
 QVariantList HxDBManager::queryDiscussDatas(int limit, int pageIndex)
 {
-    return d_func()->query(discuss, limit, pageIndex);
+    return d_func()->query(discuss, limit, qint64(limit) * pageIndex);
 }
 
 QVariantList HxDBManager::queryAdministrationDatas(int limit, int pageIndex)
 {
-    return d_func()->query(administration, limit, pageIndex);
+    return d_func()->query(administration, limit, qint64(limit) * pageIndex);
+}
+
+QVariantList HxDBManager::queryDatasFrom(bool isFromDiscussBoard, int limit, qint64 offset)
+{
+    Q_D(HxDBManager);
+    return d->query(isFromDiscussBoard ? discuss : administration, limit, offset);
 }

@@ -37,6 +37,8 @@ public:
     bool insertAdministrationDatas(const QVariantList &list);
     QVariantList queryDiscussDatas(int limit, int pageIndex);
     QVariantList queryAdministrationDatas(int limit, int pageIndex);
+    // limit rows newest first, skipping the offset newest ones.
+    QVariantList queryDatasFrom(bool isFromDiscussBoard, int limit, qint64 offset);
 
 private:
     HxDBManager();

@@ -22,7 +22,7 @@ public:
     bool create(const Table &table);
     int count(const Table &table, const char *errorText);
     bool insert(const Table &table, const QVariantList &list);
-    QVariantList query(const Table &table, int limit, int pageIndex);
+    QVariantList query(const Table &table, int limit, qint64 offset);
 
     // The statement of that text, prepared once per open file (an empty
     // query, logged by the caller, when it cannot be prepared).

@@ -3,16 +3,28 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
+#include <QVariantMap>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxDeleteAnnouncementMessageInterfacePrivate;
+
+// Deleted announcements leave the announcement list and the discussion board.
 class HxDeleteAnnouncementMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxDeleteAnnouncementMessageInterface(QObject *parent = nullptr);
+    ~HxDeleteAnnouncementMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+public Q_SLOTS:
+    void slotSendMessage(qlonglong messageID);
+
+private:
+    Q_DECLARE_PRIVATE(HxDeleteAnnouncementMessageInterface)
+    QScopedPointer<HxDeleteAnnouncementMessageInterfacePrivate> d_ptr;
 };

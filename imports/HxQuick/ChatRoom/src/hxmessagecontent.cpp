@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcMessageContent, "Hx.ChatRoom.Content")
 
@@ -48,24 +49,43 @@ void appendFace(QString &body, const QString &name, HxMessageContent::Kind kind)
                 .arg(name, spaced ? QStringLiteral(" ") : QString());
 }
 
+// The folder is absolute, so the tag carries the local-file URL form
+// ("file:///home/..."), never "file:///" glued to the path.
 QString pictureTag(const QString &path)
 {
-    return QStringLiteral("<img src=\"file:///%1\" />").arg(path.toHtmlEscaped());
+    return QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+}
+
+// Downloads and framed copies are later written under this name inside the
+// picture folder: only a plain file name of a picture may pass, and on the
+// boards only a thumbnail ("<stem>_small.<png|jpg|jpeg>").
+bool isPictureName(const QString &name, bool thumbnail)
+{
+    static const QRegularExpression picture(QStringLiteral("^[^/\\\\\\x00-\\x1f]+\\.(png|jpg|jpeg)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const bool plain = picture.match(name).hasMatch() && !name.contains(QLatin1String(".."))
+        && !name.startsWith(QLatin1Char('.'));
+    if (plain && (!thumbnail || name.section(QLatin1Char('.'), 0, -2).endsWith(QLatin1String("_small"))))
+        return true;
+    qCDebug(lcMessageContent) << "picture left out, its name is no picture file name:" << name;
+    return false;
 }
 
 void appendImage(HxMessageContent &result, const QString &data, int index, int count,
                  HxMessageContent::Kind kind)
 {
     if (kind == HxMessageContent::Question) {
-        result.body += pictureTag(chatPicturesPath() + QLatin1Char('/') + data.section(QLatin1Char('/'), -1));
+        const QString name = data.section(QLatin1Char('/'), -1);
+        if (isPictureName(name, false))
+            result.body += pictureTag(chatPicturesPath() + QLatin1Char('/') + name);
         return;
     }
     if (index > 0 && !result.body.endsWith(lineBreak))
         result.body += lineBreak;
     const QStringList parts = data.split(QLatin1Char(','));
-    if (parts.size() == 3) {
-        const QString path
-            = chatPicturesPath() + QLatin1Char('/') + parts.first().section(QLatin1Char('/'), -1);
+    const QString name = parts.first().section(QLatin1Char('/'), -1);
+    if (parts.size() == 3 && isPictureName(name, true)) {
+        const QString path = chatPicturesPath() + QLatin1Char('/') + name;
         result.body += pictureTag(path);
         if (kind != HxMessageContent::Answer)
             result.pictures << QString(path).remove(QStringLiteral("_small"));

@@ -1,12 +1,40 @@
 #include "hxquestionmessageinterface.h"
 
+#include "hxannouncementlistviewhandler.h"
+#include "hxchatglobal.h"
+#include "hxchatkernel.h"
+#include "hxdiscusslistviewhandler.h"
+#include "hxmessagecontent.h"
 #include "hxmqttservice.h"
+#include "hxquestionanswerlistviewhandler.h"
+#include "hxsendmessagemanager.h"
+#include "hxsendqamessages.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+class HxQuestionMessageInterfacePrivate
+{
+public:
+    explicit HxQuestionMessageInterfacePrivate(HxQuestionMessageInterface *q)
+        : message(new HxSendQuestionMessage(q))
+        , manager(new HxSendMessageManager(message))
+    {
+    }
+    ~HxQuestionMessageInterfacePrivate() { delete manager; }
+
+    HxSendQuestionMessage *message;
+    HxSendMessageManager *manager;
+};
 
 HxQuestionMessageInterface::HxQuestionMessageInterface(QObject *parent)
     : QObject(parent)
+    , d_ptr(new HxQuestionMessageInterfacePrivate(this))
 {
     HxMqttService::instance()->attach(this);
 }
+
+HxQuestionMessageInterface::~HxQuestionMessageInterface() = default;
 
 QStringList HxQuestionMessageInterface::paths() const
 {
@@ -15,6 +43,22 @@ QStringList HxQuestionMessageInterface::paths() const
 
 void HxQuestionMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(data)
+    Q_D(HxQuestionMessageInterface);
+    HxChatKernel *kernel = d->manager->kernel();
+    if (!kernel)
+        return;
+    const QVariantMap map = d->manager->receive(path, data);
+    HxQuestionAnswerListViewHandler *all = kernel->allQuestionListViewHandler();
+    HxQuestionAnswerListViewHandler *open = kernel->noAnswerQuestionListViewHandler();
+    all->slotAppendQuestionData(map);
+    open->slotAppendQuestionData(map);
+    all->setAllQuestionCount(all->allQuestionCount() + 1);
+    open->setNoAnswerQuestionCount(open->noAnswerQuestionCount() + 1);
+}
+
+void HxQuestionMessageInterface::slotSendMessage(const QString &message)
+{
+    Q_D(HxQuestionMessageInterface);
+    d->manager->setMessageBody(message);
+    d->manager->send();
 }

@@ -3,16 +3,28 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
+#include <QVariantMap>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxQuestionMessageInterfacePrivate;
+
+// Questions of the students: each goes to both question lists and raises both counts.
 class HxQuestionMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxQuestionMessageInterface(QObject *parent = nullptr);
+    ~HxQuestionMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+public Q_SLOTS:
+    void slotSendMessage(const QString &message);
+
+private:
+    Q_DECLARE_PRIVATE(HxQuestionMessageInterface)
+    QScopedPointer<HxQuestionMessageInterfacePrivate> d_ptr;
 };

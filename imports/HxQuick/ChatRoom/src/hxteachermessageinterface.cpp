@@ -1,12 +1,37 @@
 #include "hxteachermessageinterface.h"
 
+#include "hxboardreceiver.h"
+#include "hxchatkernel.h"
+#include "hxdiscusslistviewhandler.h"
 #include "hxmqttservice.h"
+#include "hxsendboardmessage.h"
+#include "hxsendmessagemanager.h"
+
+#include <QJsonObject>
+
+class HxTeacherMessageInterfacePrivate
+{
+public:
+    explicit HxTeacherMessageInterfacePrivate(HxTeacherMessageInterface *q)
+        : message(new HxSendTeacherMessage(q))
+        , manager(new HxSendMessageManager(message))
+    {
+    }
+    ~HxTeacherMessageInterfacePrivate() { delete manager; }
+
+    HxSendTeacherMessage *message;
+    HxSendMessageManager *manager;
+    HxBoardReceiver receiver;
+};
 
 HxTeacherMessageInterface::HxTeacherMessageInterface(QObject *parent)
     : QObject(parent)
+    , d_ptr(new HxTeacherMessageInterfacePrivate(this))
 {
     HxMqttService::instance()->attach(this);
 }
+
+HxTeacherMessageInterface::~HxTeacherMessageInterface() = default;
 
 QStringList HxTeacherMessageInterface::paths() const
 {
@@ -15,6 +40,31 @@ QStringList HxTeacherMessageInterface::paths() const
 
 void HxTeacherMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(data)
+    Q_D(HxTeacherMessageInterface);
+    HxChatKernel *kernel = d->manager->kernel();
+    if (!kernel)
+        return;
+    QVariantMap map = d->manager->receive(path, data);
+    // Every administration message reaches the host window, complete or not.
+    Q_EMIT kernel->atTheTeacher(map.value(QStringLiteral("atUserID")).toList(),
+                                map.value(QStringLiteral("atMessageBody")).toString());
+    if (map.size() != 9)
+        return;
+    map.remove(QStringLiteral("atUserID"));
+    map.remove(QStringLiteral("atMessageBody"));
+    const QString time = data.value(QLatin1String("time")).toString();
+    d->receiver.append(kernel->teacherDiscussListViewHandler(), false, time, map);
+}
+
+void HxTeacherMessageInterface::slotSendMessage(const QString &message)
+{
+    Q_D(HxTeacherMessageInterface);
+    d->manager->setMessageBody(message);
+    d->manager->send();
+}
+
+void HxTeacherMessageInterface::slotUploadMessage(const QStringList &imageList)
+{
+    if (HxChatKernel *kernel = d_func()->manager->kernel())
+        kernel->uploadImages(imageList);
 }

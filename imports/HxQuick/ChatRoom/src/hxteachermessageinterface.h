@@ -3,16 +3,29 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxTeacherMessageInterfacePrivate;
+
+// The teacher board's chat messages: sent on the room topic, shown only when
+// the broker returns them (the sender's own included).
 class HxTeacherMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxTeacherMessageInterface(QObject *parent = nullptr);
+    ~HxTeacherMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+public Q_SLOTS:
+    void slotSendMessage(const QString &message);
+    void slotUploadMessage(const QStringList &imageList);
+
+private:
+    Q_DECLARE_PRIVATE(HxTeacherMessageInterface)
+    QScopedPointer<HxTeacherMessageInterfacePrivate> d_ptr;
 };

@@ -298,7 +298,11 @@ void tst_ChatFramework::contentConversion_data()
         = R"(<img src="qrc:/HxQuick/ChatRoom/1.0/icons/emoji/face_3.png" width="18" height="18" />)";
     const QString face3Tight
         = R"(<img src="qrc:/HxQuick/ChatRoom/1.0/icons/emoji/face_3.png" width="18" height="18"/>)";
-    const QString img = "<img src=\"file:///" + pics + "/p_small.png\" />";
+    // The picture tag in the local-file URL form of its absolute path.
+    const auto tag = [&pics](const QString &name) {
+        return "<img src=\"" + QUrl::fromLocalFile(pics + "/" + name).toString().toHtmlEscaped() + "\" />";
+    };
+    const QString img = tag("p_small.png");
     const QString url = "https://b.oss.invalid/ChatPictures/p_small.png,120,80";
     const int S = HxMessageContent::Student, T = HxMessageContent::Teacher,
               A = HxMessageContent::Announcement, N = HxMessageContent::Answer,
@@ -349,16 +353,34 @@ void tst_ChatFramework::contentConversion_data()
                                           << "" << none << none;
     QTest::newRow("every _small removed")
         << S << R"([{"type":"image","data":"https://h/ChatPictures/q_small_small.png,1,2"}])"
-        << "<img src=\"file:///" + pics + "/q_small_small.png\" />" << QStringList {pics + "/q.png"} << none;
+        << tag("q_small_small.png") << QStringList {pics + "/q.png"} << none;
     QTest::newRow("answer keeps no pictures")
         << N << "[{\"type\":\"image\",\"data\":\"" + url + "\"}]" << img << none << none;
     QTest::newRow("question image")
         << Q << R"([{"type":"text","data":"a"},{"type":"image","data":"https://h/ChatPictures/q.png"}])"
-        << "a<img src=\"file:///" + pics + "/q.png\" />" << none << none;
+        << "a" + tag("q.png") << none << none;
     QTest::newRow("quote in picture name")
-        << S << R"([{"type":"image","data":"https://h/a\"b_small.png,1,2"}])"
-        << "<img src=\"file:///" + pics + "/a&quot;b_small.png\" />" << QStringList {pics + "/a\"b.png"}
-        << none;
+        << S << R"([{"type":"image","data":"https://h/a\"b_small.png,1,2"}])" << tag("a\"b_small.png")
+        << QStringList {pics + "/a\"b.png"} << none;
+    QTest::newRow("jpeg thumbnail") << S << R"([{"type":"image","data":"https://h/p_small.jpeg,1,2"}])"
+                                    << tag("p_small.jpeg") << QStringList {pics + "/p.jpeg"} << none;
+    QTest::newRow("upper-case extension") << S << R"([{"type":"image","data":"https://h/p_small.PNG,1,2"}])"
+                                          << tag("p_small.PNG") << QStringList {pics + "/p.PNG"} << none;
+    // Picture names are later written to: nothing but a thumbnail's plain
+    // file name in the picture folder passes.
+    QTest::newRow("name without _small") << S << R"([{"type":"image","data":"https://h/p.png,1,2"}])"
+                                         << "" << none << none;
+    QTest::newRow("other extension") << S << R"([{"type":"image","data":"https://h/p_small.gif,1,2"}])"
+                                     << "" << none << none;
+    QTest::newRow("backslashes") << S << R"([{"type":"image","data":"https://h/..\\..\\x_small.png,1,2"}])"
+                                 << "" << none << none;
+    QTest::newRow("dot dot name") << S << R"([{"type":"image","data":"https://h/..,1,2"}])"
+                                  << "" << none << none;
+    QTest::newRow("hidden name") << S << R"([{"type":"image","data":"https://h/..x_small.png,1,2"}])"
+                                 << "" << none << none;
+    QTest::newRow("question picture with a path")
+        << Q << R"([{"type":"image","data":"https://h/a\\..\\q.png"}])"
+        << "" << none << none;
     QTest::newRow("mention student") << S
                                      << R"([{"type":"@","data":"Wang <i>,t9"},{"type":"text","data":"hi"}])"
                                      << "@Wang &lt;i&gt; hi" << none << none;

@@ -1,0 +1,191 @@
+#include "chatboardfixture.h"
+#include "chatlogcapture.h"
+#include "hxstudentmessageinterface.h"
+#include "hxteachermessageinterface.h"
+
+#include <QGuiApplication>
+
+// The two boards' chat messages, from the teacher's send to the row, and
+// from another member's publication to the row.
+class tst_ChatBoard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(f.start()); }
+    void init() { f.newKernel(); }
+    void cleanupTestCase() { f.kernel.reset(); }
+
+    void sendPublishesAndShowsOnlyTheEcho_data();
+    void sendPublishesAndShowsOnlyTheEcho();
+    void separatorFollowsFiveMinutes();
+    void timeIsCutToTheTimeOfDay_data();
+    void timeIsCutToTheTimeOfDay();
+    void incompleteMessageIsNotShown();
+    void unknownRoleShowsAsStudent();
+    void teacherMentionsReachTheHost();
+    void everyAdministrationMessageRaisesTheAlert();
+
+private:
+    ChatBoardFixture f;
+};
+
+void tst_ChatBoard::sendPublishesAndShowsOnlyTheEcho_data()
+{
+    QTest::addColumn<bool>("discussBoard");
+    QTest::newRow("discussion") << true;
+    QTest::newRow("administration") << false;
+}
+
+void tst_ChatBoard::sendPublishesAndShowsOnlyTheEcho()
+{
+    QFETCH(bool, discussBoard);
+    const QString topic = discussBoard ? "chat_r1" : "manage_r1";
+    HxDiscussListViewHandler *handler = discussBoard ? f.student() : f.teacher();
+    const QString content = R"([{"type":"text","data":"a<b"},{"type":"face","data":"face_2.png"}])";
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    if (discussBoard)
+        f.kernel->studentMessageInterface()->slotSendMessage(content);
+    else
+        f.kernel->teacherMessageInterface()->slotSendMessage(content);
+    QCOMPARE(f.rows(handler)->size(), 0);
+    QVERIFY(f.m_peer.waitForMessages(1));
+    const QList<HxTestMqttMessage> sent = f.m_peer.messages(topic);
+    QCOMPARE(sent.size(), 1);
+    const QJsonObject envelope = QJsonDocument::fromJson(sent.first().payload).object();
+    QCOMPARE(envelope.value("path").toString(),
+             discussBoard ? "chat/student_message_create" : "chat/teacher_message_create");
+    const QJsonObject data = envelope.value("data").toObject();
+    QCOMPARE(data.keys(), (QStringList {"content", "id", "nickname", "time", "user_type", "uuid"}));
+    QCOMPARE(data.value("nickname").toString(), "Teacher Li");
+    QCOMPARE(data.value("uuid").toString(), "t1");
+    QCOMPARE(data.value("user_type").toString(), "teacher");
+    QCOMPARE(data.value("content").toArray(), QJsonDocument::fromJson(content.toUtf8()).array());
+    QVERIFY(data.value("id").toDouble() >= before);
+    QVERIFY(QDateTime::fromString(data.value("time").toString(), "yyyy-MM-dd hh:mm:ss").isValid());
+
+    QTRY_COMPARE(f.rows(handler)->size(), 1);
+    HxDiscussListViewData *row = f.rows(handler)->at(0);
+    QCOMPARE(row->userName(), "Teacher Li");
+    QCOMPARE(row->messageID(), qlonglong(data.value("id").toDouble()));
+    QCOMPARE(row->time(), data.value("time").toString().section(' ', 1));
+    QCOMPARE(row->headImage(), "qrc:/HxQuick/ChatRoom/1.0/icons/headimage/teacher.png");
+    QCOMPARE(row->messageBody(),
+             QString("a&lt;b<img src=\"qrc:/HxQuick/ChatRoom/1.0/icons/emoji/face_2.png\" width=\"18\" "
+                     "height=\"18\"%1/>")
+                 .arg(discussBoard ? " " : ""));
+}
+
+void tst_ChatBoard::separatorFollowsFiveMinutes()
+{
+    QSignalSpy added(f.student(), &HxDiscussListViewHandler::signalDataAdded);
+    // The first message never gets a tip; 299 s later none; 300 s later one.
+    QVERIFY(f.publishStudent(f.boardData(1, "2020-03-11 09:00:00", f.text("a"))));
+    QVERIFY(f.publishStudent(f.boardData(2, "2020-03-11 09:04:59", f.text("b"))));
+    QVERIFY(f.publishStudent(f.boardData(3, "2020-03-11 09:09:59", f.text("c"))));
+    QTRY_COMPARE(f.rows(f.student())->size(), 4);
+    auto *rows = f.rows(f.student());
+    QCOMPARE(rows->at(0)->messageID(), 1);
+    QCOMPARE(rows->at(1)->messageID(), 2);
+    QCOMPARE(rows->at(2)->isSpecialMessage(), 1);
+    QCOMPARE(rows->at(2)->messageBody(), "09:09");
+    QCOMPARE(rows->at(2)->userName(), QString());
+    QCOMPARE(rows->at(2)->messageID(), 0);
+    QCOMPARE(rows->at(3)->messageID(), 3);
+    QCOMPARE(added.size(), 4);
+    QCOMPARE(added.at(2).first().toString(), QString());
+    QCOMPARE(added.at(3).first().toString(), "s1");
+}
+
+void tst_ChatBoard::timeIsCutToTheTimeOfDay_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date and time") << "2020-03-11 09:30:05"
+                                   << "09:30:05";
+    QTest::newRow("no blank") << "2020-03-11T09:30:05"
+                              << "";
+    QTest::newRow("two blanks") << "2020-03-11 09:30:05 +8"
+                                << "";
+}
+
+void tst_ChatBoard::timeIsCutToTheTimeOfDay()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, shown);
+    QVERIFY(f.publishStudent(f.boardData(7, time, f.text("x"))));
+    QTRY_COMPARE(f.rows(f.student())->size(), 1);
+    QCOMPARE(f.rows(f.student())->at(0)->time(), shown);
+}
+
+void tst_ChatBoard::incompleteMessageIsNotShown()
+{
+    QJsonObject data = f.boardData(1, "2020-03-11 09:00:00", f.text("lost"));
+    data.remove("uuid");
+    QVERIFY(f.publishStudent(data));
+    QVERIFY(f.publishStudent(f.boardData(2, "2020-03-11 09:00:00", QJsonArray())));
+    QTRY_COMPARE(f.rows(f.student())->size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(f.rows(f.student())->size(), 1);
+    QCOMPARE(f.rows(f.student())->at(0)->messageID(), 2);
+    QCOMPARE(f.rows(f.student())->at(0)->messageBody(), QString());
+}
+
+void tst_ChatBoard::unknownRoleShowsAsStudent()
+{
+    // "announcement" rows carry edit and delete buttons: a member's message
+    // must not pass for one.
+    QVERIFY(f.publishStudent(f.boardData(1, "2020-03-11 09:00:00", f.text("x"), "announcement")));
+    QVERIFY(f.publishStudent(f.boardData(2, "2020-03-11 09:00:00", f.text("y"), "host")));
+    QTRY_COMPARE(f.rows(f.student())->size(), 2);
+    QCOMPARE(f.rows(f.student())->at(0)->userType(), "student");
+    QCOMPARE(f.rows(f.student())->at(0)->headImage(),
+             "qrc:/HxQuick/ChatRoom/1.0/icons/headimage/student.png");
+    QCOMPARE(f.rows(f.student())->at(1)->userType(), "host");
+}
+
+void tst_ChatBoard::teacherMentionsReachTheHost()
+{
+    QSignalSpy alerts(f.kernel.get(), &HxChatKernel::atTheTeacher);
+    const QJsonArray content {
+        QJsonObject {{"type", "@"}, {"data", "Zhang,t7"}},
+        QJsonObject {{"type", "text"}, {"data", "look"}},
+        QJsonObject {{"type", "face"}, {"data", "face_1.png"}},
+        QJsonObject {{"type", "@"}, {"data", "Li,t1"}},
+        QJsonObject {{"type", "@"}, {"data", "nocomma"}},
+        QJsonObject {{"type", "image"}, {"data", "bad"}},
+    };
+    QVERIFY(f.publishTeacher(f.boardData(5, "2020-03-11 09:00:00", content, "assistant")));
+    QTRY_COMPARE(alerts.size(), 1);
+    QCOMPARE(alerts.first().at(0).toList(), (QVariantList {"t7", "t1"}));
+    QCOMPARE(alerts.first().at(1).toString(), "Wang(assistant):@Zhang look[face]@Li [image]");
+    QTRY_COMPARE(f.rows(f.teacher())->size(), 1);
+    QCOMPARE(f.rows(f.teacher())->at(0)->messageBody(),
+             "@Zhang look<img src=\"qrc:/HxQuick/ChatRoom/1.0/icons/emoji/face_1.png\" width=\"18\" "
+             "height=\"18\"/>@Li <br />");
+    QCOMPARE(f.rows(f.student())->size(), 0);
+}
+
+void tst_ChatBoard::everyAdministrationMessageRaisesTheAlert()
+{
+    QSignalSpy alerts(f.kernel.get(), &HxChatKernel::atTheTeacher);
+    QJsonObject data = f.boardData(5, "2020-03-11 09:00:00",
+                                   QJsonArray {QJsonObject {{"type", "@"}, {"data", "Li,t1"}}}, "guest");
+    data.remove("time");
+    QVERIFY(f.publishTeacher(data));
+    QTRY_COMPARE(alerts.size(), 1);
+    QCOMPARE(alerts.first().at(0).toList(), QVariantList {"t1"});
+    // A role outside the four has no word between the parentheses.
+    QCOMPARE(alerts.first().at(1).toString(), "Wang():@Li ");
+    QTest::qWait(100);
+    QCOMPARE(f.rows(f.teacher())->size(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    tst_ChatBoard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chatboard.moc"
