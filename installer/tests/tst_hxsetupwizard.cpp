@@ -111,7 +111,7 @@ void tst_HxSetupWizard::resultPerCode_data()
     QTest::newRow("2") << 2 << "下载失败" << true << "重新下载" << true;
     QTest::newRow("3") << 3 << "安装失败" << false << "确认" << false;
     QTest::newRow("4") << 4 << "安装失败" << false << "确认" << false;
-    QTest::newRow("other") << 9 << "安装失败" << false << "确认" << false;
+    QTest::newRow("other") << 7 << "安装失败" << false << "确认" << false;
 }
 
 void tst_HxSetupWizard::resultPerCode()
