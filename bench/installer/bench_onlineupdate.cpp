@@ -223,6 +223,9 @@ struct UpdateWorld
 };
 
 UpdateWorld *g_world = nullptr;
+// Milliseconds spent in each step of our runs (list and plan, download, unzip,
+// install with registration and clean-up), summed over the iterations.
+double g_phaseMs[4] = {};
 
 bool runOurs()
 {
@@ -235,8 +238,20 @@ bool runOurs()
         ok = success;
         loop.quit();
     });
+    QElapsedTimer clock;
+    int phase = -1;
+    auto enter = [&](int next) {
+        if (phase >= 0)
+            g_phaseMs[phase] += clock.nsecsElapsed() / 1e6;
+        phase = next;
+        clock.restart();
+    };
+    QObject::connect(&update, &HxUpdate::statusChanged, &loop,
+                     [&](HxUtils::Status status) { enter(qBound(0, int(status) - 1, 3)); });
+    clock.start();
     QTimer::singleShot(0, &update, &HxUpdate::downFileCheckConfig);
     loop.exec();
+    enter(-1);
     return ok;
 }
 
@@ -317,5 +332,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_HxUpdate/iterations:3/manual_time", "BM_ShellPipeline/iterations:3/manual_time",
                         1.2);
+    const double runs = reporter.seconds("BM_HxUpdate/iterations:3/manual_time") > 0 ? 3 : 0;
+    if (runs > 0)
+        std::printf("ours per step: list+plan %.0f ms, download %.0f ms, unzip %.0f ms, "
+                    "copy+register+clean-up %.0f ms\n",
+                    g_phaseMs[0] / runs, g_phaseMs[1] / runs, g_phaseMs[2] / runs, g_phaseMs[3] / runs);
     return 0;
 }
