@@ -42,14 +42,14 @@ struct BenchInstallation
         return bytes;
     }
 
-    bool write(const QString &path, const QByteArray &bytes)
+    static bool write(const QString &path, const QByteArray &bytes)
     {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
-    bool pack(const QString &file, const QString &archive)
+    static bool pack(const QString &file, const QString &archive)
     {
         QDir().mkpath(QFileInfo(archive).path());
         QFile in(file);
