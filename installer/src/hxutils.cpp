@@ -30,6 +30,43 @@ QString HxUtils::fileMd5(const QString &path)
     return QString::fromLatin1(hash.result().toHex());
 }
 
+// A plain read and write into the side file: QFile::copy would write each
+// file once more into a temporary file of its own and link it in, which
+// costs more than the copy itself when an installation's files are copied.
+static bool copyBytes(const QString &source, const QString &part, QString *error)
+{
+    QFile in(source);
+    QFile out(part);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = out.errorString();
+        return false;
+    }
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0) {
+            *error = in.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(block.constData(), n) != n) {
+            *error = out.errorString();
+            return false;
+        }
+    }
+    // The installed program must stay executable.
+    if (!out.setPermissions(in.permissions()) || !out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool HxUtils::copyFile(const QString &source, const QString &target)
 {
     if (!QFile::exists(source))
@@ -44,9 +81,10 @@ bool HxUtils::copyFile(const QString &source, const QString &target)
     // the side file, never a half-written file under the real name.
     const QString part = unified + QStringLiteral(".hxpart");
     QFile::remove(part);
-    QFile file(source);
-    if (!file.copy(part)) {
-        qDebug() << "copy " << source << " to " << target << " fail " << file.errorString();
+    QString error;
+    if (!copyBytes(source, part, &error)) {
+        qDebug() << "copy " << source << " to " << target << " fail " << error;
+        QFile::remove(part);
         return false;
     }
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(unified).constData()) != 0) {
