@@ -79,6 +79,10 @@ HxTestHttpConnection::HxTestHttpConnection(
         tls->startServerEncryption();
         m_socket = tls;
     }
+    // Headers and body go out as separate writes: without this, Nagle's rule
+    // holds the body back for the client's delayed acknowledgement (~40 ms a
+    // response), which slowed clients such as curl but not Qt's.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connectionId = server->connectionOpened();
     connect(m_socket, &QTcpSocket::readyRead, this, &HxTestHttpConnection::readInput);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &HxTestHttpConnection::writeBody);
