@@ -1,0 +1,201 @@
+// The staged MivonLiveTV as a newcomer meets it, against the local classroom
+// stack under Xvfb: windows found, typed into and clicked with xdotool,
+// looked at in screen grabs that stay behind in the test's output folder.
+#include "mvtestproc.h"
+
+#include <hxtestprocess.h>
+#include <hxtestutils.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mvtest;
+
+class tst_ClientScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loginWindowMasksAndSignsIn();
+    void readyWindowComesUpAndQuits();
+
+private:
+    static bool xdotool(const QStringList &args, QString *output = nullptr);
+    static bool type(const QString &text);
+    static bool click(const QString &window, int x, int y);
+    QImage grab(const QString &window, const QString &name) const;
+    QString findWindow(const QString &title) const;
+    QString logs() const;
+
+    QTemporaryDir m_data;
+    QString m_artefacts;
+    HxTestProcess m_stack;
+    HxTestProcess m_core;
+    QMap<QString, QString> m_settings;
+    qint64 m_guardian = 0;
+    QString m_login;
+};
+
+bool tst_ClientScreens::xdotool(const QStringList &args, QString *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    const bool done = process.waitForFinished(20000) && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return done;
+}
+
+bool tst_ClientScreens::type(const QString &text)
+{
+    return xdotool({"type", "--delay", "30", text});
+}
+
+bool tst_ClientScreens::click(const QString &window, int x, int y)
+{
+    return xdotool(
+        {"mousemove", "--sync", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+}
+
+QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(window.toULongLong())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    image.save(m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+QString tst_ClientScreens::findWindow(const QString &title) const
+{
+    QString output;
+    xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
+            &output);
+    const QStringList found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.size() == 1 ? found.first() : QString();
+}
+
+QString tst_ClientScreens::logs() const
+{
+    QString text;
+    const QDir folder(m_data.filePath(QStringLiteral("data/logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
+        text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
+    return text;
+}
+
+void tst_ClientScreens::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    m_artefacts = qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/test-output/tst_client_screens");
+    QDir(m_artefacts).removeRecursively();
+    QVERIFY(QDir().mkpath(m_artefacts));
+
+    const QString env = m_data.filePath(QStringLiteral("classroom.env"));
+    m_stack.setLogFile(m_data.filePath(QStringLiteral("classroom.log")));
+    QVERIFY(m_stack.startAndWait(qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/tools/hxclassroom"),
+                                 {QStringLiteral("--env-file"), env}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(env).size() > 0, 20000);
+    for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf('=');
+        m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
+    }
+    QVERIFY(m_settings.value("HX_DEMO_PASSCODE").size() > 3);
+
+    // As tools/run.sh starts it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HX_DATA_PATH"), m_data.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("HX_WEB_BASE_URL"), m_settings.value("HX_WEB_BASE_URL"));
+    for (const char *name : {"http_proxy", "HTTP_PROXY"})
+        environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
+    m_core.setProcessEnvironment(environment);
+    m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
+    QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
+                                {}));
+    QTRY_VERIFY_WITH_TIMEOUT((m_guardian = guardianOf(m_core.processId())) != 0, 10000);
+}
+
+void tst_ClientScreens::cleanupTestCase()
+{
+    m_core.stop();
+    m_stack.stop();
+}
+
+// The login window: its size and colours, a pass code that never shows in
+// clear, a refused pass code marked in red until the next keystroke, and a
+// pass code typed with a space that still signs in.
+void tst_ClientScreens::loginWindowMasksAndSignsIn()
+{
+    m_login = findWindow(QStringLiteral("米文直播"));
+    QVERIFY2(!m_login.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    QVERIFY(xdotool({"windowfocus", "--sync", m_login}));
+    QImage shot;
+    QTRY_COMPARE(QColor((shot = grab(m_login, QStringLiteral("login-empty"))).pixel(20, 100)),
+                 QColor("#fafafa"));
+    QCOMPARE(shot.size(), QSize(340, 342));
+    QCOMPARE(QColor(shot.pixel(48, 256)), QColor("#ff5722")); // the sign-in button
+    QCOMPARE(QColor(shot.pixel(150, 126)), QColor("#e6e6e6")); // the user name frame
+
+    // The user name field has the focus at start.
+    QVERIFY(type(m_settings.value("HX_DEMO_TEACHER")));
+    const QRect passCode(70, 192, 180, 30);
+    QVERIFY(click(m_login, 150, 207));
+    QVERIFY(type(QStringLiteral("aaaaaa")));
+    const QImage first = grab(m_login, QStringLiteral("login-passcode-a")).copy(passCode);
+    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
+    QVERIFY(type(QStringLiteral("wwwwww")));
+    QCOMPARE(grab(m_login, QStringLiteral("login-passcode-w")).copy(passCode), first);
+
+    // "wwwwww" is not the demo pass code.
+    QVERIFY(xdotool({"key", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_login, QStringLiteral("login-refused")).pixel(150, 188)),
+                              QColor("#df3c39"), 10000);
+    // The sign-in took the focus to the button; coming back to the field
+    // clears the mark.
+    QVERIFY(click(m_login, 150, 207));
+    QTRY_VERIFY(QColor(grab(m_login, QStringLiteral("login-cleared")).pixel(150, 188)) != QColor("#df3c39"));
+    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
+
+    const QString code = m_settings.value("HX_DEMO_PASSCODE");
+    QVERIFY(type(code.left(2) + QLatin1Char(' ') + code.mid(2)));
+    QVERIFY(xdotool({"key", "Return"}));
+}
+
+// Signed in: the ready window at its size with its colours, the login
+// process gone; closing it with no lesson open ends every process.
+void tst_ClientScreens::readyWindowComesUpAndQuits()
+{
+    const QString ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    QVERIFY2(!ready.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
+    QString login;
+    xdotool({"search", "--name", "^米文直播$"}, &login);
+    QVERIFY(login.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("request room info succeeded")), 10000);
+
+    QVERIFY(xdotool({"mousemove", "--sync", "900", "600"}));
+    QImage shot;
+    // The pointer left the enter button: its hover colour fades out.
+    QTRY_COMPARE(QColor((shot = grab(ready, QStringLiteral("ready"))).pixel(30, 205)), QColor("#ff5722"));
+    QCOMPARE(shot.size(), QSize(1280, 720));
+    QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
+    QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
+    QCOMPARE(QColor(shot.pixel(900, 600)), QColor("#f5f6fa")); // content area
+    QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+
+    QVERIFY(click(ready, 1260, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_core.state(), QProcess::NotRunning, 10000);
+}
+
+QTEST_MAIN(tst_ClientScreens)
+#include "tst_client_screens.moc"
