@@ -157,4 +157,294 @@
         <translation>米文直播</translation>
     </message>
 </context>
+<context>
+    <name>HxReadyInfoView</name>
+    <message>
+        <source>save fail, live is started</source>
+        <translation>保存失败，直播已经开始</translation>
+    </message>
+    <message>
+        <source>save success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>RoomInfo save fail,please try again later</source>
+        <translation>房间信息保存失败，请稍后重试</translation>
+    </message>
+    <message>
+        <source>'contacts' save fail,please try again later</source>
+        <translation>‘通讯录’保存失败，请稍后重试</translation>
+    </message>
+    <message>
+        <source>RoomInfo has updated</source>
+        <translation>备课室信息已更新</translation>
+    </message>
+    <message>
+        <source>Give up modifying content?</source>
+        <translation>确定要放弃已修改的内容吗？</translation>
+    </message>
+    <message>
+        <source>continue editing</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>放弃</translation>
+    </message>
+</context>
+<context>
+    <name>HxReadyInfoViewHeader</name>
+    <message>
+        <source>ReadyInfo</source>
+        <translation>主页</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Last update: </source>
+        <translation>上次更新： </translation>
+    </message>
+    <message>
+        <source>before</source>
+        <translation>之前</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>a moment ago</source>
+        <translation>刚刚</translation>
+    </message>
+</context>
+<context>
+    <name>HxRoomInfoItem</name>
+    <message>
+        <source>Information</source>
+        <translation>房间信息</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>房间名称：</translation>
+    </message>
+    <message>
+        <source>RoomID:</source>
+        <translation>房间编号：</translation>
+    </message>
+    <message>
+        <source>Status:</source>
+        <translation>房间状态：</translation>
+    </message>
+    <message>
+        <source>Lesson Type:</source>
+        <translation>公职类型：</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>考试地区：</translation>
+    </message>
+    <message>
+        <source>start date/time:</source>
+        <translation>开始日期/时间：</translation>
+    </message>
+    <message>
+        <source>end date/time:</source>
+        <translation>结束日期/时间：</translation>
+    </message>
+    <message>
+        <source>Room Open Time:</source>
+        <translation>教室开放时间：</translation>
+    </message>
+    <message>
+        <source>befor class %1 minute</source>
+        <translation>上课前%1分钟</translation>
+    </message>
+    <message>
+        <source>not beginning</source>
+        <translation>未开始</translation>
+    </message>
+    <message>
+        <source>in living</source>
+        <translation>直播中</translation>
+    </message>
+    <message>
+        <source>ended</source>
+        <translation>已结束</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>已失效</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>room name(Within 40 words)</source>
+        <translation>房间名称(40字以内)</translation>
+    </message>
+    <message>
+        <source>The room name is not empty</source>
+        <translation>房间名称不可为空</translation>
+    </message>
+    <message>
+        <source>room name can't be empty</source>
+        <translation>房间名称不能为空</translation>
+    </message>
+    <message>
+        <source>Please refine room information and then save it</source>
+        <translation>请先完善房间信息再保存</translation>
+    </message>
+    <message>
+        <source>start time can't less than current time</source>
+        <translation>上课时间不能早于当前时间</translation>
+    </message>
+    <message>
+        <source>end time can't less than start time</source>
+        <translation>下课时间不能早于上课时间</translation>
+    </message>
+</context>
+<context>
+    <name>HxDateTimeItem</name>
+    <message>
+        <source>ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>input multiple of 5</source>
+        <translation>请输入5的倍数</translation>
+    </message>
+</context>
+<context>
+    <name>HxClassDateSelected</name>
+    <message>
+        <source>Monday</source>
+        <translation>一</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>二</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>三</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>四</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>五</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>六</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>日</translation>
+    </message>
+</context>
+<context>
+    <name>HxNotePadItem</name>
+    <message>
+        <source>Details</source>
+        <translation>授课说明</translation>
+    </message>
+</context>
+<context>
+    <name>HxRemarkItem</name>
+    <message>
+        <source>/%1</source>
+        <translation>/%1</translation>
+    </message>
+</context>
+<context>
+    <name>HxContactsItem</name>
+    <message>
+        <source>Contacts</source>
+        <translation>通讯录</translation>
+    </message>
+    <message>
+        <source>RoleName</source>
+        <translation>身份</translation>
+    </message>
+    <message>
+        <source>NickName</source>
+        <translation>姓名</translation>
+    </message>
+    <message>
+        <source>Cellphone</source>
+        <translation>电话</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Teacher</source>
+        <translation>讲师</translation>
+    </message>
+    <message>
+        <source>Compere</source>
+        <translation>班主任</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>助教</translation>
+    </message>
+    <message>
+        <source>Student</source>
+        <translation>学生</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Comfirm</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>+ add contacts</source>
+        <translation>+ 添加联系人</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>HxCloudDiskView</name>
+    <message>
+        <source>CloudDisk</source>
+        <translation>课件</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationView</name>
+    <message>
+        <source>Operation</source>
+        <translation>运营</translation>
+    </message>
+</context>
 </TS>

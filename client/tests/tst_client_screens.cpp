@@ -22,7 +22,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void loginWindowMasksAndSignsIn();
-    void readyWindowComesUpAndQuits();
+    void readyWindowComesUp();
+    void roomInformationKeepsEditsOnFailedSave();
+    void closingTheReadyWindowEndsEveryProcess();
 
 private:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
@@ -39,6 +41,7 @@ private:
     QMap<QString, QString> m_settings;
     qint64 m_guardian = 0;
     QString m_login;
+    QString m_ready;
 };
 
 bool tst_ClientScreens::xdotool(const QStringList &args, QString *output)
@@ -153,7 +156,8 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     const QImage first = grab(m_login, QStringLiteral("login-passcode-a")).copy(passCode);
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
     QVERIFY(type(QStringLiteral("wwwwww")));
-    QCOMPARE(grab(m_login, QStringLiteral("login-passcode-w")).copy(passCode), first);
+    // The caret blinks: wait for a grab in the same phase.
+    QTRY_COMPARE(grab(m_login, QStringLiteral("login-passcode-w")).copy(passCode), first);
 
     // "wwwwww" is not the demo pass code.
     QVERIFY(xdotool({"key", "Return"}));
@@ -171,10 +175,10 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
 }
 
 // Signed in: the ready window at its size with its colours, the login
-// process gone; closing it with no lesson open ends every process.
-void tst_ClientScreens::readyWindowComesUpAndQuits()
+// process gone.
+void tst_ClientScreens::readyWindowComesUp()
 {
-    const QString ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    const QString ready = m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
     QVERIFY2(!ready.isEmpty(), qPrintable(logs()));
     QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
     QString login;
@@ -191,8 +195,51 @@ void tst_ClientScreens::readyWindowComesUpAndQuits()
     QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
     QCOMPARE(QColor(shot.pixel(900, 600)), QColor("#f5f6fa")); // content area
     QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+}
 
-    QVERIFY(click(ready, 1260, 20));
+// The demo teacher is the room's host: Edit, a new name, Save reaches the
+// server. A save that fails (the stack is gone) brings the teacher back into
+// edit mode with the typed name still there.
+void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
+{
+    const QPoint editOrSave(1204, 80);
+    const QPoint cancel(1040, 64);
+    const QPoint name(480, 205);
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(editOrSave)), QColor("#ff5722"));
+    QCOMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(cancel)), QColor("#f5f6fa"));
+
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(click(m_ready, name.x(), name.y()));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("Algebra")));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("WebReply PUT")), 10000);
+    QVERIFY(logs().contains(QStringLiteral("uploadRoomInfo  \"Algebra\"")));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-saved")).pixel(cancel)), QColor("#f5f6fa"));
+
+    m_stack.stop();
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit-again")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(click(m_ready, name.x(), name.y()));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("Geometry")));
+    const QImage typed = grab(m_ready, QStringLiteral("room-typed")).copy(QRect(306, 190, 60, 30));
+    QVERIFY(xdotool({"mousemove", "--sync", "900", "700"}));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("error: PUT")), 10000);
+    // The web service retries before it gives up.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("uploadRoomInfo  \"Geometry\"")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_ready, QStringLiteral("room-failed")).pixel(cancel)),
+                              QColor("#ffffff"), 20000);
+    QVERIFY(xdotool({"mousemove", "--sync", "900", "700"}));
+    QTRY_COMPARE(grab(m_ready, QStringLiteral("room-kept")).copy(QRect(306, 190, 60, 30)), typed);
+}
+
+// With no lesson open, closing the ready window ends every process.
+void tst_ClientScreens::closingTheReadyWindowEndsEveryProcess()
+{
+    QVERIFY(click(m_ready, 1260, 20));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_core.state(), QProcess::NotRunning, 10000);
 }

@@ -37,7 +37,7 @@ Popup {
                 anchors.right: timeText.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: model.roomid + "(" + "\u2022\u2022\u2022\u2022\u2022\u2022" + ")"
+                text: modelData.roomid + "(" + "\u2022\u2022\u2022\u2022\u2022\u2022" + ")"
                 elide: Text.ElideRight
                 font.family: HxStyle.cmsFontFamily
                 font.pixelSize: 12
@@ -48,7 +48,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
-                text: model.time
+                text: modelData.time
                 font.family: HxStyle.cmsFontFamily
                 font.pixelSize: 12
                 color: "#b2b6bf"
@@ -58,7 +58,7 @@ Popup {
                 hoverEnabled: true
                 onEntered: list.currentIndex = index
                 onClicked: {
-                    root.signalItemClicked(model.password)
+                    root.signalItemClicked(modelData.password)
                     root.close()
                 }
             }
