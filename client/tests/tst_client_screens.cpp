@@ -23,6 +23,7 @@ private slots:
     void cleanupTestCase();
     void loginWindowMasksAndSignsIn();
     void readyWindowComesUp();
+    void switchRoomBringsBackTheLogin();
     void roomInformationKeepsEditsOnFailedSave();
     void closingTheReadyWindowEndsEveryProcess();
 
@@ -193,8 +194,33 @@ void tst_ClientScreens::readyWindowComesUp()
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
     QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
-    QCOMPARE(QColor(shot.pixel(900, 600)), QColor("#f5f6fa")); // content area
+    QCOMPARE(QColor(shot.pixel(234, 400)), QColor("#f5f6fa")); // content area, left of the cards
     QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+}
+
+// "Switch Room" in the menu restarts the program: the login window comes
+// back with the name filled and the pass code field focused.
+void tst_ClientScreens::switchRoomBringsBackTheLogin()
+{
+    QVERIFY(click(m_ready, 36, 690));
+    QVERIFY(click(m_ready, 74, 660));
+    const QString login = findWindow(QStringLiteral("米文直播"));
+    QVERIFY2(!login.isEmpty(), qPrintable(logs()));
+    QTRY_COMPARE(m_core.state(), QProcess::NotRunning);
+    QString pid;
+    QVERIFY(xdotool({"getwindowpid", login}, &pid));
+    const QList<QByteArray> stat = procFile(pid.toLongLong(), "stat").split(' ');
+    QVERIFY(stat.size() > 4);
+    m_guardian = stat.at(3).toLongLong();
+    QVERIFY(routeOf(pid.toLongLong()) == QLatin1String("/loginUi"));
+    QTRY_COMPARE(QColor(grab(login, QStringLiteral("login-again")).pixel(20, 100)), QColor("#fafafa"));
+
+    QVERIFY(xdotool({"windowfocus", "--sync", login}));
+    QVERIFY(type(m_settings.value("HX_DEMO_PASSCODE")));
+    QVERIFY(xdotool({"key", "Return"}));
+    m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    QVERIFY(!m_ready.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
 }
 
 // The demo teacher is the room's host: Edit, a new name, Save reaches the
@@ -241,7 +267,6 @@ void tst_ClientScreens::closingTheReadyWindowEndsEveryProcess()
 {
     QVERIFY(click(m_ready, 1260, 20));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_core.state(), QProcess::NotRunning, 10000);
 }
 
 QTEST_MAIN(tst_ClientScreens)
