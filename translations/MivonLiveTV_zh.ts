@@ -443,8 +443,188 @@
 <context>
     <name>HxOperationView</name>
     <message>
+        <source>Give up modifying content?</source>
+        <translation>确定要放弃已修改的内容吗？</translation>
+    </message>
+    <message>
+        <source>continue editing</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Please improve the operation information first</source>
+        <translation>请先完善运营信息再保存</translation>
+    </message>
+    <message>
+        <source>Operation info save success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Operation info save fail, please try again later</source>
+        <translation>保存失败，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Operation info update</source>
+        <translation>运行信息已更新</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationHeader</name>
+    <message>
         <source>Operation</source>
         <translation>运营</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编 辑</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取 消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保 存</translation>
+    </message>
+    <message>
+        <source>Last update: </source>
+        <translation>上次更新： </translation>
+    </message>
+    <message>
+        <source>before</source>
+        <translation>之前</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>a moment ago</source>
+        <translation>刚刚</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationWeiXinCard</name>
+    <message>
+        <source>weixin public number</source>
+        <translation>微信公众号</translation>
+    </message>
+    <message>
+        <source>public number name:</source>
+        <translation>公众号名称：</translation>
+    </message>
+    <message>
+        <source>Public Number Name Can't Be Empty</source>
+        <translation>公众号名称不能为空</translation>
+    </message>
+    <message>
+        <source>QRCode cannot be empty</source>
+        <translation>二维码不能为空</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationQRCodeItem</name>
+    <message>
+        <source>QR code:</source>
+        <translation>二维码：</translation>
+    </message>
+    <message>
+        <source>Re-Upload</source>
+        <translation>重新上传</translation>
+    </message>
+    <message>
+        <source>select QR code</source>
+        <translation>选择二维码</translation>
+    </message>
+    <message>
+        <source>image files</source>
+        <translation>图片文件</translation>
+    </message>
+    <message>
+        <source>Image format: JPG, PNG
+Image size: ≤ 100k</source>
+        <translation>图片格式：JPG，PNG
+图片大小：≤ 100k</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationWeiBoCard</name>
+    <message>
+        <source>weibo</source>
+        <translation>微博</translation>
+    </message>
+    <message>
+        <source>title:</source>
+        <translation>标题：</translation>
+    </message>
+    <message>
+        <source>weiboUID:</source>
+        <translation>微博UID：</translation>
+    </message>
+    <message>
+        <source>weiboLink:</source>
+        <translation>微博链接：</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationField</name>
+    <message>
+        <source>only numbers</source>
+        <translation>请输入纯数字</translation>
+    </message>
+    <message>
+        <source>The max length is %1</source>
+        <translation>标题长度限制%1个字符</translation>
+    </message>
+</context>
+<context>
+    <name>HxOperationQQCard</name>
+    <message>
+        <source>qq group</source>
+        <translation>QQ群</translation>
+    </message>
+    <message>
+        <source>title:</source>
+        <translation>标题：</translation>
+    </message>
+    <message>
+        <source>group number:</source>
+        <translation>QQ群号：</translation>
+    </message>
+    <message>
+        <source>Configure one-key plus group code</source>
+        <translation>配置一键加群代码</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Retract</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>student web client</source>
+        <translation>学员Web端</translation>
+    </message>
+    <message>
+        <source>link:</source>
+        <translation>链接：</translation>
+    </message>
+    <message>
+        <source>student mobile client IOS</source>
+        <translation>学员移动端  IOS</translation>
+    </message>
+    <message>
+        <source>student mobile client ANDROID</source>
+        <translation>学员移动端  ANDROID</translation>
+    </message>
+    <message>
+        <source>KEY:</source>
+        <translation>KEY：</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,7 @@ private slots:
     void loginWindowMasksAndSignsIn();
     void readyWindowComesUp();
     void switchRoomBringsBackTheLogin();
+    void promotionCardsMustBeCompleteOrEmpty();
     void roomInformationKeepsEditsOnFailedSave();
     void closingTheReadyWindowEndsEveryProcess();
 
@@ -62,8 +63,7 @@ bool tst_ClientScreens::type(const QString &text)
 
 bool tst_ClientScreens::click(const QString &window, int x, int y)
 {
-    return xdotool(
-        {"mousemove", "--sync", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
 }
 
 QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
@@ -187,7 +187,7 @@ void tst_ClientScreens::readyWindowComesUp()
     QVERIFY(login.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("request room info succeeded")), 10000);
 
-    QVERIFY(xdotool({"mousemove", "--sync", "900", "600"}));
+    QVERIFY(xdotool({"mousemove", "900", "600"}));
     QImage shot;
     // The pointer left the enter button: its hover colour fades out.
     QTRY_COMPARE(QColor((shot = grab(ready, QStringLiteral("ready"))).pixel(30, 205)), QColor("#ff5722"));
@@ -202,7 +202,11 @@ void tst_ClientScreens::readyWindowComesUp()
 // back with the name filled and the pass code field focused.
 void tst_ClientScreens::switchRoomBringsBackTheLogin()
 {
+    // The menu opens above the "more" button; its entry lights up under the
+    // pointer once the menu is there.
     QVERIFY(click(m_ready, 36, 690));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", m_ready, "74", "660"})
+                && QColor(grab(m_ready, QStringLiteral("menu")).pixel(110, 660)) == QColor("#ffe6e0"));
     QVERIFY(click(m_ready, 74, 660));
     const QString login = findWindow(QStringLiteral("米文直播"));
     QVERIFY2(!login.isEmpty(), qPrintable(logs()));
@@ -221,6 +225,39 @@ void tst_ClientScreens::switchRoomBringsBackTheLogin()
     m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
     QVERIFY(!m_ready.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
+}
+
+// The promotion view: a WeChat name without its QR image is not saved (edit
+// mode stays); Cancel asks, and "yes" puts the stored values back.
+void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
+{
+    const QPoint editOrSave(1204, 80);
+    const QPoint cancel(1040, 64);
+    const QRect name(430, 190, 120, 30);
+    // The button does nothing until its view has loaded: the selection bar
+    // moves once it has.
+    QTRY_VERIFY(click(m_ready, 76, 396)
+                && QColor(grab(m_ready, QStringLiteral("promotion")).pixel(2, 396)) == QColor("#ff5722"));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion")).pixel(editOrSave)), QColor("#ff5722"));
+    const QImage empty = grab(m_ready, QStringLiteral("promotion")).copy(name);
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    // The Cancel button covers the background in edit mode.
+    QTRY_VERIFY(QColor(grab(m_ready, QStringLiteral("promotion-edit")).pixel(cancel)) != QColor("#f5f6fa"));
+    QVERIFY(click(m_ready, 560, 201));
+    QVERIFY(type(QStringLiteral("Mivon")));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTest::qWait(300); // nothing is awaited: a refusal changes nothing
+    QVERIFY(QColor(grab(m_ready, QStringLiteral("promotion-refused")).pixel(cancel)) != QColor("#f5f6fa"));
+
+    QVERIFY(click(m_ready, cancel.x(), cancel.y()));
+    const QString question = findWindow(QStringLiteral("确定要放弃已修改的内容吗？"));
+    QVERIFY(!question.isEmpty());
+    QVERIFY(click(question, 348, 158));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion-given-up")).pixel(cancel)),
+                 QColor("#f5f6fa"));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_COMPARE(grab(m_ready, QStringLiteral("promotion-given-up")).copy(name), empty);
+    QVERIFY(click(m_ready, 76, 300));
 }
 
 // The demo teacher is the room's host: Edit, a new name, Save reaches the
@@ -251,14 +288,14 @@ void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(type(QStringLiteral("Geometry")));
     const QImage typed = grab(m_ready, QStringLiteral("room-typed")).copy(QRect(306, 190, 60, 30));
-    QVERIFY(xdotool({"mousemove", "--sync", "900", "700"}));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("error: PUT")), 10000);
     // The web service retries before it gives up.
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("uploadRoomInfo  \"Geometry\"")), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_ready, QStringLiteral("room-failed")).pixel(cancel)),
                               QColor("#ffffff"), 20000);
-    QVERIFY(xdotool({"mousemove", "--sync", "900", "700"}));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
     QTRY_COMPARE(grab(m_ready, QStringLiteral("room-kept")).copy(QRect(306, 190, 60, 30)), typed);
 }
 
