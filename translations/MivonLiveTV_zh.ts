@@ -436,8 +436,28 @@
 <context>
     <name>HxCloudDiskView</name>
     <message>
-        <source>CloudDisk</source>
-        <translation>课件</translation>
+        <source>File Name</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Upload Time</source>
+        <translation>上传时间</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Uploader</source>
+        <translation>上传者</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>No one has uploaded the courseware</source>
+        <translation>还没有人上传课件</translation>
     </message>
 </context>
 <context>
@@ -625,6 +645,96 @@ Image size: ≤ 100k</source>
     <message>
         <source>KEY:</source>
         <translation>KEY：</translation>
+    </message>
+</context>
+<context>
+    <name>HxCloudDiskHeader</name>
+    <message>
+        <source>CloudDisk</source>
+        <translation>课件</translation>
+    </message>
+    <message>
+        <source>Supported file types: PPT, WORD, PDF</source>
+        <translation>支持的文件类型：PPT, WORD, PDF</translation>
+    </message>
+    <message>
+        <source>Upload File 1</source>
+        <translation>上传课件</translation>
+    </message>
+    <message>
+        <source>all files</source>
+        <translation>所有支持的文件</translation>
+    </message>
+    <message>
+        <source>doc files</source>
+        <translation>文档文件</translation>
+    </message>
+    <message>
+        <source>ppt files</source>
+        <translation>演示文档</translation>
+    </message>
+    <message>
+        <source>pdf files</source>
+        <translation>阅读文档</translation>
+    </message>
+    <message>
+        <source>uploading,Wait for a moment</source>
+        <translation>课件努力上传中，可能需要几分钟时间</translation>
+    </message>
+</context>
+<context>
+    <name>HxCloudDiskWindow</name>
+    <message>
+        <source>Cloud Disk</source>
+        <translation>课件</translation>
+    </message>
+    <message>
+        <source>Supported file types: PPT, WORD, PDF</source>
+        <translation>支持的文件类型：PPT, WORD, PDF</translation>
+    </message>
+    <message>
+        <source>A total of %1 file</source>
+        <translation>共 %1 个文件</translation>
+    </message>
+    <message>
+        <source>Upload File 1</source>
+        <translation>上传课件</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Upload Time</source>
+        <translation>上传时间</translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>Uploader</source>
+        <translation>上传者</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>all files</source>
+        <translation>所有支持的文件</translation>
+    </message>
+    <message>
+        <source>doc files</source>
+        <translation>文档文件</translation>
+    </message>
+    <message>
+        <source>ppt files</source>
+        <translation>演示文档</translation>
+    </message>
+    <message>
+        <source>pdf files</source>
+        <translation>阅读文档</translation>
     </message>
 </context>
 </TS>

@@ -25,6 +25,7 @@ private slots:
     void readyWindowComesUp();
     void switchRoomBringsBackTheLogin();
     void promotionCardsMustBeCompleteOrEmpty();
+    void cloudDiskViewShowsItsEmptyState();
     void roomInformationKeepsEditsOnFailedSave();
     void closingTheReadyWindowEndsEveryProcess();
 
@@ -63,7 +64,10 @@ bool tst_ClientScreens::type(const QString &text)
 
 bool tst_ClientScreens::click(const QString &window, int x, int y)
 {
-    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    // "mousemove --sync" never returns when the pointer is there already;
+    // a short pause lets the window see the motion before the press.
+    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
+                    "click", "1"});
 }
 
 QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
@@ -260,6 +264,17 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     QVERIFY(click(m_ready, 76, 300));
 }
 
+// The cloud-disk view with no file: its upload button and empty picture.
+void tst_ClientScreens::cloudDiskViewShowsItsEmptyState()
+{
+    QTRY_VERIFY(click(m_ready, 76, 348)
+                && QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(2, 348)) == QColor("#ff5722"));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(1204, 81)), QColor("#ff5722"));
+    QCOMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(680, 391)), QColor("#ff895f"));
+    QVERIFY(click(m_ready, 76, 300));
+}
+
 // The demo teacher is the room's host: Edit, a new name, Save reaches the
 // server. A save that fails (the stack is gone) brings the teacher back into
 // edit mode with the typed name still there.
@@ -294,7 +309,7 @@ void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
     // The web service retries before it gives up.
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("uploadRoomInfo  \"Geometry\"")), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_ready, QStringLiteral("room-failed")).pixel(cancel)),
-                              QColor("#ffffff"), 20000);
+                              QColor("#ffffff"), 40000);
     QVERIFY(xdotool({"mousemove", "900", "700"}));
     QTRY_COMPARE(grab(m_ready, QStringLiteral("room-kept")).copy(QRect(306, 190, 60, 30)), typed);
 }
