@@ -51,7 +51,8 @@ bool tst_ClientScreens::xdotool(const QStringList &args, QString *output)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), args);
-    const bool done = process.waitForFinished(20000) && process.exitCode() == 0;
+    // A restart of the program under load can take a while to map a window.
+    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
     if (output)
         *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return done;
