@@ -66,6 +66,9 @@ void registerCommonTypes()
     qmlRegisterSingletonType<HxVersion>(TeacherModule, 1, 0, "HxVersion",
                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxVersion; });
     registerReplica<HxKernelReplica>("HxKernelReplica");
+    // The login window lists the pass code history too.
+    qmlRegisterUncreatableType<HxHistoryPassword>(TeacherModule, 1, 0, "HxHistoryPassword",
+                                                  QStringLiteral("Internal Element."));
 }
 
 void registerReadyTypes()
@@ -80,8 +83,8 @@ void registerReadyTypes()
     qmlRegisterUncreatableType<HxCloudDisk>(TeacherModule, 1, 0, "HxCloudDisk", internal);
     qmlRegisterUncreatableType<HxCloudFileInfo>(TeacherModule, 1, 0, "HxCloudFileInfo", internal);
     qmlRegisterUncreatableType<HxOperation>(TeacherModule, 1, 0, "HxOperation", internal);
-    qmlRegisterUncreatableType<HxHistoryPassword>(TeacherModule, 1, 0, "HxHistoryPassword", internal);
     qmlRegisterUncreatableType<HxMasterUser>(TeacherModule, 1, 0, "HxMasterUser", internal);
+    qmlRegisterUncreatableType<HxActiveUser>(TeacherModule, 1, 0, "HxActiveUser", internal);
     qmlRegisterUncreatableType<HxLiveConfig>(TeacherModule, 1, 0, "HxLiveConfig", internal);
     qmlRegisterUncreatableType<HxWhitingConfig>(TeacherModule, 1, 0, "HxWhitingConfig", internal);
     qmlRegisterUncreatableType<HxMiniAppItem>(TeacherModule, 1, 0, "HxMiniAppItem", internal);

@@ -216,7 +216,7 @@ void tst_ClientKernel::brokenCatalogueDoesNotStopTheOthers()
     broken.write("not a catalogue");
     broken.close();
     QCOMPARE(HxRoutes::installTranslations(dir.path()), 2);
-    QCOMPARE(QCoreApplication::translate("HxLoginWindow", "Mivon Live TV"), QString::fromUtf8("Mivon 直播"));
+    QCOMPARE(QCoreApplication::translate("HxLoginWindow", "HxLive"), QString::fromUtf8("米文直播"));
 }
 
 QTEST_GUILESS_MAIN(tst_ClientKernel)

@@ -109,6 +109,8 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
     QTRY_VERIFY_WITH_TIMEOUT((liveCore = routeProcesses(guardian, QStringLiteral("/liveCore"))).size() == 1,
                              10000);
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("VideoPlayer ready.")), 10000);
+    // A ready window that finds a live running ends it: start after it is up.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/ready step 4:")), 10000);
 
     live->setProperty("activePush", true);
     QString name;

@@ -1,0 +1,69 @@
+import QtQuick 2.15
+import HxQuick.Controls 1.0
+
+// The Weibo account: title, UID and link, all or none.
+HxCard {
+    id: root
+    property var operation
+    property bool editing: false
+    property alias title: titleField.text
+    property alias uid: uidField.text
+    property alias link: linkField.text
+    titleText: qsTr("weibo")
+    bodyHeight: 150
+
+    function reset() {
+        title = operation.wbTitle || ""
+        uid = operation.wbUID || ""
+        link = operation.wbLink || ""
+    }
+    function changed() {
+        return title !== (operation.wbTitle || "") || uid !== (operation.wbUID || "")
+            || link !== (operation.wbLink || "")
+    }
+    function validate() {
+        if (uidField.notDigits)
+            return false
+        var set = (title !== "") + (uid !== "") + (link !== "")
+        return set === 0 || set === 3
+    }
+    function write() {
+        operation.wbTitle = title
+        operation.wbUID = uid
+        operation.wbLink = link
+    }
+
+    Column {
+        x: 24
+        y: 8
+        spacing: 12
+        HxOperationField {
+            id: titleField
+            label: qsTr("title:")
+            countVisible: true
+            editing: root.editing
+        }
+        Row {
+            spacing: 4
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "?"
+                color: HxStyle.secondaryText
+                MouseArea { id: uidHelp; anchors.fill: parent; hoverEnabled: true }
+            }
+            HxOperationField {
+                id: uidField
+                objectName: "weiboUidField"
+                label: qsTr("weiboUID:")
+                digitsOnly: true
+                editing: root.editing
+            }
+        }
+        HxOperationField {
+            id: linkField
+            label: qsTr("weiboLink:")
+            maxLength: 200
+            editing: root.editing
+        }
+    }
+}

@@ -1,0 +1,326 @@
+// The staged MivonLiveTV as a newcomer meets it, against the local classroom
+// stack under Xvfb: windows found, typed into and clicked with xdotool,
+// looked at in screen grabs that stay behind in the test's output folder.
+#include "mvtestproc.h"
+
+#include <hxtestprocess.h>
+#include <hxtestutils.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mvtest;
+
+class tst_ClientScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loginWindowMasksAndSignsIn();
+    void readyWindowComesUp();
+    void switchRoomBringsBackTheLogin();
+    void promotionCardsMustBeCompleteOrEmpty();
+    void cloudDiskViewShowsItsEmptyState();
+    void roomInformationKeepsEditsOnFailedSave();
+    void closingTheReadyWindowEndsEveryProcess();
+
+private:
+    static bool xdotool(const QStringList &args, QString *output = nullptr);
+    static bool type(const QString &text);
+    static bool click(const QString &window, int x, int y);
+    QImage grab(const QString &window, const QString &name) const;
+    QString findWindow(const QString &title) const;
+    QString logs() const;
+
+    QTemporaryDir m_data;
+    QString m_artefacts;
+    HxTestProcess m_stack;
+    HxTestProcess m_core;
+    QMap<QString, QString> m_settings;
+    qint64 m_guardian = 0;
+    QString m_login;
+    QString m_ready;
+};
+
+bool tst_ClientScreens::xdotool(const QStringList &args, QString *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    // A restart of the program under load can take a while to map a window.
+    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return done;
+}
+
+bool tst_ClientScreens::type(const QString &text)
+{
+    return xdotool({"type", "--delay", "30", text});
+}
+
+bool tst_ClientScreens::click(const QString &window, int x, int y)
+{
+    // "mousemove --sync" never returns when the pointer is there already;
+    // a short pause lets the window see the motion before the press.
+    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
+                    "click", "1"});
+}
+
+QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(window.toULongLong())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    image.save(m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+QString tst_ClientScreens::findWindow(const QString &title) const
+{
+    QString output;
+    xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
+            &output);
+    const QStringList found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.size() == 1 ? found.first() : QString();
+}
+
+QString tst_ClientScreens::logs() const
+{
+    QString text;
+    const QDir folder(m_data.filePath(QStringLiteral("data/logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
+        text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
+    return text;
+}
+
+void tst_ClientScreens::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    m_artefacts = qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/test-output/tst_client_screens");
+    QDir(m_artefacts).removeRecursively();
+    QVERIFY(QDir().mkpath(m_artefacts));
+
+    const QString env = m_data.filePath(QStringLiteral("classroom.env"));
+    m_stack.setLogFile(m_data.filePath(QStringLiteral("classroom.log")));
+    QVERIFY(m_stack.startAndWait(qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/tools/hxclassroom"),
+                                 {QStringLiteral("--env-file"), env}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(env).size() > 0, 20000);
+    for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf('=');
+        m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
+    }
+    QVERIFY(m_settings.value("HX_DEMO_PASSCODE").size() > 3);
+
+    // As tools/run.sh starts it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HX_DATA_PATH"), m_data.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("HX_WEB_BASE_URL"), m_settings.value("HX_WEB_BASE_URL"));
+    for (const char *name : {"http_proxy", "HTTP_PROXY"})
+        environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
+    m_core.setProcessEnvironment(environment);
+    m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
+    QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
+                                {}));
+    QTRY_VERIFY_WITH_TIMEOUT((m_guardian = guardianOf(m_core.processId())) != 0, 10000);
+}
+
+void tst_ClientScreens::cleanupTestCase()
+{
+    m_core.stop();
+    m_stack.stop();
+}
+
+// The login window: its size and colours, a pass code that never shows in
+// clear, a refused pass code marked in red until the next keystroke, and a
+// pass code typed with a space that still signs in.
+void tst_ClientScreens::loginWindowMasksAndSignsIn()
+{
+    m_login = findWindow(QStringLiteral("米文直播"));
+    QVERIFY2(!m_login.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    QVERIFY(xdotool({"windowfocus", "--sync", m_login}));
+    QImage shot;
+    QTRY_COMPARE(QColor((shot = grab(m_login, QStringLiteral("login-empty"))).pixel(20, 100)),
+                 QColor("#fafafa"));
+    QCOMPARE(shot.size(), QSize(340, 342));
+    QCOMPARE(QColor(shot.pixel(48, 256)), QColor("#ff5722")); // the sign-in button
+    QCOMPARE(QColor(shot.pixel(150, 126)), QColor("#e6e6e6")); // the user name frame
+
+    // The user name field has the focus at start.
+    QVERIFY(type(m_settings.value("HX_DEMO_TEACHER")));
+    const QRect passCode(70, 192, 180, 30);
+    QVERIFY(click(m_login, 150, 207));
+    QVERIFY(type(QStringLiteral("aaaaaa")));
+    const QImage first = grab(m_login, QStringLiteral("login-passcode-a")).copy(passCode);
+    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
+    QVERIFY(type(QStringLiteral("wwwwww")));
+    // The caret blinks: wait for a grab in the same phase.
+    QTRY_COMPARE(grab(m_login, QStringLiteral("login-passcode-w")).copy(passCode), first);
+
+    // "wwwwww" is not the demo pass code.
+    QVERIFY(xdotool({"key", "Return"}));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_login, QStringLiteral("login-refused")).pixel(150, 188)),
+                              QColor("#df3c39"), 10000);
+    // The sign-in took the focus to the button; coming back to the field
+    // clears the mark.
+    QVERIFY(click(m_login, 150, 207));
+    QTRY_VERIFY(QColor(grab(m_login, QStringLiteral("login-cleared")).pixel(150, 188)) != QColor("#df3c39"));
+    QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
+
+    const QString code = m_settings.value("HX_DEMO_PASSCODE");
+    QVERIFY(type(code.left(2) + QLatin1Char(' ') + code.mid(2)));
+    QVERIFY(xdotool({"key", "Return"}));
+}
+
+// Signed in: the ready window at its size with its colours, the login
+// process gone.
+void tst_ClientScreens::readyWindowComesUp()
+{
+    const QString ready = m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    QVERIFY2(!ready.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
+    QString login;
+    xdotool({"search", "--name", "^米文直播$"}, &login);
+    QVERIFY(login.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("request room info succeeded")), 10000);
+
+    QVERIFY(xdotool({"mousemove", "900", "600"}));
+    QImage shot;
+    // The pointer left the enter button: its hover colour fades out.
+    QTRY_COMPARE(QColor((shot = grab(ready, QStringLiteral("ready"))).pixel(30, 205)), QColor("#ff5722"));
+    QCOMPARE(shot.size(), QSize(1280, 720));
+    QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
+    QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
+    QCOMPARE(QColor(shot.pixel(234, 400)), QColor("#f5f6fa")); // content area, left of the cards
+    QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+}
+
+// "Switch Room" in the menu restarts the program: the login window comes
+// back with the name filled and the pass code field focused.
+void tst_ClientScreens::switchRoomBringsBackTheLogin()
+{
+    // The menu opens above the "more" button; its entry lights up under the
+    // pointer once the menu is there.
+    QVERIFY(click(m_ready, 36, 690));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", m_ready, "74", "660"})
+                && QColor(grab(m_ready, QStringLiteral("menu")).pixel(110, 660)) == QColor("#ffe6e0"));
+    QVERIFY(click(m_ready, 74, 660));
+    const QString login = findWindow(QStringLiteral("米文直播"));
+    QVERIFY2(!login.isEmpty(), qPrintable(logs()));
+    QTRY_COMPARE(m_core.state(), QProcess::NotRunning);
+    QString pid;
+    QVERIFY(xdotool({"getwindowpid", login}, &pid));
+    const QList<QByteArray> stat = procFile(pid.toLongLong(), "stat").split(' ');
+    QVERIFY(stat.size() > 4);
+    m_guardian = stat.at(3).toLongLong();
+    QVERIFY(routeOf(pid.toLongLong()) == QLatin1String("/loginUi"));
+    QTRY_COMPARE(QColor(grab(login, QStringLiteral("login-again")).pixel(20, 100)), QColor("#fafafa"));
+
+    QVERIFY(xdotool({"windowfocus", "--sync", login}));
+    QVERIFY(type(m_settings.value("HX_DEMO_PASSCODE")));
+    QVERIFY(xdotool({"key", "Return"}));
+    m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    QVERIFY(!m_ready.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/loginUi")).isEmpty(), 10000);
+}
+
+// The promotion view: a WeChat name without its QR image is not saved (edit
+// mode stays); Cancel asks, and "yes" puts the stored values back.
+void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
+{
+    const QPoint editOrSave(1204, 80);
+    const QPoint cancel(1040, 64);
+    const QRect name(430, 190, 120, 30);
+    // The button does nothing until its view has loaded: the selection bar
+    // moves once it has.
+    QTRY_VERIFY(click(m_ready, 76, 396)
+                && QColor(grab(m_ready, QStringLiteral("promotion")).pixel(2, 396)) == QColor("#ff5722"));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion")).pixel(editOrSave)), QColor("#ff5722"));
+    const QImage empty = grab(m_ready, QStringLiteral("promotion")).copy(name);
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    // The Cancel button covers the background in edit mode.
+    QTRY_VERIFY(QColor(grab(m_ready, QStringLiteral("promotion-edit")).pixel(cancel)) != QColor("#f5f6fa"));
+    QVERIFY(click(m_ready, 560, 201));
+    QVERIFY(type(QStringLiteral("Mivon")));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTest::qWait(300); // nothing is awaited: a refusal changes nothing
+    QVERIFY(QColor(grab(m_ready, QStringLiteral("promotion-refused")).pixel(cancel)) != QColor("#f5f6fa"));
+
+    QVERIFY(click(m_ready, cancel.x(), cancel.y()));
+    const QString question = findWindow(QStringLiteral("确定要放弃已修改的内容吗？"));
+    QVERIFY(!question.isEmpty());
+    QVERIFY(click(question, 348, 158));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion-given-up")).pixel(cancel)),
+                 QColor("#f5f6fa"));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_COMPARE(grab(m_ready, QStringLiteral("promotion-given-up")).copy(name), empty);
+    QVERIFY(click(m_ready, 76, 300));
+}
+
+// The cloud-disk view with no file: its upload button and empty picture.
+void tst_ClientScreens::cloudDiskViewShowsItsEmptyState()
+{
+    QTRY_VERIFY(click(m_ready, 76, 348)
+                && QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(2, 348)) == QColor("#ff5722"));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(1204, 81)), QColor("#ff5722"));
+    QCOMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(680, 391)), QColor("#ff895f"));
+    QVERIFY(click(m_ready, 76, 300));
+}
+
+// The demo teacher is the room's host: Edit, a new name, Save reaches the
+// server. A save that fails (the stack is gone) brings the teacher back into
+// edit mode with the typed name still there.
+void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
+{
+    const QPoint editOrSave(1204, 80);
+    const QPoint cancel(1040, 64);
+    const QPoint name(480, 205);
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(editOrSave)), QColor("#ff5722"));
+    QCOMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(cancel)), QColor("#f5f6fa"));
+
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(click(m_ready, name.x(), name.y()));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("Algebra")));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("WebReply PUT")), 10000);
+    QVERIFY(logs().contains(QStringLiteral("uploadRoomInfo  \"Algebra\"")));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-saved")).pixel(cancel)), QColor("#f5f6fa"));
+
+    m_stack.stop();
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit-again")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(click(m_ready, name.x(), name.y()));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("Geometry")));
+    const QImage typed = grab(m_ready, QStringLiteral("room-typed")).copy(QRect(306, 190, 60, 30));
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("error: PUT")), 10000);
+    // The web service retries before it gives up.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("uploadRoomInfo  \"Geometry\"")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_ready, QStringLiteral("room-failed")).pixel(cancel)),
+                              QColor("#ffffff"), 40000);
+    QVERIFY(xdotool({"mousemove", "900", "700"}));
+    QTRY_COMPARE(grab(m_ready, QStringLiteral("room-kept")).copy(QRect(306, 190, 60, 30)), typed);
+}
+
+// With no lesson open, closing the ready window ends every process.
+void tst_ClientScreens::closingTheReadyWindowEndsEveryProcess()
+{
+    QVERIFY(click(m_ready, 1260, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 20000);
+}
+
+QTEST_MAIN(tst_ClientScreens)
+#include "tst_client_screens.moc"
