@@ -13,8 +13,8 @@ bool create(const QString &target, const QString &linkPath);
 bool exists(const QString &linkPath);
 bool remove(const QString &linkPath);
 
-// A value for Exec: the path in double quotes with the characters the
-// specification reserves escaped, then escaped again as a desktop string.
+// A value for Exec: the path in double quotes with the characters desktop
+// entries reserve in Exec escaped, then escaped again as a desktop string.
 QString quotedExec(const QString &path);
 // Refuses names that would reach outside the folder they are joined to.
 bool isPlainFileName(const QString &name);
