@@ -10,6 +10,7 @@
 #include "hxliveconfigreplica.h"
 #include "hxoperation.h"
 #include "hxreadyinfo.h"
+#include "hxdumpfilemanager.h"
 #include "hxservertopic.h"
 
 #include <hxmqttservice.h>
@@ -341,6 +342,11 @@ HxTeacherKernel::HxTeacherKernel(QObject *parent)
     d->desktopShare = new HxDesktopShare(this);
     d->activeUser = new HxActiveUser(this);
     d->liveConfig = new HxLiveConfig(this);
+    // Crash dumps go up under the room they belong to; the manager itself
+    // waits for the signed-in user's record on the shared bus.
+    auto *dumps = new HxDumpFileManager(this);
+    HxReadyInfo *info = d->readyInfo;
+    connect(info, &HxReadyInfo::roomIdChanged, dumps, [info, dumps] { dumps->setRoomId(info->roomId()); });
     HxMqttService::instance()->attach(this);
 
     d->networkWatchdog = new QTimer(this);
