@@ -14,6 +14,7 @@
 #include "hxtestutils.h"
 #include "hxwebservice.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -300,7 +301,8 @@ void tst_ChatFramework::contentConversion_data()
         = R"(<img src="qrc:/HxQuick/ChatRoom/1.0/icons/emoji/face_3.png" width="18" height="18"/>)";
     // The picture tag in the local-file URL form of its absolute path.
     const auto tag = [&pics](const QString &name) {
-        return "<img src=\"" + QUrl::fromLocalFile(pics + "/" + name).toString().toHtmlEscaped() + "\" />";
+        return "<img src=\"" + QUrl::fromLocalFile(QDir::cleanPath(pics + "/" + name)).toString().toHtmlEscaped()
+            + "\" />";
     };
     const QString img = tag("p_small.png");
     const QString url = "https://b.oss.invalid/ChatPictures/p_small.png,120,80";
