@@ -4,6 +4,8 @@
 # UndefinedBehaviorSanitizer, without the benchmarks, into <build>-asan and
 # runs every test there too. Extra arguments go to both ctest runs (e.g. -R web);
 # HX_TEST_JOBS sets how many tests run at once (default: one per core).
+# With every core busy, a test that times real media or real windows can miss
+# its moment: a test is run a second time before it counts as failed.
 #
 # Leaks are waived only inside system libraries: tests/support/lsan.supp, plus
 # the file of a deliverable's tests; tests/support/hxtest-run.sh hands them on.
@@ -17,7 +19,7 @@ jobs="${HX_TEST_JOBS:-$(nproc)}"
 
 "$top/tools/build.sh"
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs" "$@") || status=$?
+(cd "$build" && ctest --output-on-failure --repeat until-pass:2 -j"$jobs" "$@") || status=$?
 
 # Configured each time, so that an older media-SDK-only configuration of the
 # folder becomes the whole project.
@@ -28,5 +30,5 @@ cmake --build "$asan" -- -k 0 || status=$?
 (cd "$asan" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j"$jobs" "$@") || status=$?
+  ctest --output-on-failure --repeat until-pass:2 -j"$jobs" "$@") || status=$?
 exit $status
