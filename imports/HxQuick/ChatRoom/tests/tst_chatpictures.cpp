@@ -4,6 +4,7 @@
 #include "hxmessagecontent.h"
 #include "hxossservice.h"
 #include "hxtesthttprequest.h"
+#include "hxtestossbucket.h"
 #include "hxtesthttpresponse.h"
 
 #include <QBuffer>
@@ -49,6 +50,9 @@ private:
 
     ChatBoardFixture f;
     HxTestHttpServer m_storage;
+    // Checks the signatures; the answers are the test's own script.
+    HxTestOssBucket m_bucket {QStringLiteral("lessons"), QStringLiteral("oss-test.invalid"), QStringLiteral("id"),
+                              QStringLiteral("secret")};
     QMutex m_mutex;
     QHash<QString, HxTestHttpResponse> m_objects;
 };
@@ -66,7 +70,8 @@ void tst_ChatPictures::initTestCase()
     oss->setAccessSecret("secret");
     // The bucket answers signed requests for its own host only.
     m_storage.addHandler("GET", "/*", [this](const HxTestHttpRequest &request) {
-        if (request.header("Host") != "lessons.oss-test.invalid" || !request.hasHeader("Authorization"))
+        if (request.header("Host") != "lessons.oss-test.invalid"
+            || request.header("Authorization") != m_bucket.expectedSignature(request))
             return HxTestHttpResponse(403);
         QMutexLocker locker(&m_mutex);
         return m_objects.value(request.path, HxTestHttpResponse(404));
