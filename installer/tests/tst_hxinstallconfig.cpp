@@ -1,6 +1,6 @@
 #include "hxinstallconfig.h"
 
-#include "hxmessagecatcher.h"
+#include <hxtestlogcapture.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,7 +213,7 @@ void TestHxInstallConfig::getters()
         file.write(content);
     }
     HxInstallConfig config;
-    HxMessageCatcher catcher;
+    HxTestLogCapture catcher;
     if (kind == QLatin1String("install"))
         config.parseInstallConfigXml(path);
     else if (kind == QLatin1String("online"))
@@ -222,7 +222,7 @@ void TestHxInstallConfig::getters()
         config.parseUpdateConfigXml(path);
     QCOMPARE(getterTable().at(getter)(config), expected);
     if (!logged.isEmpty())
-        QVERIFY2(catcher.contains(logged), qPrintable(catcher.messages().join(QLatin1Char('\n'))));
+        QVERIFY2(catcher.count(logged) > 0, qPrintable(catcher.text()));
     // Only the file that was read answers.
     for (const auto &entry : getterTable()) {
         if (entry.first != getter && kind == QLatin1String("update"))
