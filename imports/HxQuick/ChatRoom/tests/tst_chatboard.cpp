@@ -1,5 +1,5 @@
 #include "chatboardfixture.h"
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxstudentmessageinterface.h"
 #include "hxteachermessageinterface.h"
 

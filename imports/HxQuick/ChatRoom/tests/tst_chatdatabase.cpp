@@ -1,4 +1,4 @@
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxchatglobal.h"
 #include "hxdbmanager.h"
 
@@ -58,7 +58,7 @@ void tst_ChatDatabase::cacheThatCannotOpenAnswersEmpty()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     qputenv("HX_DATA_PATH", file.fileName().toUtf8());
-    ChatLogCapture log;
+    HxTestLogCapture log;
     HxDBManager *db = HxDBManager::instance();
     db->open(QStringLiteral("nowhere"));
     QCOMPARE(db->discussCount(), 0);
@@ -157,7 +157,7 @@ void tst_ChatDatabase::failedBatchLeavesNothing()
            "CREATE TRIGGER refuse BEFORE INSERT ON discuss_tbl WHEN NEW.userName = 'bad' "
            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const QVariantMap good {{"userName", "good"}, {"messageID", 1}};
-    ChatLogCapture log;
+    HxTestLogCapture log;
     QVERIFY(!db->insertDiscussDatas({good, QVariantMap {{"userName", "bad"}}, good}));
     QCOMPARE(log.count("Discuss Data Insert Error:"), 1);
     QCOMPARE(db->discussCount(), 0);
@@ -228,7 +228,7 @@ void tst_ChatDatabase::freeSpaceAsTheVolumeTellsIt()
     const qint64 expected = qint64((fields[0].toULongLong() * fields[1].toULongLong()) >> 20);
     QVERIFY2(qAbs(diskFreeSpaceMB(m_data.path()) - expected) <= 16,
              qPrintable(QStringLiteral("%1 vs %2").arg(diskFreeSpaceMB(m_data.path())).arg(expected)));
-    ChatLogCapture log;
+    HxTestLogCapture log;
     QCOMPARE(diskFreeSpaceMB(m_data.path() + "/missing/folder"), 0);
     QCOMPARE(log.count("statvfs failed"), 1);
 }

@@ -1,4 +1,4 @@
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxchatglobal.h"
 #include "hxchatkernel.h"
 #include "hxmessagecontent.h"
@@ -244,7 +244,7 @@ void tst_ChatFramework::textThatIsNoArraySendsNothing()
     NoteInterface note;
     m_kernel->setRoomID(QStringLiteral("r1"));
     m_peer.clearMessages();
-    ChatLogCapture log;
+    HxTestLogCapture log;
     note.sendText(text);
     QCOMPARE(log.count("message not sent: its content is not a JSON array"), 1);
     // What comes next is the only thing that reaches the room.
@@ -272,7 +272,7 @@ void tst_ChatFramework::webFailureLogsOneLine()
     m_web.clearRoutes();
     m_web.clearRequests();
     NoteInterface note;
-    ChatLogCapture log;
+    HxTestLogCapture log;
     // An answer of 200 logs nothing; the failure after it logs its line.
     m_web.addRoute("PUT", QStringLiteral("/api/v1/note"),
                    HxTestHttpResponse::json(QJsonObject {{"code", 200}, {"data", QJsonObject()}}));

@@ -1,5 +1,5 @@
 #include "chatboardfixture.h"
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxchatglobal.h"
 #include "hxtesthttprequest.h"
 #include "hxtesthttpresponse.h"
@@ -81,7 +81,7 @@ private:
 void tst_ChatHistory::passwordAsksBothFirstPages()
 {
     f.m_web.addRoute("GET", "/api/user/getChats", page(QJsonArray()));
-    ChatLogCapture log;
+    HxTestLogCapture log;
     f.newKernel(QStringLiteral("p&w d+1"));
     QVERIFY(f.m_web.waitForRequests(2));
     QList<HxTestHttpRequest> requests = historyRequests();

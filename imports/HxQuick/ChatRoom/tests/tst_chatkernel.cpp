@@ -1,4 +1,4 @@
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxactivepusherinfo.h"
 #include "hxchatglobal.h"
 #include "hxchatkernel.h"
@@ -215,7 +215,7 @@ void tst_ChatKernel::uploadsThumbnailAndFullPicture()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(body);
     }
-    ChatLogCapture log;
+    HxTestLogCapture log;
     kernel.uploadImages({thumbnail, pictures.path() + "/b_small.png", refused});
     QTRY_COMPARE(m_bucket.objects().value("ChatPictures/a_small.png"), QByteArray("thumbnail"));
     QTRY_COMPARE(m_bucket.objects().value("ChatPictures/a.png"), QByteArray("full"));

@@ -1,5 +1,5 @@
 #include "chatboardfixture.h"
-#include "chatlogcapture.h"
+#include <hxtestlogcapture.h>
 #include "hxannouncementlistviewdata.h"
 #include "hxannouncementlistviewhandler.h"
 #include "hxanswerlistviewdata.h"
@@ -84,7 +84,7 @@ void tst_ChatQa::announcementCallsTheWebApi()
     f.m_web.addRoute("POST", "/api/v1/announce", ok());
     f.m_web.addRoute("DELETE", "/api/v1/announce/77",
                      HxTestHttpResponse::json(QJsonObject {{"code", 403}, {"msg", "no"}}));
-    ChatLogCapture log;
+    HxTestLogCapture log;
     const QString content = R"([{"type":"text","data":"exam"}])";
     f.kernel->createAnnouncementMessageInterface()->slotSendMessage(content);
     f.kernel->deleteAnnouncementMessageInterface()->slotSendMessage(77);
