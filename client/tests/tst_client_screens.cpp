@@ -34,6 +34,11 @@ private:
     static bool type(const QString &text);
     static bool click(const QString &window, int x, int y);
     QImage grab(const QString &window, const QString &name) const;
+    bool waitFor(const QString &window, const QString &name,
+                 const std::function<bool(const QImage &)> &accept, int timeout = 5000,
+                 QImage *shot = nullptr) const;
+    bool waitForColour(const QString &window, const QString &name, const QPoint &point, const QColor &colour,
+                       int timeout = 5000, QImage *shot = nullptr) const;
     QString findWindow(const QString &title) const;
     QString logs() const;
 
@@ -81,12 +86,60 @@ QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
     return image;
 }
 
+// Looks at each picture once. QTRY_* evaluate their expression again after
+// it passed, and an alert sliding over the point between the two pictures
+// turns a state already reached into a failure.
+bool tst_ClientScreens::waitFor(const QString &window, const QString &name,
+                                const std::function<bool(const QImage &)> &accept, int timeout,
+                                QImage *shot) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    QImage image = grab(window, name);
+    bool accepted = accept(image);
+    while (!accepted && waited.elapsed() < timeout) {
+        QTest::qWait(50);
+        image = grab(window, name);
+        accepted = accept(image);
+    }
+    if (shot)
+        *shot = image;
+    return accepted;
+}
+
+bool tst_ClientScreens::waitForColour(const QString &window, const QString &name, const QPoint &point,
+                                      const QColor &colour, int timeout, QImage *shot) const
+{
+    QColor seen;
+    const bool found = waitFor(
+        window, name,
+        [&](const QImage &image) {
+            seen = QColor(image.pixel(point));
+            return seen == colour;
+        },
+        timeout, shot);
+    if (!found)
+        qWarning() << name << point << "shows" << seen.name() << "instead of" << colour.name();
+    return found;
+}
+
 QString tst_ClientScreens::findWindow(const QString &title) const
 {
-    QString output;
-    xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
-            &output);
-    const QStringList found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // While one window replaces another, a search can see both for a moment
+    // (or none yet): ask again until exactly one is there.
+    QStringList found;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QString output;
+        xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
+                &output);
+        found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (found.size() != 1)
+            QTest::qWait(100);
+    } while (found.size() != 1 && waited.elapsed() < 45000);
+    if (found.size() != 1)
+        qWarning() << "windows named" << title << ":" << found;
     return found.size() == 1 ? found.first() : QString();
 }
 
@@ -148,8 +201,8 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
     QVERIFY(xdotool({"windowfocus", "--sync", m_login}));
     QImage shot;
-    QTRY_COMPARE(QColor((shot = grab(m_login, QStringLiteral("login-empty"))).pixel(20, 100)),
-                 QColor("#fafafa"));
+    QVERIFY(waitForColour(m_login, QStringLiteral("login-empty"), QPoint(20, 100), QColor("#fafafa"), 5000,
+                          &shot));
     QCOMPARE(shot.size(), QSize(340, 342));
     QCOMPARE(QColor(shot.pixel(48, 256)), QColor("#ff5722")); // the sign-in button
     QCOMPARE(QColor(shot.pixel(150, 126)), QColor("#e6e6e6")); // the user name frame
@@ -163,16 +216,18 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
     QVERIFY(type(QStringLiteral("wwwwww")));
     // The caret blinks: wait for a grab in the same phase.
-    QTRY_COMPARE(grab(m_login, QStringLiteral("login-passcode-w")).copy(passCode), first);
+    QVERIFY(waitFor(m_login, QStringLiteral("login-passcode-w"),
+                    [&](const QImage &image) { return image.copy(passCode) == first; }));
 
     // "wwwwww" is not the demo pass code.
     QVERIFY(xdotool({"key", "Return"}));
-    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_login, QStringLiteral("login-refused")).pixel(150, 188)),
-                              QColor("#df3c39"), 10000);
+    QVERIFY(
+        waitForColour(m_login, QStringLiteral("login-refused"), QPoint(150, 188), QColor("#df3c39"), 10000));
     // The sign-in took the focus to the button; coming back to the field
     // clears the mark.
     QVERIFY(click(m_login, 150, 207));
-    QTRY_VERIFY(QColor(grab(m_login, QStringLiteral("login-cleared")).pixel(150, 188)) != QColor("#df3c39"));
+    QVERIFY(waitFor(m_login, QStringLiteral("login-cleared"),
+                    [](const QImage &image) { return QColor(image.pixel(150, 188)) != QColor("#df3c39"); }));
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
 
     const QString code = m_settings.value("HX_DEMO_PASSCODE");
@@ -195,7 +250,7 @@ void tst_ClientScreens::readyWindowComesUp()
     QVERIFY(xdotool({"mousemove", "900", "600"}));
     QImage shot;
     // The pointer left the enter button: its hover colour fades out.
-    QTRY_COMPARE(QColor((shot = grab(ready, QStringLiteral("ready"))).pixel(30, 205)), QColor("#ff5722"));
+    QVERIFY(waitForColour(ready, QStringLiteral("ready"), QPoint(30, 205), QColor("#ff5722"), 5000, &shot));
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
     QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
@@ -222,7 +277,7 @@ void tst_ClientScreens::switchRoomBringsBackTheLogin()
     QVERIFY(stat.size() > 4);
     m_guardian = stat.at(3).toLongLong();
     QVERIFY(routeOf(pid.toLongLong()) == QLatin1String("/loginUi"));
-    QTRY_COMPARE(QColor(grab(login, QStringLiteral("login-again")).pixel(20, 100)), QColor("#fafafa"));
+    QVERIFY(waitForColour(login, QStringLiteral("login-again"), QPoint(20, 100), QColor("#fafafa")));
 
     QVERIFY(xdotool({"windowfocus", "--sync", login}));
     QVERIFY(type(m_settings.value("HX_DEMO_PASSCODE")));
@@ -243,11 +298,12 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     // moves once it has.
     QTRY_VERIFY(click(m_ready, 76, 396)
                 && QColor(grab(m_ready, QStringLiteral("promotion")).pixel(2, 396)) == QColor("#ff5722"));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion")).pixel(editOrSave)), QColor("#ff5722"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("promotion"), editOrSave, QColor("#ff5722")));
     const QImage empty = grab(m_ready, QStringLiteral("promotion")).copy(name);
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
     // The Cancel button covers the background in edit mode.
-    QTRY_VERIFY(QColor(grab(m_ready, QStringLiteral("promotion-edit")).pixel(cancel)) != QColor("#f5f6fa"));
+    QVERIFY(waitFor(m_ready, QStringLiteral("promotion-edit"),
+                    [&](const QImage &image) { return QColor(image.pixel(cancel)) != QColor("#f5f6fa"); }));
     QVERIFY(click(m_ready, 560, 201));
     QVERIFY(type(QStringLiteral("Mivon")));
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
@@ -258,10 +314,10 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     const QString question = findWindow(QStringLiteral("确定要放弃已修改的内容吗？"));
     QVERIFY(!question.isEmpty());
     QVERIFY(click(question, 348, 158));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("promotion-given-up")).pixel(cancel)),
-                 QColor("#f5f6fa"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("promotion-given-up"), cancel, QColor("#f5f6fa")));
     QVERIFY(xdotool({"mousemove", "900", "700"}));
-    QTRY_COMPARE(grab(m_ready, QStringLiteral("promotion-given-up")).copy(name), empty);
+    QVERIFY(waitFor(m_ready, QStringLiteral("promotion-given-up"),
+                    [&](const QImage &image) { return image.copy(name) == empty; }));
     QVERIFY(click(m_ready, 76, 300));
 }
 
@@ -271,7 +327,7 @@ void tst_ClientScreens::cloudDiskViewShowsItsEmptyState()
     QTRY_VERIFY(click(m_ready, 76, 348)
                 && QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(2, 348)) == QColor("#ff5722"));
     QVERIFY(xdotool({"mousemove", "900", "700"}));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(1204, 81)), QColor("#ff5722"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("clouddisk"), QPoint(1204, 81), QColor("#ff5722")));
     QCOMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(680, 391)), QColor("#ff895f"));
     QVERIFY(click(m_ready, 76, 300));
 }
@@ -284,22 +340,22 @@ void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
     const QPoint editOrSave(1204, 80);
     const QPoint cancel(1040, 64);
     const QPoint name(480, 205);
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(editOrSave)), QColor("#ff5722"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-view"), editOrSave, QColor("#ff5722")));
     QCOMPARE(QColor(grab(m_ready, QStringLiteral("room-view")).pixel(cancel)), QColor("#f5f6fa"));
 
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-edit"), cancel, QColor("#ffffff")));
     QVERIFY(click(m_ready, name.x(), name.y()));
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(type(QStringLiteral("Algebra")));
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("WebReply PUT")), 10000);
     QVERIFY(logs().contains(QStringLiteral("uploadRoomInfo  \"Algebra\"")));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-saved")).pixel(cancel)), QColor("#f5f6fa"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-saved"), cancel, QColor("#f5f6fa")));
 
     m_stack.stop();
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
-    QTRY_COMPARE(QColor(grab(m_ready, QStringLiteral("room-edit-again")).pixel(cancel)), QColor("#ffffff"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-edit-again"), cancel, QColor("#ffffff")));
     QVERIFY(click(m_ready, name.x(), name.y()));
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(type(QStringLiteral("Geometry")));
@@ -309,10 +365,10 @@ void tst_ClientScreens::roomInformationKeepsEditsOnFailedSave()
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("error: PUT")), 10000);
     // The web service retries before it gives up.
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("uploadRoomInfo  \"Geometry\"")), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(m_ready, QStringLiteral("room-failed")).pixel(cancel)),
-                              QColor("#ffffff"), 40000);
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-failed"), cancel, QColor("#ffffff"), 40000));
     QVERIFY(xdotool({"mousemove", "900", "700"}));
-    QTRY_COMPARE(grab(m_ready, QStringLiteral("room-kept")).copy(QRect(306, 190, 60, 30)), typed);
+    QVERIFY(waitFor(m_ready, QStringLiteral("room-kept"),
+                    [&](const QImage &image) { return image.copy(QRect(306, 190, 60, 30)) == typed; }));
 }
 
 // With no lesson open, closing the ready window ends every process.
