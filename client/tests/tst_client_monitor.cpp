@@ -381,8 +381,9 @@ void tst_ClientMonitor::realProgram()
     QVERIFY(
         core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"), {}));
     qint64 guardian = 0;
-    QTRY_VERIFY((guardian = guardianOf(core.processId())) != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(guardian, QStringLiteral("/loginUi")).size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((guardian = guardianOf(core.processId())) != 0, 30000);
+    // The login process takes its time to come up under the sanitizers and load.
+    QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(guardian, QStringLiteral("/loginUi")).size() == 1, 30000);
     const QList<qint64> ours {core.processId(), guardian,
                               routeProcesses(guardian, QStringLiteral("/loginUi"))[0]};
 
@@ -412,7 +413,13 @@ void tst_ClientMonitor::realProgram()
     };
     HxMemoryMonitor monitor;
     bool matched = false;
-    for (int attempt = 0; attempt < 50 && !matched; ++attempt) {
+    // A program that has just started still grows (much more so under the
+    // sanitizers): give it time to settle rather than a number of tries.
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0; waited.elapsed() < 30000 && !matched; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(100);
         QList<qint64> before, after;
         const qulonglong a = expectedSum(&before);
         monitor.dumpRtDeviceInfo();
