@@ -29,7 +29,7 @@ void HxDownloadTaskPrivate::start()
         return;
     state = InFlight;
     reportedName = filePath;
-    saveFile.reset(new QSaveFile(filePath));
+    saveFile.reset(new HxTransfer::SaveFile(filePath));
     bytesDone = bytesTotal = bytesSaved = 0;
     networkReply = manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
     HxTransfer::createWatchdog(watchdog, watchdogInterval, this, &HxDownloadTaskPrivate::onWatchdog);

@@ -4,7 +4,6 @@
 #include "hxtransfer_p.h"
 
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 class QNetworkAccessManager;
@@ -39,7 +38,7 @@ public:
     QPointer<QNetworkAccessManager> manager;
     QPointer<QNetworkReply> networkReply;
     std::unique_ptr<QTimer> watchdog;
-    std::unique_ptr<QSaveFile> saveFile;
+    std::unique_ptr<HxTransfer::SaveFile> saveFile;
     QString filePath;
     QString url;
     QString reportedName;

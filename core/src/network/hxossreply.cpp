@@ -78,7 +78,7 @@ void HxOssReplyPrivate::startDownload()
     kind = Download;
     Q_Q(HxOssReply);
     requestUrl = QUrl(q->downloadObjectUrl());
-    saveFile.reset(new QSaveFile(fileName));
+    saveFile.reset(new HxTransfer::SaveFile(fileName));
     bytesDone = bytesTotal = bytesSaved = 0;
     networkReply = manager->get(signedRequest("GET", requestUrl));
     state = InFlight;

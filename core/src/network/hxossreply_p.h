@@ -5,7 +5,6 @@
 
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -58,7 +57,7 @@ public:
     QPointer<QNetworkAccessManager> manager;
     QPointer<QNetworkReply> networkReply;
     std::unique_ptr<QTimer> watchdog;
-    std::unique_ptr<QSaveFile> saveFile;
+    std::unique_ptr<HxTransfer::SaveFile> saveFile;
     QUrl requestUrl;
     QString fileName;
     QString objectName;

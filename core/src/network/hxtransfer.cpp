@@ -2,9 +2,63 @@
 
 #include <QLoggingCategory>
 #include <QNetworkReply>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace HxTransfer {
+
+SaveFile::SaveFile(const QString &target)
+    : m_target(target)
+{
+}
+
+SaveFile::~SaveFile()
+{
+    if (m_file.isOpen()) {
+        m_file.close();
+        m_file.remove();
+    }
+}
+
+bool SaveFile::open()
+{
+    // A name of its own for each transfer: two downloads to one target
+    // never write into each other's file.
+    for (int attempt = 0; attempt < 8 && !m_file.isOpen(); ++attempt) {
+        m_file.setFileName(m_target + QStringLiteral(".part-")
+                           + QString::number(QRandomGenerator::global()->generate(), 36));
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            && m_file.error() != QFileDevice::OpenError)
+            break;
+    }
+    return m_file.isOpen();
+}
+
+void SaveFile::write(const QByteArray &data)
+{
+    if (m_file.write(data) != data.size())
+        m_failed = true;
+}
+
+bool SaveFile::commit()
+{
+    if (!m_file.isOpen() && !open())
+        return false;
+    const bool written = m_file.flush() && !m_failed;
+    m_file.close();
+    if (written
+        && std::rename(QFile::encodeName(m_file.fileName()).constData(),
+                       QFile::encodeName(m_target).constData())
+            == 0)
+        return true;
+    if (written)
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    m_file.remove();
+    return false;
+}
 
 void dropReply(QPointer<QNetworkReply> &reply, QObject *receiver)
 {
@@ -27,9 +81,9 @@ void dropWatchdog(std::unique_ptr<QTimer> &watchdog, QObject *receiver)
     timer->deleteLater();
 }
 
-void saveReadyData(QNetworkReply *reply, QSaveFile &file, qint64 &bytesSaved, LogCategory category)
+void saveReadyData(QNetworkReply *reply, SaveFile &file, qint64 &bytesSaved, LogCategory category)
 {
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly))
+    if (!file.isOpen() && !file.open())
         qCWarning(category).noquote() << "cannot write" << file.fileName() << file.errorString();
     const QByteArray data = reply->readAll();
     bytesSaved += data.size();
@@ -37,11 +91,9 @@ void saveReadyData(QNetworkReply *reply, QSaveFile &file, qint64 &bytesSaved, Lo
         file.write(data);
 }
 
-bool commitSave(QSaveFile &file, LogCategory category)
+bool commitSave(SaveFile &file, LogCategory category)
 {
     // An empty body is an empty file, not the file that was there before.
-    if (!file.isOpen())
-        file.open(QIODevice::WriteOnly);
     if (file.commit())
         return true;
     qCWarning(category).noquote() << "cannot save" << file.fileName() << file.errorString();
