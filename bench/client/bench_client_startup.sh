@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Start-up of the staged client under an X server of its own: from starting
+# MivonLiveTV to its login window mapped (xdotool search --sync), beside the
+# project's QML host showing a bare window, measured the same way and
+# interleaved with ours, ten runs each; the medians and their ratio. The
+# client starts two processes in series (the core, then the login route)
+# where the host starts one. Each client run then signs in as the local
+# classroom stack's demo teacher: the time from the sign-in key to the ready
+# window mapped is printed as well (it has no target).
+set -euo pipefail
+bin=$(cd "$(dirname "$0")/.." && pwd)
+runs="${HX_BENCH_RUNS:-10}"
+client="$bin/stage/Windows/MivonLiveTV"
+host="$bin/stage/Windows/quickhost"
+classroom="$bin/tools/hxclassroom"
+for program in "$client" "$host" "$classroom"; do
+  [ -x "$program" ] || { echo "bench_client_startup: $program is not built"; exit 0; }
+done
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "bench_client_startup: no Xvfb or xdotool"; exit 0; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/bench-startup.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 display <"$work/displayfd"
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+unset QT_QUICK_BACKEND
+
+"$classroom" --env-file "$work/classroom.env" >"$work/classroom.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 200); do [ -s "$work/classroom.env" ] && break; sleep 0.1; done
+# shellcheck disable=SC1091
+. "$work/classroom.env"
+export HX_WEB_BASE_URL http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROOM_PROXY"
+export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
+
+now() { date +%s%N; }
+ms() { echo $((($2 - $1) / 1000000)); }
+median() { sort -n | awk '{v[NR]=$1} END {if (NR % 2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
+
+# Starts a program in a session of its own, so that it and every process it
+# starts end together.
+start() {
+  setsid "$@" >>"$work/programs.log" 2>&1 &
+  echo $!
+}
+stop() {
+  pkill -KILL -s "$1" 2>/dev/null || true
+  for _ in $(seq 1 100); do pgrep -s "$1" >/dev/null || break; sleep 0.05; done
+}
+
+for run in $(seq 1 "$runs"); do
+  # The bare window.
+  t0=$(now)
+  sid=$(start "$host")
+  xdotool search --sync --onlyvisible --name '^Hello World$' >/dev/null
+  ms "$t0" "$(now)" >>"$work/host.txt"
+  stop "$sid"
+
+  # The client, with a data folder of its own each run.
+  export HX_DATA_PATH="$work/data-$run"
+  t0=$(now)
+  sid=$(start "$client")
+  login=$(xdotool search --sync --onlyvisible --name '^米文直播$' | head -n1)
+  ms "$t0" "$(now)" >>"$work/client.txt"
+  # Typing goes to the fields once the login page has read its settings.
+  for _ in $(seq 1 200); do
+    grep -qs "/login step 3:" "$HX_DATA_PATH"/logs/*.utf8.log && break
+    sleep 0.05
+  done
+  xdotool windowfocus --sync "$login" type --delay 10 "$HX_DEMO_TEACHER"
+  xdotool mousemove --window "$login" 150 207 sleep 0.1 click 1 type --delay 10 "$HX_DEMO_PASSCODE"
+  t0=$(now)
+  xdotool key Return
+  xdotool search --sync --onlyvisible --name '^米文直播 - 备课室$' >/dev/null
+  ms "$t0" "$(now)" >>"$work/signin.txt"
+  stop "$sid"
+done
+
+ours=$(median <"$work/client.txt")
+bare=$(median <"$work/host.txt")
+signin=$(median <"$work/signin.txt")
+echo "start to login window mapped, median of $runs: $ours ms (target <= 1500 ms: $(awk -v o="$ours" 'BEGIN {print (o <= 1500) ? "met" : "MISSED"}'))"
+echo "start to the QML host's bare window mapped, median of $runs: $bare ms"
+awk -v o="$ours" -v b="$bare" 'BEGIN {r = o / b; printf "ratio login window / bare window = %.2f (target <= 2.0: %s)\n", r, (r <= 2.0) ? "met" : "MISSED"}'
+echo "sign-in key to ready window mapped, median of $runs: $signin ms (no target)"
