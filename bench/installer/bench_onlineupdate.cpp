@@ -16,7 +16,8 @@
 // The pipeline (one sh script): one curl fetching the list and, keeping its
 // connection, the 200 archives into download/; one mkdir -p of their folders;
 // one unzip per archive straight into the new folder; one cp --parents of the 1,800 unchanged files from the
-// old folder; cp of the list. It checks no digest and registers nothing.
+// old folder; cp of the list; rm -rf of the old folder and the downloads, the
+// end state ours leaves. It checks no digest and registers nothing.
 
 #include "benchinstallation.h"
 #include "hxtesthttpserver.h"
@@ -215,8 +216,9 @@ struct UpdateWorld
                 += QStringLiteral("unzip -q -o %1 -d %2\n")
                        .arg(quoted(QStringLiteral("download/") + relative + QStringLiteral(".zip")), folder);
         }
+        // The same end state as ours: the old folder and the downloads gone.
         return QStringLiteral("set -e\ncd %1\n%2\nmkdir -p %3\n%4(cd %5 && cp --parents -p%6 %7)\n"
-                              "cp fileCheckInfo.xml %8\n")
+                              "cp fileCheckInfo.xml %8\nrm -rf %5 download\n")
             .arg(quoted(workDir()), curl, folders.join(QLatin1Char(' ')), unzip, quoted(oldDir()), unchanged,
                  quoted(newDir()), quoted(newDir() + QStringLiteral("/Windows/config/")));
     }
