@@ -3,6 +3,7 @@
 // of its own, whose window is driven with xdotool.
 #include "hxprocesslist.h"
 #include "hxtestutils.h"
+#include "hxuninstalldriver.h"
 #include "hxuninstallfixture.h"
 #include "hxwindowdriver.h"
 
@@ -10,35 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
 
 namespace {
-
-const QSize windowSize(600, 380);
-const QPoint cancelButton(385, 335);
-const QPoint uninstallButton(515, 335);
-const QPoint exitButton(300, 335);
-
-QStringList relocationFolders()
-{
-    static const QRegularExpression braced(QStringLiteral("^\\{[0-9a-f-]{36}\\}$"));
-    return QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(braced);
-}
-
-// The running copy's pid, 0 while there is none.
-qint64 copyRunningFrom(const QString &folder)
-{
-    const QString copy
-        = QDir(QDir::tempPath()).canonicalPath() + QLatin1Char('/') + folder + QStringLiteral("/uninstall");
-    for (const HxProcessList::Process &process : HxProcessList::currentUserProcesses()) {
-        if (process.executable == copy)
-            return process.pid;
-    }
-    return 0;
-}
 
 QStringList commandLineOf(qint64 pid)
 {
@@ -51,20 +28,9 @@ QStringList commandLineOf(qint64 pid)
     return arguments;
 }
 
-QString logFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/uninstall/logs");
-}
-
-void clickAt(const QRect &window, const QPoint &point)
-{
-    // A synchronous move to where the pointer already is would never end.
-    HxWindowDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
-    HxWindowDriver::click(window, point.x(), point.y());
-}
-
 } // namespace
+
+using namespace HxUninstallDriver;
 
 class tst_Uninstall : public QObject
 {
@@ -78,9 +44,10 @@ private Q_SLOTS:
     void twoArgumentsShowNothing();
 
 private:
-    // Runs the uninstaller from the installation and waits for its copy.
-    qint64 startRelocated(QString *folder);
-    QRect waitForWindow(qint64 pid, QString *id = nullptr);
+    qint64 startRelocated(QString *folder)
+    {
+        return HxUninstallDriver::startRelocated(f->uninstaller(), f->environment(), folder);
+    }
 
     std::unique_ptr<HxUninstallFixture> f;
 };
@@ -96,41 +63,8 @@ void tst_Uninstall::init()
 void tst_Uninstall::cleanup()
 {
     // A copy left running by a failed check would outlive the test.
-    for (const QString &folder : relocationFolders()) {
-        if (const qint64 pid = copyRunningFrom(folder))
-            ::kill(pid_t(pid), SIGKILL);
-        QDir(QDir::temp().filePath(folder)).removeRecursively();
-    }
+    killLeftovers();
     f.reset();
-}
-
-qint64 tst_Uninstall::startRelocated(QString *folder)
-{
-    const QStringList before = relocationFolders();
-    HxTestProcess first;
-    first.setProcessEnvironment(f->environment());
-    if (!first.startAndWait(f->uninstaller(), {}) || !first.waitForFinished(10000) || first.exitCode() != 0) {
-        qWarning().noquote() << first.report();
-        return 0;
-    }
-    QStringList made = relocationFolders();
-    for (const QString &old : before)
-        made.removeAll(old);
-    if (made.size() != 1)
-        return 0;
-    *folder = made.first();
-    qint64 pid = 0;
-    hxtest::waitFor([&] { return (pid = copyRunningFrom(*folder)) != 0; }, 10000);
-    return pid;
-}
-
-QRect tst_Uninstall::waitForWindow(qint64 pid, QString *id)
-{
-    QString window;
-    hxtest::waitFor([&] { return !(window = HxWindowDriver::findWindow(pid, windowSize)).isEmpty(); }, 20000);
-    if (id)
-        *id = window;
-    return window.isEmpty() ? QRect() : HxWindowDriver::geometryOf(window);
 }
 
 void tst_Uninstall::relocatesIntoAFolderOfItsOwnAndCleansUp()
