@@ -81,6 +81,7 @@ private Q_SLOTS:
     void cleanup();
     void removesTheWholeInstallation();
     void menuFolderWithAnotherEntryStays();
+    void storedNamesThatLeaveTheirFolderAreRefused();
     void refusesWhatIsNotThisInstallation_data();
     void refusesWhatIsNotThisInstallation();
     void stopsTheApplicationEvenWithoutAnEntry();
@@ -180,6 +181,31 @@ void tst_HxUninstall::menuFolderWithAnotherEntryStays()
     QVERIFY(QFileInfo::exists(other));
     QCOMPARE(log.count(QStringLiteral("has other file, do not remove")), 1);
     QVERIFY(log.text().contains(QStringLiteral("(\"Other Tool.desktop\")")));
+}
+
+void tst_HxUninstall::storedNamesThatLeaveTheirFolderAreRefused()
+{
+    f->registerInstallation();
+    // Files beside the desktop and the menu that the entry's names point at.
+    const QString home = QDir::homePath();
+    QVERIFY(HxUninstallFixture::write(home + QStringLiteral("/victim.desktop"), "mine\n"));
+    QVERIFY(HxUninstallFixture::write(home + QStringLiteral("/.local/share/victim/keep.txt"), "mine\n"));
+    {
+        QSettings hive(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
+        hive.beginGroup(HxUninstallFixture::entryGroup());
+        hive.setValue(QStringLiteral("desktopLink"), QStringLiteral("../victim.lnk"));
+        hive.setValue(QStringLiteral("startDir"), QStringLiteral("../../victim"));
+        hive.setValue(QStringLiteral("invokeRegedit"), QStringLiteral("../victim"));
+    }
+    HxTestLogCapture log;
+    HxUninstall engine;
+    QCOMPARE(runEngine(engine, f->folder).finished, QList<bool> {true});
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/victim.desktop")));
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/victim/keep.txt")));
+    QCOMPARE(log.count(QStringLiteral("HxUninstall refused")), 3);
+    QVERIFY(!QFileInfo::exists(f->folder));
+    QFile::remove(home + QStringLiteral("/victim.desktop"));
+    QDir(home + QStringLiteral("/.local/share/victim")).removeRecursively();
 }
 
 void tst_HxUninstall::refusesWhatIsNotThisInstallation_data()

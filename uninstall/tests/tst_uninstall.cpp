@@ -42,6 +42,7 @@ private Q_SLOTS:
     void relocatesIntoAFolderOfItsOwnAndCleansUp();
     void confirmingStopsTheApplicationAndRemovesEverything();
     void twoArgumentsShowNothing();
+    void linksNoLibraryOfOurs();
 
 private:
     qint64 startRelocated(QString *folder)
@@ -147,6 +148,18 @@ void tst_Uninstall::twoArgumentsShowNothing()
     QVERIFY(!QFileInfo::exists(logFolder()));
     QVERIFY(relocationFolders().isEmpty());
     QVERIFY(QFileInfo::exists(f->app()));
+}
+
+void tst_Uninstall::linksNoLibraryOfOurs()
+{
+    // The copy runs alone in its folder: nothing of the build may be needed.
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(HX_UNINSTALL)});
+    QVERIFY(ldd.waitForFinished(10000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    QVERIFY(libraries.contains(QStringLiteral("libQt5Widgets")));
+    QVERIFY2(!libraries.contains(qEnvironmentVariable("HX_BINARY_DIR")), qPrintable(libraries));
+    QVERIFY2(!libraries.contains(QStringLiteral("not found")), qPrintable(libraries));
 }
 
 QTEST_GUILESS_MAIN(tst_Uninstall)
