@@ -5,6 +5,7 @@
 
 #include "hxregistry.h"
 #include "hxshelllink.h"
+#include "hxunregister.h"
 #include "hxurlprotocol.h"
 
 #include <QDebug>
@@ -27,22 +28,18 @@ QString programsFolder()
     return folder;
 }
 
-// The names come from a registry entry or a downloaded package: each is
-// joined to a folder and then deleted or written, so only plain names count.
+const char kWho[] = "HxUpdate::setRegidit";
+
+// The names come from a downloaded package: each is joined to a folder and
+// then written, so only plain names count.
 QString plainName(const QString &name, const char *what)
 {
-    if (name.isEmpty() || HxShellLink::isPlainFileName(name))
-        return name;
-    qDebug() << "HxUpdate::setRegidit refused" << what << name;
-    return QString();
+    return HxUnregister::plainName(name, kWho, what);
 }
 
 QString plainScheme(const QString &scheme)
 {
-    if (scheme.isEmpty() || HxUrlProtocol::isAcceptableScheme(scheme))
-        return scheme;
-    qDebug() << "HxUpdate::setRegidit refused scheme" << scheme;
-    return QString();
+    return HxUnregister::plainScheme(scheme, kWho);
 }
 
 QString yesNo(bool value)
@@ -62,57 +59,14 @@ void replaceLink(const QString &launcher, const QString &link, const char *what)
 
 void HxUpdatePrivate::unregisterPrevious(const QString &uninstallKey)
 {
-    std::unique_ptr<QSettings> entry = HxRegistry::open(uninstallKey);
-    const QString desktopLink
-        = plainName(entry->value(QStringLiteral("desktopLink")).toString(), "desktopLink");
-    const QString startDir = plainName(entry->value(QStringLiteral("startDir")).toString(), "startDir");
-    const QString startLink = plainName(entry->value(QStringLiteral("startLink")).toString(), "startLink");
-    const QString scheme = plainScheme(entry->value(QStringLiteral("invokeRegedit")).toString());
-    entry.reset();
-
-    if (!desktopLink.isEmpty()) {
-        const QString path = desktopFolder() + QLatin1Char('/') + desktopLink;
-        if (HxShellLink::exists(path)) {
-            qDebug() << "delet old desktop link " << path;
-            HxShellLink::remove(path);
-        } else {
-            qDebug() << "ready to delete old desktop link " << path << " but not exists";
-        }
-    }
-    if (!startDir.isEmpty())
-        removeStartMenu(programsFolder() + QLatin1Char('/') + startDir, startLink);
-
+    const HxUnregister::Links links = HxUnregister::readLinks(uninstallKey, kWho);
+    HxUnregister::removeLinks(links, true);
     qDebug() << "delRedegit " << uninstallKey;
     HxRegistry::clearKey(uninstallKey);
-    if (!scheme.isEmpty()) {
+    if (!links.scheme.isEmpty()) {
         qDebug() << "delete invoke app regedit";
-        HxRegistry::clearKey(QStringLiteral("HKEY_CLASSES_ROOT\\") + scheme);
-        HxUrlProtocol::unregisterScheme(scheme);
-    }
-}
-
-void HxUpdatePrivate::removeStartMenu(const QString &folder, const QString &startLink)
-{
-    if (!startLink.isEmpty()) {
-        const QString path = folder + QLatin1Char('/') + startLink;
-        if (HxShellLink::exists(path)) {
-            qDebug() << "delet old start link " << path;
-            HxShellLink::remove(path);
-        } else {
-            qDebug() << "ready to delete old start link " << path << " but not exists";
-        }
-    }
-    QDir dir(folder);
-    if (!dir.exists()) {
-        qDebug() << "ready to delete old start dir " << folder << " but not exists";
-        return;
-    }
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    if (entries.isEmpty()) {
-        qDebug() << "delet old start dir " << folder;
-        dir.rmdir(folder);
-    } else {
-        qDebug() << folder << " has other file, do not remove, has files is  " << entries;
+        HxRegistry::clearKey(QStringLiteral("HKEY_CLASSES_ROOT\\") + links.scheme);
+        HxUrlProtocol::unregisterScheme(links.scheme);
     }
 }
 

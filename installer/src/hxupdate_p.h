@@ -65,7 +65,6 @@ public:
     void removeOldInstallation();
     // Registration helpers.
     void unregisterPrevious(const QString &uninstallKey);
-    void removeStartMenu(const QString &folder, const QString &startLink);
     void createShortcuts(const QString &launcher);
     bool writeUninstallEntry(const QString &uninstallKey, const QString &folder);
     void writeUrlProtocol(const QString &launcher);

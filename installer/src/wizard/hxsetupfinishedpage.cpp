@@ -8,9 +8,8 @@
 #include <QLabel>
 
 HxSetUpFinishedPage::HxSetUpFinishedPage(QWidget *window, QWidget *parent)
-    : QWidget(parent)
+    : HxWizardPage(window, parent)
     , ui(new Ui::HxSetUpFinishedPage)
-    , m_window(window)
 {
     ui->setupUi(this);
     setFixedSize(600, 450);
@@ -55,12 +54,6 @@ void HxSetUpFinishedPage::setResult(int code)
     }
 }
 
-void HxSetUpFinishedPage::slotMinClicked()
-{
-    if (m_window)
-        m_window->showMinimized();
-}
-
 void HxSetUpFinishedPage::on_finisheBtn_clicked()
 {
     if (m_result == HxUtils::DownloadError)
@@ -72,9 +65,4 @@ void HxSetUpFinishedPage::on_finisheBtn_clicked()
 void HxSetUpFinishedPage::on_cancelBtn_clicked()
 {
     emit sigClosedClicked();
-}
-
-void HxSetUpFinishedPage::paintEvent(QPaintEvent *)
-{
-    HxPageStyle::paintBackground(this);
 }

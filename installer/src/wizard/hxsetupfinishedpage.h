@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "hxwizardpage.h"
 
 namespace Ui {
 class HxSetUpFinishedPage;
@@ -9,7 +8,7 @@ class HxSetUpFinishedPage;
 
 // Page 1: the result of a failed run, with a new download after a download
 // failure and a close otherwise.
-class HxSetUpFinishedPage : public QWidget
+class HxSetUpFinishedPage : public HxWizardPage
 {
     Q_OBJECT
 
@@ -26,15 +25,10 @@ Q_SIGNALS:
     void sigReDownload();
 
 public Q_SLOTS:
-    void slotMinClicked();
     void on_finisheBtn_clicked();
     void on_cancelBtn_clicked();
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     Ui::HxSetUpFinishedPage *ui;
-    QPointer<QWidget> m_window;
     int m_result = 0;
 };

@@ -6,9 +6,8 @@
 #include <QDebug>
 
 HxSetUpPage::HxSetUpPage(QWidget *window, QWidget *parent)
-    : QWidget(parent)
+    : HxWizardPage(window, parent)
     , ui(new Ui::HxSetUpPage)
-    , m_window(window)
 {
     ui->setupUi(this);
     setFixedSize(600, 450);
@@ -45,15 +44,4 @@ void HxSetUpPage::setCloseEnabled(bool enabled)
     ui->titleBar->setCloseEnabled(enabled);
     ui->titleBar->setCloseIcon(enabled ? QStringLiteral(":/icon/close-button.png")
                                        : QStringLiteral(":/icon/close-button-disabled.png"));
-}
-
-void HxSetUpPage::slotMinClicked()
-{
-    if (m_window)
-        m_window->showMinimized();
-}
-
-void HxSetUpPage::paintEvent(QPaintEvent *)
-{
-    HxPageStyle::paintBackground(this);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "hxwizardpage.h"
 
 namespace Ui {
 class HxSetUpPage;
 }
 
 // Page 0: the product's name, a picture, the status text and the progress.
-class HxSetUpPage : public QWidget
+class HxSetUpPage : public HxWizardPage
 {
     Q_OBJECT
 
@@ -24,13 +23,6 @@ Q_SIGNALS:
     void sigMinClicked();
     void sigClosedClicked();
 
-public Q_SLOTS:
-    void slotMinClicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     Ui::HxSetUpPage *ui;
-    QPointer<QWidget> m_window;
 };

@@ -1,5 +1,4 @@
 #include "mainwindow.h"
-#include "ui_mainwindow.h"
 
 #include "hxgiveuppage.h"
 #include "hxsetupfinishedpage.h"
@@ -8,24 +7,17 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMouseEvent>
-#include <QStackedLayout>
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
-    , ui(new Ui::MainWindow)
+    : HxWizardWindow(QSize(600, 450), parent)
 {
     m_setUpPage = new HxSetUpPage(this, this);
     m_finishedPage = new HxSetUpFinishedPage(this, this);
     m_giveUpPage = new HxGiveUpPage;
-    ui->setupUi(this);
-    setFixedSize(600, 450);
-    setWindowFlags(Qt::FramelessWindowHint);
     resetStatus();
     setWindowTitle(m_update->desktopLink());
-    m_stack = new QStackedLayout(ui->centralWidget);
-    m_stack->addWidget(m_setUpPage);
-    m_stack->addWidget(m_finishedPage);
+    addPage(m_setUpPage);
+    addPage(m_finishedPage);
 
     connect(m_finishedPage, &HxSetUpFinishedPage::sigClosedClicked, this, &MainWindow::slotCloseApp);
     connect(m_setUpPage, &HxSetUpPage::sigClosedClicked, this, &MainWindow::requestGiveUp);
@@ -45,7 +37,6 @@ MainWindow::~MainWindow()
 {
     delete m_update;
     delete m_giveUpPage;
-    delete ui;
 }
 
 void MainWindow::setAppExecPath(const QString &path)
@@ -63,17 +54,6 @@ void MainWindow::setTempPath(const QString &path)
 {
     m_update->setTempPath(path);
     m_update->downFileCheckConfig();
-}
-
-void MainWindow::slotShowPage(int index)
-{
-    if (index < m_stack->count())
-        m_stack->setCurrentIndex(index);
-}
-
-void MainWindow::slotCloseApp()
-{
-    QCoreApplication::quit();
 }
 
 void MainWindow::resetStatus()
@@ -144,25 +124,4 @@ void MainWindow::reDownload()
     m_update->setTempPath(work);
     m_update->setArgForApp(argument);
     m_update->downFileCheckConfig();
-}
-
-void MainWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_pressX = qRound(event->localPos().x());
-    m_pressY = qRound(event->localPos().y());
-    m_dragging = true;
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_dragging)
-        return;
-    move(pos() + QPoint(qRound(event->localPos().x()) - m_pressX, qRound(event->localPos().y()) - m_pressY));
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent *)
-{
-    m_dragging = false;
 }

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "hxutils.h"
+#include "hxwizardwindow.h"
 
-#include <QMainWindow>
 #include <QPointer>
 
-namespace Ui {
-class MainWindow;
-}
-class QStackedLayout;
 class HxGiveUpPage;
 class HxSetUpFinishedPage;
 class HxSetUpPage;
@@ -16,7 +12,7 @@ class HxUpdate;
 
 // The installer's frameless 600x450 window: the progress page while the
 // update runs, the result page when it fails, and the give-up question.
-class MainWindow : public QMainWindow
+class MainWindow : public HxWizardWindow
 {
     Q_OBJECT
 
@@ -31,15 +27,6 @@ public:
     // The running update; for tests that drive the window through it.
     HxUpdate *update() const { return m_update; }
 
-public Q_SLOTS:
-    void slotShowPage(int index);
-    void slotCloseApp();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     void resetStatus();
     void onStatusChanged(HxUtils::Status status);
@@ -47,11 +34,6 @@ private:
     void requestGiveUp();
     void reDownload();
 
-    Ui::MainWindow *ui;
-    QStackedLayout *m_stack = nullptr;
-    bool m_dragging = false;
-    int m_pressX = 0;
-    int m_pressY = 0;
     HxSetUpPage *m_setUpPage = nullptr;
     HxSetUpFinishedPage *m_finishedPage = nullptr;
     HxGiveUpPage *m_giveUpPage = nullptr;

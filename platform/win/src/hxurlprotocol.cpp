@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcUrlProtocol, "Hx.UrlProtocol")
 
 namespace {
@@ -40,6 +42,19 @@ bool writeLines(const QString &path, QStringList lines)
     return file.commit();
 }
 
+// After a removal: a section left without entries goes, and so does a file
+// left with nothing, so that a handler registered and removed again leaves
+// no trace.
+bool writeWithoutEmptySection(const QString &path, QStringList lines, int section, int end)
+{
+    const auto isBlank = [](const QString &line) { return line.trimmed().isEmpty(); };
+    if (std::all_of(lines.cbegin() + section + 1, lines.cbegin() + end, isBlank))
+        lines.erase(lines.begin() + section, lines.begin() + end);
+    if (std::all_of(lines.cbegin(), lines.cend(), isBlank))
+        return QFile::remove(path) || !QFile::exists(path);
+    return writeLines(path, lines);
+}
+
 // Sets (or with an empty value removes) one line of [Default Applications],
 // keeping every other line as it was.
 bool setDefault(const QString &key, const QString &value)
@@ -69,11 +84,12 @@ bool setDefault(const QString &key, const QString &value)
     for (int i = section + 1; i < end; ++i) {
         if (lines.at(i).section(QLatin1Char('='), 0, 0).trimmed() != key)
             continue;
-        if (value.isEmpty())
-            lines.removeAt(i);
-        else
+        if (!value.isEmpty()) {
             lines[i] = key + QLatin1Char('=') + value;
-        return writeLines(path, lines);
+            return writeLines(path, lines);
+        }
+        lines.removeAt(i);
+        return writeWithoutEmptySection(path, lines, section, end - 1);
     }
     if (!value.isEmpty())
         lines.insert(end, key + QLatin1Char('=') + value);

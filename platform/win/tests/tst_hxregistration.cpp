@@ -45,6 +45,7 @@ private Q_SLOTS:
     void schemes_data();
     void schemes();
     void urlProtocolRoundTrip();
+    void urlProtocolLeavesNoTraceOfItsOwn();
 
 private:
     QTemporaryDir m_root;
@@ -187,6 +188,28 @@ void tst_HxRegistration::urlProtocolRoundTrip()
     const QString after = readText(list);
     QVERIFY(after.contains(QStringLiteral("text/plain=editor.desktop;")));
     QVERIFY(after.contains(QStringLiteral("x-scheme-handler/other=other.desktop")));
+}
+
+void tst_HxRegistration::urlProtocolLeavesNoTraceOfItsOwn()
+{
+    const QString list = HxUrlProtocol::mimeAppsListPath();
+    const QString launcher = m_root.path() + QStringLiteral("/2.0/Windows/launcher");
+    QFile::remove(list);
+    QVERIFY(HxUrlProtocol::registerScheme(QStringLiteral("mivonstudy"), launcher));
+    QVERIFY(QFile::exists(list));
+    QVERIFY(HxUrlProtocol::unregisterScheme(QStringLiteral("mivonstudy")));
+    QVERIFY(!QFile::exists(list));
+
+    // Another section stays as it was; only the emptied one goes.
+    {
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Added Associations]\ntext/plain=editor.desktop;\n");
+    }
+    QVERIFY(HxUrlProtocol::registerScheme(QStringLiteral("mivonstudy"), launcher));
+    QVERIFY(HxUrlProtocol::unregisterScheme(QStringLiteral("mivonstudy")));
+    QCOMPARE(readText(list), QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n"));
+    QFile::remove(list);
 }
 
 QTEST_GUILESS_MAIN(tst_HxRegistration)

@@ -18,6 +18,8 @@ public:
     void setCloseEnabled(bool enabled);
     void setCloseIcon(const QString &path);
     void setMinVisible(bool visible);
+    // The close button in the minimise button's quiet colours, without red.
+    void setPlainClose();
     QString closeIcon() const { return m_closeIcon; }
 
 Q_SIGNALS:

@@ -41,3 +41,8 @@ void HxTitleBar::setMinVisible(bool visible)
 {
     ui->minBtn->setVisible(visible);
 }
+
+void HxTitleBar::setPlainClose()
+{
+    ui->closeBtn->setStyleSheet(ui->minBtn->styleSheet());
+}

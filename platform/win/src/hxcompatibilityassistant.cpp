@@ -1,0 +1,6 @@
+#include "hxcompatibilityassistant.h"
+
+bool RegWritePca()
+{
+    return false;
+}
