@@ -419,6 +419,17 @@ void tst_HxLuckyDrawWindow::noStudents()
     // Students handed in later enable them.
     m_window->setProperty("studentList", QVariant::fromValue(m_engine->toScriptValue(students(2))));
     QTRY_VERIFY(hxtest::findIn(start, "winnerField")->property("enabled").toBool());
+
+    // The texts in the teacher's language, by the file each stands in.
+    QTranslator translator;
+    QVERIFY(translator.load(":/translations/HxLuckyDraw_zh.qm"));
+    QCoreApplication::installTranslator(&translator);
+    m_engine->retranslate();
+    QCOMPARE(hxtest::findIn(start, "startButton")->property("text").toString(),
+             QString::fromUtf8("开始抽奖"));
+    QCOMPARE(hxtest::findIn(start, "logButton")->property("text").toString(),
+             QString::fromUtf8("抽奖记录（0次）"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void tst_HxLuckyDrawWindow::failedQueryRetries()
