@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 
 #include <cmath>
@@ -136,6 +137,11 @@ public:
         const qreal ratio = window->devicePixelRatio();
         return q->hitTest((globalPos * ratio).toPoint());
     }
+    // A widget's window is placed through the widget, which then knows its
+    // new geometry and state at once, not only when the server reports it.
+    QWidget *widget() const { return QWidget::find(window->winId()); }
+    void setGeometry(const QRect &geometry);
+    void toggleMaximized();
     bool press(QMouseEvent *event);
     void drag(const QPoint &globalPos);
     void hover(FramelessHit hit);
@@ -155,6 +161,22 @@ public:
     QCursor savedCursor;
     QRect normalGeometry;
 };
+
+void NativeWindowHelperPrivate::setGeometry(const QRect &geometry)
+{
+    if (QWidget *w = widget())
+        w->setGeometry(geometry);
+    else
+        window->setGeometry(geometry);
+}
+
+void NativeWindowHelperPrivate::toggleMaximized()
+{
+    if (QWidget *w = widget())
+        w->setWindowState(w->windowState() ^ Qt::WindowMaximized);
+    else
+        window->setWindowStates(window->windowStates() ^ Qt::WindowMaximized);
+}
 
 bool NativeWindowHelperPrivate::press(QMouseEvent *event)
 {
@@ -178,7 +200,7 @@ void NativeWindowHelperPrivate::drag(const QPoint &globalPos)
     const QPoint delta = globalPos - dragOrigin;
     QRect g = dragStartGeometry;
     if (dragHit == FramelessHit::Caption) {
-        window->setPosition(g.topLeft() + delta);
+        setGeometry(g.translated(delta));
         return;
     }
     const Qt::Edges edges = edgesOf(dragHit);
@@ -187,7 +209,7 @@ void NativeWindowHelperPrivate::drag(const QPoint &globalPos)
         dragEdge(delta.x(), edges & Qt::LeftEdge, window->minimumWidth(), window->maximumWidth(), &x, &w);
     if (edges & (Qt::TopEdge | Qt::BottomEdge))
         dragEdge(delta.y(), edges & Qt::TopEdge, window->minimumHeight(), window->maximumHeight(), &y, &h);
-    window->setGeometry(x, y, w, h);
+    setGeometry(QRect(x, y, w, h));
 }
 
 void NativeWindowHelperPrivate::hover(FramelessHit hit)
@@ -210,7 +232,7 @@ bool NativeWindowHelperPrivate::doubleClick(FramelessHit hit)
     const bool resizable = window->minimumWidth() < window->maximumWidth()
         && window->minimumHeight() < window->maximumHeight();
     if (hit == FramelessHit::Caption && resizable)
-        window->setWindowStates(window->windowStates() ^ Qt::WindowMaximized);
+        toggleMaximized();
     return true;
 }
 
@@ -225,9 +247,9 @@ void NativeWindowHelperPrivate::stateChanged(Qt::WindowState state)
         if (screen && screen != window->screen())
             window->setScreen(screen);
         if (!g.isEmpty())
-            window->setGeometry(g);
+            setGeometry(g);
     } else if (state == Qt::WindowNoState && normalGeometry.isValid()) {
-        window->setGeometry(std::exchange(normalGeometry, QRect()));
+        setGeometry(std::exchange(normalGeometry, QRect()));
     }
 }
 
