@@ -90,6 +90,8 @@ private slots:
     void areaSelection_data();
     void areaSelection();
     void areaStartAndStop();
+    void fixedAreaResizesAndMovesWithItsToolBar();
+    void escapeHeldByAnotherProgram();
     void toolBarCancel();
     void rightClickCancels();
     void closingTheChooserSetsNoTitle();
@@ -261,6 +263,38 @@ void tst_DesktopShareTitles::areaStartAndStop()
     QVERIFY(clickOn(share.child("stopButton")));
     QTRY_COMPARE(share.titles, QStringList({"Select", "Start", "Stop"}));
     QTRY_VERIFY(share.allClosed());
+}
+
+void tst_DesktopShareTitles::fixedAreaResizesAndMovesWithItsToolBar()
+{
+    Share share(m_factory);
+    QVERIFY(share.startArea());
+    QVERIFY(moveTo(QPoint(352, 252)) && clickAt(QPoint(350, 250)));
+    QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(296, 196, 408, 308));
+    QTRY_COMPARE(geometryOf(share.toolBar()->winId()), QRect(298, 512, 406, 56));
+    // The area's border resizes it; the toolbar keeps to its bottom right.
+    QVERIFY(moveTo(QPoint(701, 351)) && drag(QPoint(700, 350), QPoint(750, 350)));
+    QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(296, 196, 458, 308));
+    QTRY_COMPARE(geometryOf(share.toolBar()->winId()), QRect(348, 512, 406, 56));
+    // Dragging the toolbar by its text carries the area along.
+    QVERIFY(moveTo(QPoint(381, 541)) && drag(QPoint(380, 540), QPoint(480, 560)));
+    QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(396, 216, 458, 308));
+    QTRY_COMPARE(geometryOf(share.toolBar()->winId()), QRect(448, 532, 406, 56));
+    QCOMPARE(share.titles, QStringList({"Select"}));
+}
+
+void tst_DesktopShareTitles::escapeHeldByAnotherProgram()
+{
+    OtherClient other;
+    QVERIFY(other.grabEscape());
+    QTest::ignoreMessage(QtWarningMsg, "Escape is not taken from the desktop: it cannot end the share");
+    Share share(m_factory);
+    QVERIFY(share.showChooser());
+    QVERIFY(key("Escape"));
+    QTRY_VERIFY(other.sawEscape());
+    QTest::qWait(200);
+    QVERIFY(share.titles.isEmpty());
+    QVERIFY(share.chooser()->isVisible());
 }
 
 void tst_DesktopShareTitles::toolBarCancel()
