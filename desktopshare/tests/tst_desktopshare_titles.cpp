@@ -176,6 +176,11 @@ void tst_DesktopShareTitles::desktopShareCountsDownThenStopsOnEscape()
              qPrintable(QString::number(countdown.elapsed())));
     QVERIFY(!share.clock()->isVisible());
     QVERIFY(share.child<QLabel>("textLabel")->text().contains(QLatin1String(">00:00:00</span>")));
+    // The bar is opaque: white inside its grey rim, the stop button orange.
+    const QColor white(Qt::white), orange(255, 137, 95);
+    QTRY_VERIFY(near(screenPixel(QPoint(437 + 10, 2 + 28)), white));
+    const QWidget *stop = share.child("stopButton");
+    QTRY_VERIFY(near(screenPixel(stop->mapToGlobal(QPoint(stop->width() / 2, 4))), orange)); // above its text
 
     OtherClient other;
     QVERIFY(!other.grabEscape()); // held by the share
@@ -272,6 +277,11 @@ void tst_DesktopShareTitles::fixedAreaResizesAndMovesWithItsToolBar()
     QVERIFY(moveTo(QPoint(352, 252)) && clickAt(QPoint(350, 250)));
     QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(296, 196, 408, 308));
     QTRY_COMPARE(geometryOf(share.toolBar()->winId()), QRect(298, 512, 406, 56));
+    // The frame's handles are opaque orange even without a compositor.
+    const QColor orange(0xff, 0x89, 0x5f);
+    QTRY_VERIFY(near(screenPixel(QPoint(296 + 4, 196 + 4)), orange));
+    QTRY_VERIFY(near(screenPixel(QPoint(296 + 204, 196 + 4)), orange));
+    QTRY_VERIFY(near(screenPixel(QPoint(296 + 403, 196 + 303)), orange));
     // The area's border resizes it; the toolbar keeps to its bottom right.
     QVERIFY(moveTo(QPoint(701, 351)) && drag(QPoint(700, 350), QPoint(750, 350)));
     QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(296, 196, 458, 308));

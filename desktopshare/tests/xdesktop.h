@@ -3,9 +3,14 @@
 // What the desktop-share tests do from outside the windows under test: the
 // pointer and keys through xdotool, window geometry through xwininfo, and a
 // second X client that tries to take Escape for itself.
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
@@ -63,6 +68,19 @@ inline QRect geometryOf(WId window)
         return {};
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                  field("Height"));
+}
+
+// What the screen shows at a point, whoever draws it.
+inline QColor screenPixel(const QPoint &p)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+inline bool near(const QColor &a, const QColor &b, int tolerance = 8)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Another program on the display. It can try to take Escape itself, which X
