@@ -50,12 +50,15 @@ const char *const atomNames[AtomCount] = {
 
 struct Display
 {
+    ~Display() { xcb_disconnect(connection); }
+
     xcb_connection_t *connection = nullptr;
     xcb_screen_t *screen = nullptr;
     xcb_atom_t atoms[AtomCount] = {};
 };
 
-// Opened on first use and kept for the process; null without a display.
+// Opened on first use and closed when the process ends; null without a
+// display.
 const Display *display()
 {
     static const std::unique_ptr<Display> shared = []() -> std::unique_ptr<Display> {
