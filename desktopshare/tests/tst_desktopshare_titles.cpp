@@ -89,6 +89,7 @@ private slots:
     void desktopShareCountsDownThenStopsOnEscape();
     void areaSelection_data();
     void areaSelection();
+    void releaseOverNothingFixesNothing();
     void areaStartAndStop();
     void fixedAreaResizesAndMovesWithItsToolBar();
     void escapeHeldByAnotherProgram();
@@ -249,6 +250,19 @@ void tst_DesktopShareTitles::areaSelection()
     QTRY_COMPARE(geometryOf(share.dialog->winId()), dialog);
     QTRY_COMPARE(geometryOf(share.toolBar()->winId()), QRect(toolBar, QSize(406, 56)));
     QVERIFY(share.child("cancelButton")->isVisible() && share.child("startButton")->isVisible());
+    QCOMPARE(share.titles, QStringList({"Select"}));
+}
+
+void tst_DesktopShareTitles::releaseOverNothingFixesNothing()
+{
+    Share share(m_factory);
+    QVERIFY(share.startArea());
+    QVERIFY(moveTo(QPoint(1002, 302)) && clickAt(QPoint(1000, 300))); // no window there
+    QTest::qWait(300);
+    QCOMPARE(geometryOf(share.dialog->winId()), QRect(0, 0, 1280, 800));
+    QVERIFY(!share.toolBar()->isVisible());
+    QVERIFY(moveTo(QPoint(800, 450)) && drag(QPoint(800, 450), QPoint(1000, 550)));
+    QTRY_COMPARE(geometryOf(share.dialog->winId()), QRect(796, 446, 208, 108));
     QCOMPARE(share.titles, QStringList({"Select"}));
 }
 
