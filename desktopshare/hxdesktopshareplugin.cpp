@@ -1,18 +1,70 @@
 #include "hxdesktopshareplugin.h"
 
-HxMainDialog::HxMainDialog(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+#include "hxmaindialog.h"
+
+#include <QIcon>
+
+HxDesktopSharePlugin::HxDesktopSharePlugin(QObject *parent)
+    : QObject(parent)
 {
-    setObjectName(QStringLiteral("HxMainDialog"));
-    resize(468, 360);
 }
 
-void HxMainDialog::slotShowDialog()
+QString HxDesktopSharePlugin::name() const
 {
-    show();
+    return {};
 }
 
-void HxMainDialog::slotNetworkStatusChanged(bool status)
+QString HxDesktopSharePlugin::group() const
 {
-    m_networkUp = status;
+    return {};
+}
+
+QString HxDesktopSharePlugin::toolTip() const
+{
+    return {};
+}
+
+QString HxDesktopSharePlugin::whatsThis() const
+{
+    return {};
+}
+
+QString HxDesktopSharePlugin::includeFile() const
+{
+    return {};
+}
+
+QIcon HxDesktopSharePlugin::icon() const
+{
+    return {};
+}
+
+bool HxDesktopSharePlugin::isContainer() const
+{
+    return false;
+}
+
+QWidget *HxDesktopSharePlugin::createWidget(QWidget *parent)
+{
+    return new HxMainDialog(parent);
+}
+
+bool HxDesktopSharePlugin::isInitialized() const
+{
+    return initialized;
+}
+
+void HxDesktopSharePlugin::initialize(QDesignerFormEditorInterface *)
+{
+    initialized = true;
+}
+
+QString HxDesktopSharePlugin::domXml() const
+{
+    return {};
+}
+
+QString HxDesktopSharePlugin::codeTemplate() const
+{
+    return {};
 }

@@ -1,44 +1,33 @@
 #pragma once
 
-#include <QWidget>
+#include <QObject>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
-// The share dialog. It reports its state through its window title
-// ("Select", "Start", "Stop", "Cancel"); this stand-in has no controls, so
-// the title changes only when someone sets it.
-class HxMainDialog : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(bool networkUp READ isNetworkUp)
-
-public:
-    explicit HxMainDialog(QWidget *parent = nullptr);
-
-    bool isNetworkUp() const { return m_networkUp; }
-
-public Q_SLOTS:
-    void slotShowDialog();
-    void slotNetworkStatusChanged(bool status);
-
-private:
-    bool m_networkUp = true;
-};
-
+// The factory the client loads by path: createWidget gives one share dialog
+// (HxMainDialog), not shown, owned by the caller. The other members answer
+// as empty as the interface allows; the plugin is no designer widget.
 class HxDesktopSharePlugin : public QObject, public QDesignerCustomWidgetInterface
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.qt-project.QDesignerCustomWidgetInterface")
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QDesignerCustomWidgetInterface")
     Q_INTERFACES(QDesignerCustomWidgetInterface)
 
 public:
-    using QObject::QObject;
+    explicit HxDesktopSharePlugin(QObject *parent = nullptr);
 
-    QString name() const override { return QStringLiteral("HxMainDialog"); }
-    QString group() const override { return QString(); }
-    QString toolTip() const override { return QString(); }
-    QString whatsThis() const override { return QString(); }
-    QString includeFile() const override { return QString(); }
-    QIcon icon() const override { return QIcon(); }
-    bool isContainer() const override { return false; }
-    QWidget *createWidget(QWidget *parent) override { return new HxMainDialog(parent); }
+    QString name() const override;
+    QString group() const override;
+    QString toolTip() const override;
+    QString whatsThis() const override;
+    QString includeFile() const override;
+    QIcon icon() const override;
+    bool isContainer() const override;
+    QWidget *createWidget(QWidget *parent) override;
+    bool isInitialized() const override;
+    void initialize(QDesignerFormEditorInterface *core) override;
+    QString domXml() const override;
+    QString codeTemplate() const override;
+
+private:
+    bool initialized = false;
 };

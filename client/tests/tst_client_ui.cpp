@@ -853,12 +853,17 @@ void tst_ClientUi::desktopShareTitles()
     share->loadDesktopShare(QPoint(1000, 800));
     QPointer<QWidget> first = dialog();
     QVERIFY2(first, qPrintable(m_capture->text().right(400)));
-    QVERIFY(first->isVisible());
+    // The dialog shows its share-mode chooser; the network state reaches
+    // its toolbar, whose start button waits for the network.
+    QWidget *chooser = first->findChild<QWidget *>(QStringLiteral("startDialog"));
+    QVERIFY(chooser && chooser->isVisible());
     QCOMPARE(first->pos(), QPoint(532, 440));
+    QWidget *start = first->findChild<QWidget *>(QStringLiteral("startButton"));
+    QVERIFY(start && start->isEnabled());
     share->setNetworkStatus(false);
-    QCOMPARE(first->property("networkUp").toBool(), false);
+    QCOMPARE(start->isEnabled(), false);
     share->setNetworkStatus(true);
-    QCOMPARE(first->property("networkUp").toBool(), true);
+    QCOMPARE(start->isEnabled(), true);
     first->setWindowTitle(QStringLiteral("Select"));
     QTRY_COMPARE(m_kernelSource->desktopShareHwnd(), 0);
     first->setWindowTitle(QStringLiteral("Start"));

@@ -1,0 +1,58 @@
+#pragma once
+
+// An Xvfb of the benchmark's own, 1280x800 like the tests' displays, started
+// before the application and stopped when the benchmark ends.
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace benchx {
+
+inline pid_t &serverPid()
+{
+    static pid_t pid = 0;
+    return pid;
+}
+
+inline void stopXServer()
+{
+    if (serverPid() > 0)
+        kill(serverPid(), SIGTERM);
+}
+
+inline bool startXServer()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0)
+        return false;
+    serverPid() = pid;
+    atexit(stopXServer);
+    char buffer[32] = {};
+    const ssize_t got = ::read(fds[0], buffer, sizeof(buffer) - 1);
+    close(fds[0]);
+    if (got <= 0)
+        return false;
+    std::string display = ":" + std::string(buffer, size_t(got));
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
+        display.pop_back();
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+} // namespace benchx
