@@ -64,6 +64,7 @@ private slots:
     void fitIsTheZoomFloor();
     void zoomKeepsTheCentre();
     void rotationWraps();
+    void toolBarButtonsDriveThePane();
     void pageButtons();
     void singlePictureHasNoPageButtons();
     void controlsFadeAndComeBackOnHover();
@@ -313,6 +314,34 @@ void tst_HxImageViewer::rotationWraps()
     QCOMPARE(angles, (QList<int> {90, 180, 270, 360, 90}));
 }
 
+// Real clicks on the bar's buttons while it shows.
+void tst_HxImageViewer::toolBarButtonsDriveThePane()
+{
+    const QString path = local(QStringLiteral("big.png"), quadrants(1400, 1000));
+    open(path, {path});
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.data()));
+    QTRY_COMPARE(find("image")->property("status").toInt(), 1);
+    QTRY_COMPARE(find("toolBar")->property("opacity").toReal(), 0.6);
+    const auto click = [this](const char *name) {
+        auto *button = qobject_cast<QQuickItem *>(find(name));
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(m_viewer.data(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    const qreal fitted = pane()->property("zoom").toReal();
+    click("zoomInButton");
+    QCOMPARE(pane()->property("zoom").toReal(), fitted * 1.1);
+    click("zoomOutButton");
+    QCOMPARE(pane()->property("zoom").toReal(), fitted);
+    click("defaultSizeButton");
+    QCOMPARE(pane()->property("zoom").toReal(), 1.0);
+    QCOMPARE(find("ratioText")->property("text").toString(), QStringLiteral("100%"));
+    click("leftRotationButton");
+    QCOMPARE(pane()->property("angle").toInt(), -90);
+    click("rightRotationButton");
+    click("rightRotationButton");
+    QCOMPARE(pane()->property("angle").toInt(), 90);
+}
+
 void tst_HxImageViewer::pageButtons()
 {
     QStringList list;
@@ -373,6 +402,8 @@ void tst_HxImageViewer::controlsFadeAndComeBackOnHover()
         list << local(QStringLiteral("f%1.png").arg(i), quadrants(200, 100));
     open(list.first(), list);
     QVERIFY(QTest::qWaitForWindowExposed(m_viewer.data()));
+    // The pointer away from every control: the upper middle of the view.
+    QTest::mouseMove(m_viewer.data(), QPoint(360, 120));
     QObject *bar = find("toolBar");
     QObject *previous = find("previousButton");
     QTRY_COMPARE(bar->property("opacity").toReal(), 0.6);
@@ -385,8 +416,9 @@ void tst_HxImageViewer::controlsFadeAndComeBackOnHover()
     QTRY_COMPARE(previous->property("opacity").toReal(), 0.0);
     // The lower third of the view brings the tool bar back, the left edge
     // the previous button.
+    // (The bar itself spans 130..590 x 502..562 of the window.)
     QTest::mouseMove(m_viewer.data(), QPoint(360, 300));
-    QTest::mouseMove(m_viewer.data(), QPoint(200, 520));
+    QTest::mouseMove(m_viewer.data(), QPoint(110, 450));
     QTRY_COMPARE(bar->property("opacity").toReal(), 0.6);
     QCOMPARE(previous->property("opacity").toReal(), 0.0);
     QTest::mouseMove(m_viewer.data(), QPoint(50, 300));

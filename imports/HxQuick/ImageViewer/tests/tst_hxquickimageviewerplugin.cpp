@@ -24,6 +24,7 @@ private slots:
     void creatableTypes();
     void fileDialogMembers();
     void cacheModuleServesPictures();
+    void carriesTheCatalogues();
     void catalogue_data();
     void catalogue();
 
@@ -146,6 +147,25 @@ void tst_HxQuickImageViewerPlugin::cacheModuleServesPictures()
     QTRY_COMPARE(border->property("status").toInt(), 1);
     // The singleton's manager brought the provider.
     QVERIFY(engine.imageProvider(QStringLiteral("RkQmlImage")));
+}
+
+// The same bytes as the build's one set: the plugin carries it, it does not
+// build a copy of its own.
+void tst_HxQuickImageViewerPlugin::carriesTheCatalogues()
+{
+    QQmlEngine engine;
+    QScopedPointer<QObject> loaded(create(engine, "QtObject {}\n"));
+    QVERIFY(loaded);
+    // (Other modules loaded in this process may carry catalogues of their own.)
+    const QDir built(QStringLiteral(HX_TRANSLATIONS_DIR));
+    const QStringList names = built.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 15);
+    for (const QString &name : names) {
+        QFile carried(":/translations/" + name);
+        QFile product(built.filePath(name));
+        QVERIFY(carried.open(QIODevice::ReadOnly) && product.open(QIODevice::ReadOnly));
+        QCOMPARE(carried.readAll(), product.readAll());
+    }
 }
 
 void tst_HxQuickImageViewerPlugin::catalogue_data()
