@@ -175,8 +175,9 @@ void RkQmlImageCache::clearCurrentManager(RkQmlImageManage *manager)
 {
     State &s = state();
     QMutexLocker locker(&s.lock);
-    // A destroyed QPointer reads null already: compare the lists instead.
-    if (s.manager == manager || s.manager.isNull()) {
+    // Called from the manager's destructor, while the pointer still holds;
+    // a newer manager stays current.
+    if (s.manager == manager) {
         s.manager.clear();
         s.list.reset();
     }
