@@ -281,67 +281,114 @@ QPair<QByteArray, QByteArray> imageToRkicData(const QImage &source)
 
 namespace {
 
+// The picture's data as the header describes it, before any of it is made.
+struct Layout
+{
+    Layout(qint32 width, qint32 height, QImage::Format format)
+        : width(width)
+        , bpp(bytesPerPixel(format))
+        // Rows of QImage data are rounded up to four bytes.
+        , bytesPerLine((qint64(width) * bpp + 3) / 4 * 4)
+        , pixels(qint64(width) * height)
+        , size(bytesPerLine * height)
+    {
+    }
+
+    qint64 position(qint64 index) const { return (index / width) * bytesPerLine + (index % width) * bpp; }
+    // The record starts at a pixel of the picture and its bytes end inside
+    // the picture's data.
+    bool fits(qint64 index, qint64 bytes) const { return index < pixels && position(index) + bytes <= size; }
+
+    const qint64 width;
+    const int bpp;
+    const qint64 bytesPerLine;
+    const qint64 pixels;
+    const qint64 size;
+};
+
+// Walks the body twice: first to check every record against the picture
+// (nothing is allocated for a file that fails), then to write them.
 class Decoder
 {
 public:
-    Decoder(QImage &image, const QByteArray &body)
-        : m_image(image)
+    Decoder(const Layout &layout, const QByteArray &body, const char *header)
+        : m_layout(layout)
         , m_body(body)
-        , m_bpp(bytesPerPixel(image.format()))
-        , m_pixels(qint64(image.width()) * image.height())
+        , m_colours {readUInt(header, kColorA), readUInt(header, kColorB)}
+        , m_runCounts {readInt(header, kRunCountA), readInt(header, kRunCountB)}
     {
     }
 
-    bool runs(quint32 colour, qint32 count)
+    // Every record inside the picture, and together at least every pixel's
+    // bytes once: a file cut short at a record's end is refused too.
+    bool check() const
     {
-        uchar bytes[4];
-        qToLittleEndian<quint32>(colour, bytes);
-        for (qint32 n = 0; n < count; ++n, m_position += 8) {
-            const qint64 index = readUInt(m_body.constData(), m_position);
-            const qint64 length = readUInt(m_body.constData(), m_position + 4);
-            if (!fits(index, length * m_bpp))
+        qint64 covered = 0;
+        const bool inside = walk([&](qint64 index, qint64 bytes, int, qint64) {
+            if (!m_layout.fits(index, bytes))
                 return false;
-            uchar *target = m_image.bits() + bytePosition(m_image, index, m_bpp);
-            if (m_bpp == 4) {
-                std::fill_n(reinterpret_cast<quint32 *>(target), length, colour);
-            } else {
-                for (qint64 k = 0; k < length; ++k, target += 3)
-                    std::memcpy(target, bytes, 3);
-            }
-        }
-        return true;
+            covered += bytes;
+            return true;
+        });
+        return inside && covered >= m_layout.pixels * m_layout.bpp;
     }
 
-    bool chunks()
+    void apply(QImage &image) const
     {
-        while (m_body.size() - m_position >= 8) {
-            const qint64 index = readUInt(m_body.constData(), m_position);
-            const qint64 bytes = readUInt(m_body.constData(), m_position + 4);
-            m_position += 8;
-            if (bytes > m_body.size() - m_position || !fits(index, bytes))
-                return false;
-            std::memcpy(m_image.bits() + bytePosition(m_image, index, m_bpp), m_body.constData() + m_position,
-                        size_t(bytes));
-            m_position += bytes;
-        }
-        return true;
+        uchar *data = image.bits();
+        walk([&](qint64 index, qint64 bytes, int colour, qint64 chunkData) {
+            uchar *target = data + m_layout.position(index);
+            if (colour < 0)
+                std::memcpy(target, m_body.constData() + chunkData, size_t(bytes));
+            else
+                fillRun(target, bytes / m_layout.bpp, m_colours[colour]);
+            return true;
+        });
     }
 
 private:
-    // The record starts at a pixel of the picture and its bytes end inside
-    // the picture's data.
-    bool fits(qint64 index, qint64 bytes) const
+    void fillRun(uchar *target, qint64 length, quint32 colour) const
     {
-        if (index >= m_pixels)
-            return false;
-        return bytePosition(m_image, index, m_bpp) + bytes <= m_image.sizeInBytes();
+        if (m_layout.bpp == 4) {
+            std::fill_n(reinterpret_cast<quint32 *>(target), length, colour);
+            return;
+        }
+        uchar bytes[4];
+        qToLittleEndian<quint32>(colour, bytes);
+        for (qint64 k = 0; k < length; ++k, target += 3)
+            std::memcpy(target, bytes, 3);
     }
 
-    QImage &m_image;
+    // Calls visit(index, bytes, colour, data) for each run (colour 0 or 1)
+    // and then each chunk (colour -1, its bytes at body offset data); false
+    // when a record is cut short or visit says no.
+    template<typename Visit> bool walk(Visit visit) const
+    {
+        qint64 position = 0;
+        for (int colour = 0; colour < 2; ++colour) {
+            for (qint32 n = 0; n < m_runCounts[colour]; ++n, position += 8) {
+                const qint64 length = readUInt(m_body.constData(), position + 4);
+                if (!visit(readUInt(m_body.constData(), position), length * m_layout.bpp, colour, 0))
+                    return false;
+            }
+        }
+        while (m_body.size() - position >= 8) {
+            const qint64 index = readUInt(m_body.constData(), position);
+            const qint64 bytes = readUInt(m_body.constData(), position + 4);
+            position += 8;
+            if (bytes > m_body.size() - position)
+                return false;
+            if (!visit(index, bytes, -1, position))
+                return false;
+            position += bytes;
+        }
+        return true;
+    }
+
+    const Layout &m_layout;
     const QByteArray &m_body;
-    const int m_bpp;
-    const qint64 m_pixels;
-    qint64 m_position = 0;
+    const quint32 m_colours[2];
+    const qint32 m_runCounts[2];
 };
 
 QImage refused(const char *why)
@@ -371,17 +418,19 @@ QImage rkicDataToImage(const QByteArray &header, const QByteArray &body)
     const qint32 runCountB = readInt(h, kRunCountB);
     if (runCountA < 0 || runCountB < 0 || (qint64(runCountA) + runCountB) * 8 > body.size())
         return refused("run count error");
+    const Layout layout(width, height, QImage::Format(format));
+    if (h[kUnpadded] != (layout.bytesPerLine == qint64(width) * layout.bpp ? 1 : 0))
+        return refused("row layout error");
+    const Decoder decoder(layout, body, h);
+    if (!decoder.check())
+        return refused("record outside the picture, or pixels missing");
 
     QImage image(width, height, QImage::Format(format));
-    if (image.isNull())
+    if (image.isNull() || image.bytesPerLine() != layout.bytesPerLine)
         return refused("out of memory");
-    const bool unpadded = qint64(bytesPerPixel(image.format())) * width == image.bytesPerLine();
-    if (h[kUnpadded] != (unpadded ? 1 : 0))
-        return refused("row layout error");
+    // Overlapping records in a hostile file may leave gaps: never show
+    // what the memory held before.
     image.fill(0);
-    Decoder decoder(image, body);
-    if (!decoder.runs(readUInt(h, kColorA), runCountA) || !decoder.runs(readUInt(h, kColorB), runCountB)
-        || !decoder.chunks())
-        return refused("record outside the picture");
+    decoder.apply(image);
     return image;
 }

@@ -183,6 +183,12 @@ void tst_RkicCodec::damagedFiles_data()
         data[16] = 1;
         return data;
     }();
+    // Cut short exactly where a record ends: every record fits, but pixels
+    // would be missing.
+    QTest::newRow("cut after a whole chunk") << padded.left(padded.size() - 23);
+    QTest::newRow("header alone") << run.left(40);
+    QTest::newRow("header alone, no colour") << fixture("photo16_argb32.rkic").left(40);
+    QTest::newRow("runs cut off") << withInt(run, 24, 0);
     // The last pixel of a padded picture, but five pixels' worth of bytes.
     QTest::newRow("last chunk of a padded picture overruns")
         << padded.left(padded.size() - 23) + record(403, 15) + QByteArray(15, 'x');
