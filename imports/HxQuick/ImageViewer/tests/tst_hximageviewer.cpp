@@ -327,6 +327,15 @@ void tst_HxImageViewer::toolBarButtonsDriveThePane()
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseClick(m_viewer.data(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     };
+    // A button's tip shows while the pointer is over it.
+    auto *save = qobject_cast<QQuickItem *>(find("saveButton"));
+    QObject *tip = save->findChild<QObject *>(QStringLiteral("toolTip"));
+    QTest::mouseMove(m_viewer.data(), save->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(tip->property("visible").toBool());
+    QCOMPARE(tip->property("text").toString(), QStringLiteral("save"));
+    QTest::mouseMove(m_viewer.data(), QPoint(360, 120));
+    QTRY_VERIFY(!tip->property("visible").toBool());
+
     const qreal fitted = pane()->property("zoom").toReal();
     click("zoomInButton");
     QCOMPARE(pane()->property("zoom").toReal(), fitted * 1.1);
