@@ -1,0 +1,6 @@
+#include "hxfilesavedialog.h"
+
+HxFileSaveDialog::HxFileSaveDialog(QQuickItem *parent)
+    : HxNativeFileDialog(Save, parent)
+{
+}
