@@ -1,21 +1,7 @@
 #include "hxstudentlistviewdata.h"
 
 #include "hxhanzi2pinyin.h"
-
-class HxStudentListViewDataPrivate
-{
-public:
-    QString userName;
-    QString pinYin;
-    QString userID;
-    QString systemType;
-    qlonglong messageID = 0;
-    int isBan = 0;
-    int isOust = 0;
-    int isCall = 0;
-    int isHandsup = 0;
-    qlonglong handsupTime = 0;
-};
+#include "hxstudentlistviewdata_p.h"
 
 HxStudentListViewData::HxStudentListViewData(QObject *parent)
     : QObject(parent)
@@ -61,12 +47,38 @@ void HxStudentListViewData::setUserName(const QString &value)
     }
 
 HX_STUDENT_TEXT_PROPERTY(pinYin, setPinYin)
-HX_STUDENT_TEXT_PROPERTY(userID, setUserID)
+QString HxStudentListViewData::userID() const
+{
+    return d_func()->userID;
+}
+
+void HxStudentListViewData::setUserID(const QString &value)
+{
+    Q_D(HxStudentListViewData);
+    d->userID = value;
+    Q_EMIT userIDChanged();
+    if (d->list)
+        hxStudentUserIDChanged(d->list, this);
+}
+
+int HxStudentListViewData::isCall() const
+{
+    return d_func()->isCall;
+}
+
+void HxStudentListViewData::setIsCall(int value)
+{
+    Q_D(HxStudentListViewData);
+    d->isCall = value;
+    Q_EMIT isCallChanged();
+    if (d->list)
+        hxStudentIsCallChanged(d->list, this);
+}
+
 HX_STUDENT_TEXT_PROPERTY(systemType, setSystemType)
 HX_STUDENT_PROPERTY(qlonglong, messageID, setMessageID)
 HX_STUDENT_PROPERTY(int, isBan, setIsBan)
 HX_STUDENT_PROPERTY(int, isOust, setIsOust)
-HX_STUDENT_PROPERTY(int, isCall, setIsCall)
 HX_STUDENT_PROPERTY(int, isHandsup, setIsHandsup)
 HX_STUDENT_PROPERTY(qlonglong, handsupTime, setHandsupTime)
 

@@ -4,6 +4,7 @@
 #include <QScopedPointer>
 
 class HxStudentListViewDataPrivate;
+class HxStudentListViewHandlerPrivate;
 
 // One student of the room. Setters store and notify on every write;
 // setUserName also derives pinYin, the key the boards search by.
@@ -59,6 +60,8 @@ Q_SIGNALS:
     void handsupTimeChanged();
 
 private:
+    // The list that holds the item keeps its index by user id in the item.
+    friend class HxStudentListViewHandlerPrivate;
     Q_DECLARE_PRIVATE(HxStudentListViewData)
     QScopedPointer<HxStudentListViewDataPrivate> d_ptr;
 };

@@ -2,6 +2,7 @@
 
 #include "hxlistmodel.h"
 #include "hxstudentlistviewdata.h"
+#include "hxstudentlistviewdata_p.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,24 +24,39 @@ public:
     {
     }
 
+    static HxStudentListViewDataPrivate *state(Student *item) { return item->d_func(); }
+    static int rowOf(const Student *item) { return item->d_func()->row; }
     Student *build(const QVariantMap &record, bool withSystemType) const;
-    // Puts an item that now stands at `row` into the index and follows the
-    // writes QML may make to its id and call mark.
+    // Files an item that now stands at `row` under its id; from then on the
+    // item reports its id and call mark changes here.
     void adopt(Student *item, int row);
+    void file(Student *item);
     void forget(Student *item);
     void renumberFrom(int row);
     const QList<Student *> &matching(const QString &userID) const;
-    void reportChanged(Student *item);
+    void reportChanged(Student *item) { model->replace(rowOf(item), item); }
     void removeRow(int row);
 
     HxStudentListViewHandler *const q_ptr;
     HxListModel<Student> *const model;
-    // Each id's items in row order; an item's row; the items marked as called.
+    // Each id's items in row order, and the items marked as called.
     QHash<QString, QList<Student *>> byId;
-    QHash<const Student *, QString> idOf;
-    QHash<const Student *, int> rowOf;
     QSet<Student *> called;
 };
+
+void hxStudentUserIDChanged(HxStudentListViewHandlerPrivate *list, HxStudentListViewData *item)
+{
+    list->forget(item);
+    list->file(item);
+}
+
+void hxStudentIsCallChanged(HxStudentListViewHandlerPrivate *list, HxStudentListViewData *item)
+{
+    if (item->isCall() == 1)
+        list->called.insert(item);
+    else
+        list->called.remove(item);
+}
 
 Student *HxStudentListViewHandlerPrivate::build(const QVariantMap &record, bool withSystemType) const
 {
@@ -60,53 +76,44 @@ Student *HxStudentListViewHandlerPrivate::build(const QVariantMap &record, bool 
 
 void HxStudentListViewHandlerPrivate::adopt(Student *item, int row)
 {
-    rowOf.insert(item, row);
-    idOf.insert(item, item->userID());
-    QList<Student *> &bucket = byId[item->userID()];
-    // Appends land behind their namesakes; an insertion at the top before them.
-    if (row == 0)
-        bucket.prepend(item);
-    else
+    HxStudentListViewDataPrivate *s = state(item);
+    s->list = this;
+    s->row = row;
+    file(item);
+}
+
+void HxStudentListViewHandlerPrivate::file(Student *item)
+{
+    HxStudentListViewDataPrivate *s = state(item);
+    s->indexedID = s->userID;
+    QList<Student *> &bucket = byId[s->userID];
+    // In row order: appends land behind their namesakes, row 0 before them.
+    if (bucket.isEmpty() || rowOf(bucket.last()) < s->row) {
         bucket.append(item);
-    if (item->isCall() == 1)
-        called.insert(item);
-    QObject::connect(item, &Student::isCallChanged, q_ptr, [this, item] {
-        if (item->isCall() == 1)
-            called.insert(item);
-        else
-            called.remove(item);
-    });
-    QObject::connect(item, &Student::userIDChanged, q_ptr, [this, item] {
-        const int row = rowOf.value(item);
-        forget(item);
-        QList<Student *> &bucket = byId[item->userID()];
-        const auto at = std::lower_bound(bucket.begin(), bucket.end(), row,
-                                         [this](Student *other, int r) { return rowOf.value(other) < r; });
+    } else {
+        const auto at = std::lower_bound(bucket.begin(), bucket.end(), s->row,
+                                         [](const Student *other, int r) { return rowOf(other) < r; });
         bucket.insert(at, item);
-        rowOf.insert(item, row);
-        idOf.insert(item, item->userID());
-        if (item->isCall() == 1)
-            called.insert(item);
-    });
+    }
+    if (s->isCall == 1)
+        called.insert(item);
 }
 
 void HxStudentListViewHandlerPrivate::forget(Student *item)
 {
-    const QString id = idOf.take(item);
-    auto bucket = byId.find(id);
+    auto bucket = byId.find(state(item)->indexedID);
     if (bucket != byId.end()) {
         bucket->removeOne(item);
         if (bucket->isEmpty())
             byId.erase(bucket);
     }
-    rowOf.remove(item);
     called.remove(item);
 }
 
 void HxStudentListViewHandlerPrivate::renumberFrom(int row)
 {
     for (int r = row; r < model->size(); ++r)
-        rowOf[model->at(r)] = r;
+        state(model->at(r))->row = r;
 }
 
 const QList<Student *> &HxStudentListViewHandlerPrivate::matching(const QString &userID) const
@@ -116,16 +123,11 @@ const QList<Student *> &HxStudentListViewHandlerPrivate::matching(const QString 
     return it == byId.cend() ? none : *it;
 }
 
-void HxStudentListViewHandlerPrivate::reportChanged(Student *item)
-{
-    const int row = rowOf.value(item, -1);
-    model->replace(row, item);
-}
-
 void HxStudentListViewHandlerPrivate::removeRow(int row)
 {
     Student *item = model->take(row);
     forget(item);
+    state(item)->list = nullptr;
     renumberFrom(row);
     delete item;
 }
@@ -138,12 +140,10 @@ HxStudentListViewHandler::HxStudentListViewHandler(QObject *parent)
 
 HxStudentListViewHandler::~HxStudentListViewHandler()
 {
-    // The items are children of the handler; they go with it after the index.
+    // The items are children of the handler and outlive its private part.
     Q_D(HxStudentListViewHandler);
-    d->byId.clear();
-    d->called.clear();
     for (int row = 0; row < d->model->size(); ++row)
-        disconnect(d->model->at(row), nullptr, this, nullptr);
+        d->state(d->model->at(row))->list = nullptr;
 }
 
 QAbstractListModel *HxStudentListViewHandler::studentDatas() const
@@ -228,7 +228,7 @@ void HxStudentListViewHandler::slotRemoveDataAtUserID(const QString &userID)
 {
     Q_D(HxStudentListViewHandler);
     while (!d->matching(userID).isEmpty()) {
-        d->removeRow(d->rowOf.value(d->matching(userID).first()));
+        d->removeRow(d->rowOf(d->matching(userID).first()));
         Q_EMIT countChanged();
     }
 }
@@ -279,7 +279,7 @@ void HxStudentListViewHandler::slotChangeIsCallAtUserID(const QString &userID, i
             touched.append(item);
     }
     std::sort(touched.begin(), touched.end(),
-              [d](const Student *a, const Student *b) { return d->rowOf.value(a) < d->rowOf.value(b); });
+              [d](const Student *a, const Student *b) { return d->rowOf(a) < d->rowOf(b); });
     for (Student *item : qAsConst(touched)) {
         item->setIsHandsup(0);
         item->setIsCall(item->userID() == userID ? status : 0);
@@ -303,8 +303,6 @@ void HxStudentListViewHandler::slotClear()
 {
     Q_D(HxStudentListViewHandler);
     d->byId.clear();
-    d->idOf.clear();
-    d->rowOf.clear();
     d->called.clear();
     d->model->clear();
     Q_EMIT countChanged();
