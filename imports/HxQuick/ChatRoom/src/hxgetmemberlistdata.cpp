@@ -1,6 +1,7 @@
 #include "hxgetmemberlistdata.h"
 
 #include "hxactivepusherinfo.h"
+#include "hxchatglobal.h"
 #include "hxchatkernel.h"
 #include "hxmqttservice.h"
 #include "hxpagewalk.h"
@@ -14,20 +15,6 @@
 Q_LOGGING_CATEGORY(lcMemberLoader, "Hx.ChatRoom.MemberLoader")
 
 namespace {
-
-const char *const roles[]
-    = {QT_TRANSLATE_NOOP("QObject", "teacher"), QT_TRANSLATE_NOOP("QObject", "assistant"),
-       QT_TRANSLATE_NOOP("QObject", "host"), QT_TRANSLATE_NOOP("QObject", "student")};
-
-// The translated role word, or empty for a role that is none of the four.
-QString roleWord(const QString &role)
-{
-    for (const char *known : roles) {
-        if (role == QLatin1String(known))
-            return QCoreApplication::translate("QObject", known);
-    }
-    return {};
-}
 
 struct MemberPage
 {
@@ -53,7 +40,7 @@ bool memberRecord(const QJsonObject &record, QVariantMap *map)
     copy("speaking_status", "isBan");
     copy("enabled", "isOust");
     if (record.contains(QLatin1String("role"))) {
-        const QString word = roleWord(record.value(QLatin1String("role")).toString());
+        const QString word = hxRoleWord(record.value(QLatin1String("role")).toString());
         if (word.isEmpty())
             return false;
         map->insert(QStringLiteral("userType"), word);
