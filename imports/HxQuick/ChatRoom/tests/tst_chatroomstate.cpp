@@ -84,6 +84,7 @@ private slots:
     void singleValuesAndTheServerClock();
     void memberListReloadsAtEveryConnection();
     void newerFullLoadSupersedesAnOlderWalk();
+    void reconnectReloadRacesTheFirstLoad();
     void failedWalkRestartsAtPageOne();
     void badPagesDoNoHarm_data();
     void badPagesDoNoHarm();
@@ -514,6 +515,32 @@ void tst_ChatRoomState::newerFullLoadSupersedesAnOlderWalk()
     QCOMPARE(pagesAsked("/api/v1/users"), (QList<int> {1, 1, 2}));
     QCOMPARE(log.count("get member list data when reconnected"), 1);
     QCOMPARE(log.count("page of a superseded load dropped"), 1);
+}
+
+void tst_ChatRoomState::reconnectReloadRacesTheFirstLoad()
+{
+    // The broker comes back while the window's first load waits for its pages.
+    const int delay = 1500;
+    servePages("/api/v1/users",
+               {envelope(page(1, 2, {member("s1", "student"), member("t5", "teacher")})).withDelay(delay),
+                envelope(page(2, 2, {member("s2", "student")})).withDelay(delay)});
+    f.kernel->getMemberListData()->slotGetMemberListData();
+    QVERIFY(f.m_web.waitForRequests(1));
+    f.m_broker.kill();
+    QVERIFY(f.m_broker.restart());
+    QTRY_VERIFY_WITH_TIMEOUT(pagesAsked("/api/v1/users").count(1) == 2, 30000);
+    // Whichever pages of the first load came first, the reload walks from
+    // page 1 and its pages are the ones kept.
+    const auto reloadPages = [this] {
+        const QList<int> pages = pagesAsked("/api/v1/users");
+        return pages.mid(pages.lastIndexOf(1));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(reloadPages(), (QList<int> {1, 2}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(studentIds(), (QStringList {"s1", "s2"}), 15000);
+    QTest::qWait(500);
+    QCOMPARE(studentIds(), (QStringList {"s1", "s2"}));
+    QCOMPARE(ids(teachers()), QStringList {"t5"});
+    QCOMPARE(reloadPages(), (QList<int> {1, 2}));
 }
 
 void tst_ChatRoomState::failedWalkRestartsAtPageOne()
