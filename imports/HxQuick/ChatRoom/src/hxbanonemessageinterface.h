@@ -3,16 +3,29 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
+#include <QVariantMap>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxBanOneMessageInterfacePrivate;
+
+// Banning one student from speaking; the student list shows the broadcast.
 class HxBanOneMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxBanOneMessageInterface(QObject *parent = nullptr);
+    ~HxBanOneMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+public Q_SLOTS:
+    void slotSendMessage(const QString &userID, int isBan);
+    void slotSendMessage(const QString &userID);
+
+private:
+    Q_DECLARE_PRIVATE(HxBanOneMessageInterface)
+    QScopedPointer<HxBanOneMessageInterfacePrivate> d_ptr;
 };

@@ -1,12 +1,34 @@
 #include "hxbanquestionmessageinterface.h"
 
+#include "hxchatkernel.h"
 #include "hxmqttservice.h"
+#include "hxquestionanswerlistviewhandler.h"
+#include "hxsendmessagemanager.h"
+#include "hxsendmoderationmessages.h"
+#include "hxstudentlistviewhandler.h"
+
+class HxBanQuestionMessageInterfacePrivate
+{
+public:
+    explicit HxBanQuestionMessageInterfacePrivate(HxBanQuestionMessageInterface *q)
+        : message(new HxSendBanQuestionMessage(q))
+        , manager(new HxSendMessageManager(message))
+    {
+    }
+    ~HxBanQuestionMessageInterfacePrivate() { delete manager; }
+
+    HxSendBanQuestionMessage *message;
+    HxSendMessageManager *manager;
+};
 
 HxBanQuestionMessageInterface::HxBanQuestionMessageInterface(QObject *parent)
     : QObject(parent)
+    , d_ptr(new HxBanQuestionMessageInterfacePrivate(this))
 {
     HxMqttService::instance()->attach(this);
 }
+
+HxBanQuestionMessageInterface::~HxBanQuestionMessageInterface() = default;
 
 QStringList HxBanQuestionMessageInterface::paths() const
 {
@@ -15,6 +37,20 @@ QStringList HxBanQuestionMessageInterface::paths() const
 
 void HxBanQuestionMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(data)
+    Q_D(HxBanQuestionMessageInterface);
+    HxChatKernel *kernel = d->manager->kernel();
+    if (!kernel)
+        return;
+    const QVariantMap map = d->manager->receive(path, data);
+    kernel->allQuestionListViewHandler()->setIsBanQuestion(
+        map.value(QStringLiteral("isBanQuestion")).toInt());
+}
+
+void HxBanQuestionMessageInterface::slotSendMessage()
+{
+    Q_D(HxBanQuestionMessageInterface);
+    HxChatKernel *kernel = HxChatKernel::instance();
+    const int current = kernel ? kernel->allQuestionListViewHandler()->isBanQuestion() : 0;
+    d->manager->setIsAsk(current == 0 ? 1 : 0);
+    d->manager->send();
 }

@@ -115,3 +115,15 @@ void setLastAnswerID(qint64 id)
 {
     lastHandledAnswerID = id;
 }
+
+QString hxRoleWord(const QString &role)
+{
+    static const char *const roles[]
+        = {QT_TRANSLATE_NOOP("QObject", "teacher"), QT_TRANSLATE_NOOP("QObject", "assistant"),
+           QT_TRANSLATE_NOOP("QObject", "host"), QT_TRANSLATE_NOOP("QObject", "student")};
+    for (const char *known : roles) {
+        if (role == QLatin1String(known))
+            return QCoreApplication::translate("QObject", known);
+    }
+    return {};
+}

@@ -40,3 +40,7 @@ int takeQuestionNumber();
 // The id of the last answer message handled, 0 before the first.
 qint64 lastAnswerID();
 void setLastAnswerID(qint64 id);
+
+// The translation (context "QObject") of a member role, "teacher",
+// "assistant", "host" or "student"; empty for any other text.
+QString hxRoleWord(const QString &role);

@@ -1,12 +1,32 @@
 #include "hxexchangemicrophonemessageinterface.h"
 
+#include "hxchatkernel.h"
 #include "hxmqttservice.h"
+#include "hxsendmessagemanager.h"
+#include "hxsendstagemessages.h"
+
+class HxExchangeMicrophoneMessageInterfacePrivate
+{
+public:
+    explicit HxExchangeMicrophoneMessageInterfacePrivate(HxExchangeMicrophoneMessageInterface *q)
+        : message(new HxSendExchangeMicrophoneMessage(q))
+        , manager(new HxSendMessageManager(message))
+    {
+    }
+    ~HxExchangeMicrophoneMessageInterfacePrivate() { delete manager; }
+
+    HxSendExchangeMicrophoneMessage *message;
+    HxSendMessageManager *manager;
+};
 
 HxExchangeMicrophoneMessageInterface::HxExchangeMicrophoneMessageInterface(QObject *parent)
     : QObject(parent)
+    , d_ptr(new HxExchangeMicrophoneMessageInterfacePrivate(this))
 {
     HxMqttService::instance()->attach(this);
 }
+
+HxExchangeMicrophoneMessageInterface::~HxExchangeMicrophoneMessageInterface() = default;
 
 QStringList HxExchangeMicrophoneMessageInterface::paths() const
 {
@@ -15,6 +35,17 @@ QStringList HxExchangeMicrophoneMessageInterface::paths() const
 
 void HxExchangeMicrophoneMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(data)
+    Q_D(HxExchangeMicrophoneMessageInterface);
+    if (HxChatKernel *kernel = d->manager->kernel())
+        Q_EMIT kernel->exchangeMicrophone(d->manager->receive(path, data));
+}
+
+void HxExchangeMicrophoneMessageInterface::slotSendMessage(const QVariantMap &message)
+{
+    Q_D(HxExchangeMicrophoneMessageInterface);
+    d->manager->setDestUserName(message.value(QStringLiteral("destUserName")).toString());
+    d->manager->setDestUserID(message.value(QStringLiteral("destUserID")).toString());
+    d->manager->setDestUserType(message.value(QStringLiteral("destUserType")).toString());
+    d->manager->setExchangeStatus(message.value(QStringLiteral("exchangeStatus")).toString());
+    d->manager->send();
 }

@@ -2,10 +2,16 @@
 
 #include <QObject>
 
-// A loader of room state from the web API. Placeholder: it loads nothing yet.
+// The room's ban-all switch from the web API, for the ban dialog.
 class HxGetBanAllData : public QObject
 {
     Q_OBJECT
 public:
     explicit HxGetBanAllData(QObject *parent = nullptr);
+
+public Q_SLOTS:
+    void slotQueryBanAllData();
+
+Q_SIGNALS:
+    void signalBanAllData(int data);
 };

@@ -2,10 +2,13 @@
 
 #include <QObject>
 
-// A loader of room state from the web API. Placeholder: it loads nothing yet.
+// The room's question switch from the web API, into the question list.
 class HxGetBanQuestionData : public QObject
 {
     Q_OBJECT
 public:
     explicit HxGetBanQuestionData(QObject *parent = nullptr);
+
+public Q_SLOTS:
+    void slotQueryBanQuestionData();
 };

@@ -3,16 +3,25 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxLoginMessageInterfacePrivate;
+
+// A member who comes into the room: into the student list or both staff lists.
+// It only listens: the server sends these messages.
 class HxLoginMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxLoginMessageInterface(QObject *parent = nullptr);
+    ~HxLoginMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+private:
+    Q_DECLARE_PRIVATE(HxLoginMessageInterface)
+    QScopedPointer<HxLoginMessageInterfacePrivate> d_ptr;
 };

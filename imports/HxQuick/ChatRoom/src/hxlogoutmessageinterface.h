@@ -3,16 +3,25 @@
 #include "hxmqttinterface.h"
 
 #include <QObject>
+#include <QScopedPointer>
+#include <QStringList>
 
-// Listens for its room messages on the MQTT service from construction on.
-// Placeholder: it takes its paths but does nothing with them yet.
+class HxLogoutMessageInterfacePrivate;
+
+// A member who leaves the room: out of the lists; a called student ends the call.
+// It only listens: the server sends these messages.
 class HxLogoutMessageInterface : public QObject, public HxMqttInterface
 {
     Q_OBJECT
     Q_INTERFACES(HxMqttInterface)
 public:
     explicit HxLogoutMessageInterface(QObject *parent = nullptr);
+    ~HxLogoutMessageInterface() override;
 
     QStringList paths() const override;
     void onMessage(const QString &path, const QJsonObject &data) override;
+
+private:
+    Q_DECLARE_PRIVATE(HxLogoutMessageInterface)
+    QScopedPointer<HxLogoutMessageInterfacePrivate> d_ptr;
 };

@@ -1,12 +1,34 @@
 #include "hxoustmessageinterface.h"
 
+#include "hxchatkernel.h"
 #include "hxmqttservice.h"
+#include "hxquestionanswerlistviewhandler.h"
+#include "hxsendmessagemanager.h"
+#include "hxsendmoderationmessages.h"
+#include "hxstudentlistviewhandler.h"
+
+class HxOustMessageInterfacePrivate
+{
+public:
+    explicit HxOustMessageInterfacePrivate(HxOustMessageInterface *q)
+        : message(new HxSendOustMessage(q))
+        , manager(new HxSendMessageManager(message))
+    {
+    }
+    ~HxOustMessageInterfacePrivate() { delete manager; }
+
+    HxSendOustMessage *message;
+    HxSendMessageManager *manager;
+};
 
 HxOustMessageInterface::HxOustMessageInterface(QObject *parent)
     : QObject(parent)
+    , d_ptr(new HxOustMessageInterfacePrivate(this))
 {
     HxMqttService::instance()->attach(this);
 }
+
+HxOustMessageInterface::~HxOustMessageInterface() = default;
 
 QStringList HxOustMessageInterface::paths() const
 {
@@ -15,6 +37,28 @@ QStringList HxOustMessageInterface::paths() const
 
 void HxOustMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    Q_UNUSED(path)
-    Q_UNUSED(data)
+    Q_D(HxOustMessageInterface);
+    HxChatKernel *kernel = d->manager->kernel();
+    if (!kernel)
+        return;
+    const QVariantMap map = d->manager->receive(path, data);
+    const QString userID = map.value(QStringLiteral("userID")).toString();
+    HxStudentListViewHandler *students = kernel->studentListViewHandler();
+    students->slotChangeIsOustAtUserID(userID, map.value(QStringLiteral("isOust")).toInt());
+    students->slotRemoveDataAtUserID(userID);
+}
+
+void HxOustMessageInterface::slotSendMessage(const QString &userID)
+{
+    // A student not listed reads as -1, which sends 0.
+    HxChatKernel *kernel = HxChatKernel::instance();
+    slotSendMessage(userID, kernel ? kernel->studentListViewHandler()->slotGetIsOustAtUserID(userID) : -1);
+}
+
+void HxOustMessageInterface::slotSendMessage(const QString &userID, int isOust)
+{
+    Q_D(HxOustMessageInterface);
+    d->manager->setDestUserID(userID);
+    d->manager->setIsEnabled(isOust == 0 ? 1 : 0);
+    d->manager->send();
 }
