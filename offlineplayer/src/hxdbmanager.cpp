@@ -1,0 +1,965 @@
+#include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
+
+#include "hxaccountmanager.h"
+#include "hxofflineplayer.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcStore, "Hx.DBManager")
+
+namespace {
+
+enum class As { Text, Int, Int64, Bool };
+
+struct Column
+{
+    const char *name;
+    const char *type;
+};
+
+struct Table
+{
+    const char *name;
+    QList<Column> columns;
+    const char *createWarning;
+};
+
+// Reads take columns by position: the order is part of the file format.
+const QList<Table> &tables()
+{
+    static const QList<Table> all = {
+        {"download_tbl",
+         {{"lesson_id", "TEXT"},
+          {"lesson_name", "TEXT"},
+          {"file_name", "TEXT"},
+          {"download_url", "TEXT"},
+          {"save_path", "TEXT"},
+          {"downlaod_time", "DOUBLE"},
+          {"current_postion", "INTEGER"},
+          {"totle_time", "INTEGER"},
+          {"last_time", "DOUBLE"},
+          {"parent_id", "TEXT"}},
+         "create downlaod table failed!"},
+        {"lesson_title_tbl",
+         {{"catalog_id", "TEXT"},
+          {"catalog_name", "TEXT"},
+          {"depth", "TEXT"},
+          {"has_guide", "TEXT"},
+          {"is_audition", "TEXT"},
+          {"learning_contents", "TEXT"},
+          {"learning_guide", "TEXT"},
+          {"learning_target", "TEXT"},
+          {"lesson_count", "TEXT"},
+          {"parent_id", "TEXT"},
+          {"sequence", "TEXT"},
+          {"suggest_time_length", "TEXT"},
+          {"weight", "TEXT"}},
+         "create lesson title table failed!"},
+        {"lesson_tbl",
+         {{"lesson_id", "TEXT"},
+          {"lesson_name", "TEXT"},
+          {"lesson_type", "TEXT"},
+          {"download_url", "TEXT"},
+          {"parent_id", "TEXT"},
+          {"sequence", "INTEGER"},
+          {"video_length", "INTEGER"},
+          {"is_download", "INTEGER"}},
+         "create lesson table failed!"},
+        {"config_tbl", {{"key", "TEXT"}, {"value", "TEXT"}}, "create config table failed!"},
+        {"course_tbl",
+         {{"course_id", "TEXT"},
+          {"course_name", "TEXT"},
+          {"course_path", "TEXT"},
+          {"course_type", "TEXT"},
+          {"live_type", "TEXT"},
+          {"expired_date", "DOUBLE"},
+          {"sequence", "INTEGER"},
+          {"is_class", "INTEGER"}},
+         "create Course table failed!"},
+        {"catalog_tbl",
+         {{"catalog_id", "TEXT"},
+          {"catalog_name", "TEXT"},
+          {"catalog_path", "TEXT"},
+          {"catalog_type", "TEXT"},
+          {"live_type", "TEXT"},
+          {"parent_id", "TEXT"},
+          {"expired_date", "DOUBLE"},
+          {"sequence", "INTEGER"},
+          {"is_class", "INTEGER"}},
+         "create catalog table failed!"},
+    };
+    return all;
+}
+
+const Table *findTable(const QString &name)
+{
+    for (const Table &table : tables()) {
+        if (name == QLatin1String(table.name))
+            return &table;
+    }
+    return nullptr;
+}
+
+QString createStatement(const Table &table)
+{
+    QStringList columns;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        const Column &column = table.columns.at(i);
+        const bool text = qstrcmp(column.type, "TEXT") == 0;
+        columns << QStringLiteral("%1 %2%3 DEFAULT %4")
+                       .arg(QLatin1String(column.name), QLatin1String(column.type),
+                            i == 0 ? QStringLiteral(" UNIQUE") : QString(),
+                            text ? QStringLiteral("''") : QStringLiteral("0"));
+    }
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+        .arg(QLatin1String(table.name), columns.join(", "));
+}
+
+QString insertStatement(const Table &table)
+{
+    QStringList names;
+    QStringList marks;
+    for (const Column &column : table.columns) {
+        names << QLatin1String(column.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(table.name), names.join(", "), marks.join(", "));
+}
+
+// A DOUBLE column keeps an expiry in seconds: as text it must read back as
+// the same whole number ("1700000000", not "1.7e+09").
+QString textOf(const QVariant &value)
+{
+    if (value.type() != QVariant::Double)
+        return value.toString();
+    const double number = value.toDouble();
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 9.0e15)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', 17);
+}
+
+QVariant convert(const QVariant &value, As as)
+{
+    switch (as) {
+    case As::Text:
+        return value.isNull() ? QString() : textOf(value);
+    case As::Int:
+        return value.toInt();
+    case As::Int64:
+        return value.toLongLong();
+    case As::Bool:
+        return value.toInt() != 0;
+    }
+    return value;
+}
+
+// A read: its statement, its bound values and how each selected column is
+// handed out (key and type), with the texts of its two warnings.
+struct Read
+{
+    const char *table;
+    QString sql;
+    QVariantList binds;
+    QList<QPair<QString, As>> fields;
+    const char *missing;
+    const char *failed;
+    bool checkTable = true;
+    bool appendStatement = false;
+};
+
+QJsonArray toJson(const QVariantList &rows)
+{
+    QJsonArray array;
+    for (const QVariant &row : rows)
+        array.append(QJsonObject::fromVariantMap(row.toMap()));
+    return array;
+}
+
+QString escapeLike(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    text.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return text;
+}
+
+QList<QPair<QString, As>> fieldsOf(std::initializer_list<QPair<const char *, As>> list)
+{
+    QList<QPair<QString, As>> fields;
+    for (const auto &field : list)
+        fields << qMakePair(QString::fromLatin1(field.first), field.second);
+    return fields;
+}
+
+QString currentUsername()
+{
+    HxOfflinePlayer *kernel = HxOfflinePlayer::instance();
+    return kernel && kernel->accounts() ? kernel->accounts()->username() : QString();
+}
+
+} // namespace
+
+// ---- connections
+
+HxDBConnection::HxDBConnection(const QString &name, const QString &path)
+    : m_name(name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        qCWarning(lcStore) << "DB Open Error:" << db.lastError().text();
+}
+
+HxDBConnection::~HxDBConnection()
+{
+    m_statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlQuery *HxDBConnection::prepared(const QString &sql, QString *error)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto query = std::make_shared<QSqlQuery>(database());
+        if (!query->prepare(sql)) {
+            *error = query->lastError().text();
+            return nullptr;
+        }
+        it = m_statements.insert(sql, query);
+    }
+    return it->get();
+}
+
+// ---- opening
+
+void HxDBManagerPrivate::open(const QString &username)
+{
+    workerConnections.setLocalData(nullptr);
+    ownerConnection.reset();
+    knownTables.clear();
+    path.clear();
+    ++generation;
+    ownerThread = QThread::currentThreadId();
+    if (username.isEmpty())
+        return;
+    const QString folder = dataLocation + QStringLiteral("/database");
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcStore) << "create database path create failed!";
+        return;
+    }
+    const QString file = folder + QLatin1Char('/') + HxDBManager::fileNameFor(username);
+    ownerConnection = std::make_unique<HxDBConnection>(QLatin1String(QSqlDatabase::defaultConnection), file);
+    if (!ownerConnection->database().isOpen()) {
+        ownerConnection.reset();
+        return;
+    }
+    path = file;
+    createMissingTables();
+}
+
+void HxDBManagerPrivate::reopen(const QString &username)
+{
+    HxDBManagerPrivate *d = HxDBManager::instance()->d_func();
+    QMutexLocker locker(&d->mutex);
+    d->open(username);
+}
+
+void HxDBManagerPrivate::createMissingTables()
+{
+    const QStringList present = ownerConnection->database().tables();
+    for (const Table &table : tables()) {
+        const QString name = QLatin1String(table.name);
+        if (present.contains(name)) {
+            knownTables.insert(name);
+            continue;
+        }
+        QSqlQuery query(ownerConnection->database());
+        if (query.exec(createStatement(table)))
+            knownTables.insert(name);
+        else
+            qCWarning(lcStore) << table.createWarning;
+    }
+}
+
+HxDBConnection *HxDBManagerPrivate::connection()
+{
+    if (path.isEmpty())
+        return nullptr;
+    if (QThread::currentThreadId() == ownerThread)
+        return ownerConnection.get();
+    if (!workerConnections.hasLocalData() || !workerConnections.localData()
+        || workerGenerations.localData() != generation) {
+        workerConnections.setLocalData(nullptr);
+        const QString name
+            = QStringLiteral("hxdb-%1-%2").arg(quintptr(QThread::currentThreadId()), 0, 16).arg(generation);
+        workerConnections.setLocalData(std::make_shared<HxDBConnection>(name, path));
+        workerGenerations.setLocalData(generation);
+    }
+    return workerConnections.localData().get();
+}
+
+bool HxDBManagerPrivate::tableExists(const QString &table)
+{
+    if (knownTables.contains(table))
+        return true;
+    HxDBConnection *c = connection();
+    if (!c || !c->database().tables().contains(table))
+        return false;
+    knownTables.insert(table);
+    return true;
+}
+
+bool HxDBManagerPrivate::ensureTable(const QString &table)
+{
+    if (tableExists(table))
+        return true;
+    HxDBConnection *c = connection();
+    const Table *spec = findTable(table);
+    if (!c || !spec)
+        return false;
+    QSqlQuery query(c->database());
+    if (!query.exec(createStatement(*spec))) {
+        qCWarning(lcStore) << spec->createWarning;
+        return false;
+    }
+    knownTables.insert(table);
+    return true;
+}
+
+// ---- the shared machinery of reads and writes
+
+namespace {
+
+QVariantList runRead(HxDBManagerPrivate *d, const Read &read)
+{
+    QVariantList rows;
+    if (read.checkTable && !d->tableExists(QLatin1String(read.table))) {
+        if (read.missing)
+            qCWarning(lcStore).noquote() << read.missing;
+        return rows;
+    }
+    HxDBConnection *c = d->connection();
+    if (!c) {
+        if (read.missing)
+            qCWarning(lcStore).noquote() << read.missing;
+        return rows;
+    }
+    QString error;
+    QSqlQuery *query = c->prepared(read.sql, &error);
+    if (query) {
+        for (int i = 0; i < read.binds.size(); ++i)
+            query->bindValue(i, read.binds.at(i));
+    }
+    if (!query || !query->exec()) {
+        const QString text = query ? query->lastError().text() : error;
+        if (read.appendStatement)
+            qCWarning(lcStore).noquote() << read.failed << text << read.sql;
+        else
+            qCWarning(lcStore).noquote() << read.failed << text;
+        return rows;
+    }
+    while (query->next()) {
+        QVariantMap row;
+        for (int i = 0; i < read.fields.size(); ++i)
+            row.insert(read.fields.at(i).first, convert(query->value(i), read.fields.at(i).second));
+        rows << row;
+    }
+    query->finish();
+    return rows;
+}
+
+bool runWrite(HxDBManagerPrivate *d, const QString &sql, const QVariantList &binds, const char *failed)
+{
+    HxDBConnection *c = d->connection();
+    QString error = QStringLiteral("the store is not open");
+    QSqlQuery *query = c ? c->prepared(sql, &error) : nullptr;
+    if (query) {
+        for (int i = 0; i < binds.size(); ++i)
+            query->bindValue(i, binds.at(i));
+    }
+    if (query && query->exec()) {
+        query->finish();
+        return true;
+    }
+    qCWarning(lcStore).noquote() << failed << (query ? query->lastError().text() : error);
+    if (c && c->transactionDepth > 0)
+        c->transactionFailed = true;
+    return false;
+}
+
+void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantMap &row, const char *failed)
+{
+    if (row.isEmpty())
+        return;
+    const Table *table = findTable(QLatin1String(tableName));
+    d->ensureTable(QLatin1String(tableName));
+    QVariantList binds;
+    binds.reserve(table->columns.size());
+    for (const Column &column : table->columns)
+        binds << row.value(QLatin1String(column.name));
+    static QHash<const Table *, QString> statements;
+    auto it = statements.find(table);
+    if (it == statements.end())
+        it = statements.insert(table, insertStatement(*table));
+    runWrite(d, *it, binds, failed);
+}
+
+QString lastText(const QVariantList &rows, const char *key)
+{
+    return rows.isEmpty() ? QString() : rows.last().toMap().value(QLatin1String(key)).toString();
+}
+
+QList<QPair<QString, As>> kCourseFields()
+{
+    return fieldsOf({{"course_id", As::Text},
+                     {"course_name", As::Text},
+                     {"course_path", As::Text},
+                     {"course_type", As::Text},
+                     {"live_type", As::Text},
+                     {"expired_date", As::Text},
+                     {"sequence", As::Int},
+                     {"is_class", As::Bool}});
+}
+
+QList<QPair<QString, As>> kCatalogFields()
+{
+    return fieldsOf({{"catalog_id", As::Text},
+                     {"catalog_name", As::Text},
+                     {"catalog_path", As::Text},
+                     {"catalog_type", As::Text},
+                     {"live_type", As::Text},
+                     {"parent_id", As::Text},
+                     {"expired_date", As::Text},
+                     {"sequence", As::Int},
+                     {"is_class", As::Bool}});
+}
+
+QList<QPair<QString, As>> kLessonFields()
+{
+    return fieldsOf({{"lesson_id", As::Text},
+                     {"lesson_name", As::Text},
+                     {"lesson_type", As::Text},
+                     {"download_url", As::Text},
+                     {"parent_id", As::Text},
+                     {"sequence", As::Int},
+                     {"video_length", As::Int},
+                     {"is_download", As::Int}});
+}
+
+const char kCourseColumns[] = "course_id, course_name, course_path, course_type, live_type, expired_date, "
+                              "sequence, is_class";
+const char kCatalogColumns[] = "catalog_id, catalog_name, catalog_path, catalog_type, live_type, parent_id, "
+                               "expired_date, sequence, is_class";
+const char kLessonColumns[] = "lesson_id, lesson_name, lesson_type, download_url, parent_id, sequence, "
+                              "video_length, is_download";
+
+} // namespace
+
+// ---- the store
+
+HxDBManager::HxDBManager(QObject *parent)
+    : QObject(parent)
+    , d_ptr(new HxDBManagerPrivate(this))
+{
+}
+
+HxDBManager::~HxDBManager() = default;
+
+HxDBManager *HxDBManager::instance()
+{
+    static QMutex creation;
+    static HxDBManager *store = nullptr;
+    QMutexLocker locker(&creation);
+    if (!store) {
+        store = new HxDBManager;
+        HxDBManagerPrivate *d = store->d_func();
+        QMutexLocker storeLock(&d->mutex);
+        d->dataLocation = QStandardPaths::writableLocation(QStandardPaths::DataLocation);
+        d->open(currentUsername());
+    }
+    return store;
+}
+
+QString HxDBManager::fileNameFor(const QString &username)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(username, "@", "~")) + QStringLiteral(".db");
+}
+
+QString HxDBManager::databasePath() const
+{
+    Q_D(const HxDBManager);
+    QMutexLocker locker(&const_cast<HxDBManagerPrivate *>(d)->mutex);
+    return d->path;
+}
+
+HxDBManager::Transaction::Transaction(HxDBManager *store)
+    : m_store(store)
+    , m_open(false)
+    , m_locked(true)
+{
+    HxDBManagerPrivate *d = store->d_func();
+    d->mutex.lock();
+    HxDBConnection *c = d->connection();
+    if (!c)
+        return;
+    if (c->transactionDepth == 0) {
+        c->transactionFailed = false;
+        if (!c->database().transaction()) {
+            qCWarning(lcStore) << "cannot begin a transaction:" << c->database().lastError().text();
+            return;
+        }
+    }
+    ++c->transactionDepth;
+    m_open = true;
+}
+
+HxDBManager::Transaction::~Transaction()
+{
+    if (m_open)
+        commit();
+    else if (m_locked)
+        m_store->d_func()->mutex.unlock();
+}
+
+bool HxDBManager::Transaction::commit()
+{
+    HxDBManagerPrivate *d = m_store->d_func();
+    if (!m_open)
+        return false;
+    m_open = false;
+    HxDBConnection *c = d->connection();
+    bool ok = true;
+    if (--c->transactionDepth == 0) {
+        ok = !c->transactionFailed && c->database().commit();
+        if (!ok)
+            c->database().rollback();
+    }
+    m_locked = false;
+    d->mutex.unlock();
+    return ok;
+}
+
+void HxDBManager::Transaction::rollback()
+{
+    HxDBManagerPrivate *d = m_store->d_func();
+    if (!m_open)
+        return;
+    m_open = false;
+    HxDBConnection *c = d->connection();
+    c->transactionFailed = true;
+    if (--c->transactionDepth == 0)
+        c->database().rollback();
+    m_locked = false;
+    d->mutex.unlock();
+}
+
+// ---- courses and catalogue
+
+void HxDBManager::insertCourse(const QVariantMap &row)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "course_tbl", row, "insert course info error:  ");
+}
+
+QVariantList HxDBManager::getCourseList()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return runRead(d,
+                   {"course_tbl",
+                    QStringLiteral("SELECT %1 FROM course_tbl").arg(kCourseColumns),
+                    {},
+                    kCourseFields(),
+                    "course_tbl not exist!!!!  ",
+                    "select course list error:  "});
+}
+
+QJsonArray HxDBManager::getCourseListJson()
+{
+    return toJson(getCourseList());
+}
+
+QString HxDBManager::getCoursePath(const QString &courseId)
+{
+    Q_D(HxDBManager);
+    if (courseId.isEmpty())
+        return QString();
+    QMutexLocker locker(&d->mutex);
+    const QVariantList rows
+        = runRead(d,
+                  {"course_tbl",
+                   QStringLiteral("SELECT course_path, course_name FROM course_tbl WHERE course_id = ?"),
+                   {courseId},
+                   fieldsOf({{"course_path", As::Text}, {"course_name", As::Text}}),
+                   "course_tbl not exist!!!!  ",
+                   "select course path error:  "});
+    const QString path = lastText(rows, "course_path");
+    const QString name = lastText(rows, "course_name");
+    return name.isEmpty() ? path : path + QLatin1Char('>') + name;
+}
+
+void HxDBManager::insertCatalog(const QVariantMap &row)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "catalog_tbl", row, "insert catalog info error:  ");
+}
+
+QVariantList HxDBManager::getCatalogList(const QString &parentId)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return runRead(d,
+                   {"catalog_tbl",
+                    QStringLiteral("SELECT %1 FROM catalog_tbl WHERE parent_id = ?").arg(kCatalogColumns),
+                    {parentId},
+                    kCatalogFields(),
+                    "catalog_tbl not exist!!!!  ",
+                    "select catalog list error:  "});
+}
+
+QJsonArray HxDBManager::getCatalogListJson()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return toJson(runRead(d,
+                          {"catalog_tbl",
+                           QStringLiteral("SELECT %1 FROM catalog_tbl").arg(kCatalogColumns),
+                           {},
+                           kCatalogFields(),
+                           "catalog_tbl not exist!!!!  ",
+                           "select catalog list error:  "}));
+}
+
+QString HxDBManager::getCatalogParentId(const QString &catalogId)
+{
+    Q_D(HxDBManager);
+    if (catalogId.isEmpty())
+        return QString();
+    QMutexLocker locker(&d->mutex);
+    return lastText(runRead(d,
+                            {"catalog_tbl",
+                             QStringLiteral("SELECT parent_id FROM catalog_tbl WHERE catalog_id = ?"),
+                             {catalogId},
+                             fieldsOf({{"parent_id", As::Text}}),
+                             "catalog_tbl not exist!!!!  ",
+                             "select catalog parent id error:  "}),
+                    "parent_id");
+}
+
+QString HxDBManager::getCatalogPath(const QString &catalogId)
+{
+    Q_D(HxDBManager);
+    if (catalogId.isEmpty())
+        return QString();
+    QMutexLocker locker(&d->mutex);
+    const QVariantList rows
+        = runRead(d,
+                  {"catalog_tbl",
+                   QStringLiteral("SELECT catalog_name, catalog_path FROM catalog_tbl WHERE catalog_id = ?"),
+                   {catalogId},
+                   fieldsOf({{"catalog_name", As::Text}, {"catalog_path", As::Text}}),
+                   "catalog_tbl not exist!!!!  ",
+                   "select catalog path error:  "});
+    const QString name = lastText(rows, "catalog_name");
+    const QString path = lastText(rows, "catalog_path");
+    return path.isEmpty() ? name : name + QLatin1Char('>') + path;
+}
+
+// ---- lesson titles and lessons
+
+void HxDBManager::insertLessonTitle(const QVariantMap &row)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "lesson_title_tbl", row, "insert lesson title info error:  ");
+}
+
+QVariantList HxDBManager::getLessonTitleList(const QString &parentId)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return runRead(
+        d,
+        {"lesson_title_tbl",
+         QStringLiteral(
+             "SELECT catalog_id, catalog_name, parent_id FROM lesson_title_tbl WHERE parent_id = ?"),
+         {parentId},
+         fieldsOf({{"catalog_id", As::Text}, {"catalog_name", As::Text}, {"parent_id", As::Text}}),
+         "lesson_title_tbl not exist!!!!  ",
+         "select lesson title list error:  "});
+}
+
+QJsonArray HxDBManager::getLessonTitleListJson()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return toJson(runRead(
+        d,
+        {"lesson_title_tbl",
+         QStringLiteral("SELECT catalog_id, catalog_name, lesson_count, parent_id FROM lesson_title_tbl"),
+         {},
+         fieldsOf({{"catalog_id", As::Text},
+                   {"catalog_name", As::Text},
+                   {"lesson_count", As::Text},
+                   {"parent_id", As::Text}}),
+         "lesson_title_tbl not exist!!!!  ",
+         "select lesson title list error:  "}));
+}
+
+QString HxDBManager::getLessonTitleParentId(const QString &catalogId)
+{
+    Q_D(HxDBManager);
+    if (catalogId.isEmpty())
+        return QString();
+    QMutexLocker locker(&d->mutex);
+    return lastText(runRead(d,
+                            {"lesson_title_tbl",
+                             QStringLiteral("SELECT parent_id FROM lesson_title_tbl WHERE catalog_id = ?"),
+                             {catalogId},
+                             fieldsOf({{"parent_id", As::Text}}),
+                             "lesson_title_tbl not exist!!!!  ",
+                             "select lesson title parent id error:  "}),
+                    "parent_id");
+}
+
+void HxDBManager::insertLesson(const QVariantMap &row)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "lesson_tbl", row, "insert lesson info error:  ");
+}
+
+QVariantList HxDBManager::getLessonList(const QString &parentId)
+{
+    Q_D(HxDBManager);
+    if (parentId.isEmpty())
+        return QVariantList();
+    QMutexLocker locker(&d->mutex);
+    const QString part = escapeLike(parentId);
+    return runRead(
+        d,
+        {"lesson_tbl",
+         QStringLiteral("SELECT %1 FROM lesson_tbl WHERE parent_id = ? OR parent_id LIKE ? ESCAPE '\\' "
+                        "OR parent_id LIKE ? ESCAPE '\\' OR parent_id LIKE ? ESCAPE '\\'")
+             .arg(kLessonColumns),
+         {parentId, part + QStringLiteral("\\_%"), QStringLiteral("%\\_") + part,
+          QStringLiteral("%\\_") + part + QStringLiteral("\\_%")},
+         kLessonFields(),
+         "lesson_tbl not exist!!!!  ",
+         "lesson download statue get failed:  "});
+}
+
+QJsonObject HxDBManager::getLesson(const QString &lessonId)
+{
+    Q_D(HxDBManager);
+    if (lessonId.isEmpty())
+        return QJsonObject();
+    QMutexLocker locker(&d->mutex);
+    const QVariantList rows
+        = runRead(d,
+                  {"lesson_tbl",
+                   QStringLiteral("SELECT %1 FROM lesson_tbl WHERE lesson_id = ?").arg(kLessonColumns),
+                   {lessonId},
+                   kLessonFields(),
+                   "lesson_tbl not exist!!!!  ",
+                   "lesson data get failed:  "});
+    return rows.isEmpty() ? QJsonObject() : QJsonObject::fromVariantMap(rows.last().toMap());
+}
+
+QJsonArray HxDBManager::getLessonListJson()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return toJson(runRead(d,
+                          {"lesson_tbl",
+                           QStringLiteral("SELECT %1 FROM lesson_tbl").arg(kLessonColumns),
+                           {},
+                           kLessonFields(),
+                           "lesson_tbl not exist!!!!  ",
+                           "lesson download statue get failed:  "}));
+}
+
+int HxDBManager::getDownloadState(const QString &lessonId)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    Read read {"lesson_tbl",
+               QStringLiteral("SELECT is_download FROM lesson_tbl WHERE lesson_id = ?"),
+               {lessonId},
+               fieldsOf({{"is_download", As::Int}}),
+               "lesson_tbl not exist!!!!  ",
+               "lesson download statue get failed:  "};
+    read.appendStatement = true;
+    const QVariantList rows = runRead(d, read);
+    return rows.isEmpty() ? 0 : rows.last().toMap().value(QStringLiteral("is_download")).toInt();
+}
+
+void HxDBManager::setDownloadState(const QString &lessonId, int state)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runWrite(d, QStringLiteral("UPDATE lesson_tbl SET is_download = ? WHERE lesson_id = ?"),
+             {state, lessonId}, "lesson download statue update failed:  ");
+}
+
+// ---- downloads and play positions
+
+void HxDBManager::insertDownload(const QVariantMap &row)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "download_tbl", row, "insert download file info error:  ");
+}
+
+QVariantList HxDBManager::getPlayItem(const QStringList &lessonIds)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    QVariantList items;
+    for (const QString &id : lessonIds) {
+        Read read {"download_tbl",
+                   QStringLiteral("SELECT lesson_id, lesson_name, save_path, current_postion, totle_time "
+                                  "FROM download_tbl WHERE lesson_id = ?"),
+                   {id},
+                   fieldsOf({{"lesson_id", As::Text},
+                             {"lesson_name", As::Text},
+                             {"url", As::Text},
+                             {"postion", As::Int},
+                             {"duration", As::Int}}),
+                   nullptr,
+                   "search play item error:  "};
+        read.checkTable = false;
+        items += runRead(d, read);
+    }
+    return items;
+}
+
+QVariantList HxDBManager::getHistoryList()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    Read read {
+        "download_tbl",
+        QStringLiteral("SELECT lesson_id, lesson_name, save_path, current_postion, totle_time, last_time, "
+                       "parent_id FROM download_tbl WHERE current_postion > 0"),
+        {},
+        fieldsOf({{"lesson_id", As::Text},
+                  {"lesson_name", As::Text},
+                  {"url", As::Text},
+                  {"postion", As::Int},
+                  {"duration", As::Int},
+                  {"last_time", As::Int64},
+                  {"parent_id", As::Text}}),
+        nullptr,
+        "search play item error:  "};
+    read.checkTable = false;
+    return runRead(d, read);
+}
+
+void HxDBManager::updatePlayPosition(const QString &lessonId, int position, qint64 lastTime)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runWrite(d,
+             QStringLiteral("UPDATE download_tbl SET current_postion = ?, last_time = ? WHERE lesson_id = ?"),
+             {position, lastTime, lessonId}, "file play time update failed:  ");
+}
+
+QString HxDBManager::getSavePath(const QString &lessonId)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    if (!d->tableExists(QStringLiteral("download_tbl")))
+        return QString();
+    return lastText(runRead(d,
+                            {"download_tbl",
+                             QStringLiteral("SELECT save_path FROM download_tbl WHERE lesson_id = ?"),
+                             {lessonId},
+                             fieldsOf({{"save_path", As::Text}}),
+                             nullptr,
+                             "get download path failed:  "}),
+                    "save_path");
+}
+
+QStringList HxDBManager::getSavePathList()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    QStringList paths;
+    const QVariantList rows = runRead(d,
+                                      {"download_tbl",
+                                       QStringLiteral("SELECT save_path FROM download_tbl"),
+                                       {},
+                                       fieldsOf({{"save_path", As::Text}}),
+                                       "download_tbl not exist!!!!  ",
+                                       "get download file save path failed:  "});
+    for (const QVariant &row : rows)
+        paths << row.toMap().value(QStringLiteral("save_path")).toString();
+    return paths;
+}
+
+QJsonArray HxDBManager::getDownloadListJson()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    return toJson(runRead(
+        d,
+        {"download_tbl",
+         QStringLiteral("SELECT lesson_id, lesson_name, file_name, download_url, save_path, downlaod_time, "
+                        "current_postion, totle_time, last_time, parent_id FROM download_tbl"),
+         {},
+         fieldsOf({{"lesson_id", As::Text},
+                   {"lesson_name", As::Text},
+                   {"file_name", As::Text},
+                   {"download_url", As::Text},
+                   {"save_path", As::Text},
+                   {"downlaod_time", As::Int64},
+                   {"current_postion", As::Int},
+                   {"totle_time", As::Int},
+                   {"last_time", As::Int64},
+                   {"parent_id", As::Text}}),
+         "download_tbl not exist!!!!  ",
+         "get download path failed:  "}));
+}
+
+// ---- configuration
+
+QString HxDBManager::getConfigValue(const QString &key)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    if (!d->ensureTable(QStringLiteral("config_tbl")))
+        return QString();
+    Read read {"config_tbl", QStringLiteral("SELECT value FROM config_tbl WHERE key = ?"),
+               {key},        fieldsOf({{"value", As::Text}}),
+               nullptr,      "select download dir from config table failed!"};
+    read.checkTable = false;
+    return lastText(runRead(d, read), "value");
+}
+
+void HxDBManager::setConfigValue(const QString &key, const QString &value)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    d->ensureTable(QStringLiteral("config_tbl"));
+    runWrite(d, QStringLiteral("INSERT OR REPLACE INTO config_tbl (key, value) VALUES (?, ?)"), {key, value},
+             "set config info to config table failed!");
+}

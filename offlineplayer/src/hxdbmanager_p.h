@@ -1,0 +1,63 @@
+#pragma once
+
+#include "hxdbmanager.h"
+
+#include <QHash>
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThreadStorage>
+
+#include <memory>
+
+// One thread's connection to the store's file with its prepared statements.
+class HxDBConnection
+{
+public:
+    HxDBConnection(const QString &name, const QString &path);
+    ~HxDBConnection();
+
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+    // The prepared statement for `sql`, made once per connection; null when
+    // it does not prepare (the error is in `error`).
+    QSqlQuery *prepared(const QString &sql, QString *error);
+    int transactionDepth = 0;
+    bool transactionFailed = false;
+
+private:
+    QString m_name;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+};
+
+class HxDBManagerPrivate
+{
+public:
+    explicit HxDBManagerPrivate(HxDBManager *q)
+        : q_ptr(q)
+    {
+    }
+
+    // Opens the file of `username` (nothing for an empty name). Tests call it
+    // again to move the store to another user's file.
+    void open(const QString &username);
+    // The store of the process, moved to `username`'s file (tests, fuzzing).
+    static void reopen(const QString &username);
+    void createMissingTables();
+
+    // The calling thread's connection; null while unopened.
+    HxDBConnection *connection();
+    bool tableExists(const QString &table);
+    bool ensureTable(const QString &table);
+
+    HxDBManager *const q_ptr;
+    QRecursiveMutex mutex;
+    QString dataLocation;
+    QString path;
+    quint64 generation = 0;
+    QSet<QString> knownTables;
+    std::unique_ptr<HxDBConnection> ownerConnection;
+    Qt::HANDLE ownerThread = nullptr;
+    QThreadStorage<std::shared_ptr<HxDBConnection>> workerConnections;
+    QThreadStorage<quint64> workerGenerations;
+};
