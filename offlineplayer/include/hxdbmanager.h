@@ -59,6 +59,9 @@ public:
     QString getCoursePath(const QString &courseId);
 
     void insertCatalog(const QVariantMap &row);
+    // The same with the values in column order: what the catalogue writes
+    // per reply, without a map per row.
+    void insertCatalog(const QVariantList &values);
     QVariantList getCatalogList(const QString &parentId);
     QJsonArray getCatalogListJson();
     QString getCatalogParentId(const QString &catalogId);
@@ -70,6 +73,7 @@ public:
     QString getLessonTitleParentId(const QString &catalogId);
 
     void insertLesson(const QVariantMap &row);
+    void insertLesson(const QVariantList &values);
     // The lessons whose parent_id holds `parentId` as whole "_"-separated
     // parts ("7" finds "3_7_9", not "3_17_9").
     QVariantList getLessonList(const QString &parentId);

@@ -51,17 +51,11 @@ QVariantMap courseRow(const HxCourseNode *course)
             {QStringLiteral("is_class"), course->isClass()}};
 }
 
-QVariantMap catalogRow(const HxCourseNode *node, const QString &courseId)
+// In the column order of catalog_tbl.
+QVariantList catalogRow(const HxCourseNode *node, const QString &courseId)
 {
-    return {{QStringLiteral("catalog_id"), node->id()},
-            {QStringLiteral("catalog_name"), node->name()},
-            {QStringLiteral("catalog_path"), node->path()},
-            {QStringLiteral("catalog_type"), node->type()},
-            {QStringLiteral("live_type"), node->liveType()},
-            {QStringLiteral("parent_id"), courseId},
-            {QStringLiteral("expired_date"), node->expiredDate()},
-            {QStringLiteral("sequence"), node->sequence()},
-            {QStringLiteral("is_class"), node->isClass()}};
+    return {node->id(), node->name(),        node->path(),     node->type(),   node->liveType(),
+            courseId,   node->expiredDate(), node->sequence(), node->isClass()};
 }
 
 } // namespace

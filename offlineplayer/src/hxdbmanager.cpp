@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcStore, "Hx.DBManager")
 
@@ -218,12 +222,19 @@ HxDBConnection::HxDBConnection(const QString &name, const QString &path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
+    if (!db.open()) {
         qCWarning(lcStore) << "DB Open Error:" << db.lastError().text();
+        return;
+    }
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 HxDBConnection::~HxDBConnection()
 {
+    for (sqlite3_stmt *statement : qAsConst(m_rawStatements))
+        sqlite3_finalize(statement);
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -232,11 +243,32 @@ HxDBConnection::~HxDBConnection()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+sqlite3_stmt *HxDBConnection::rawStatement(const QString &sql, QString *error)
+{
+    // Keyed by the text's storage: the insert plans keep their statement
+    // texts for the life of the process, so no row hashes a whole statement.
+    auto it = m_rawStatements.find(sql.constData());
+    if (it != m_rawStatements.end())
+        return *it;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (!m_handle
+        || sqlite3_prepare_v2(m_handle, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK) {
+        *error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                          : QStringLiteral("the store is not open");
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_rawStatements.insert(sql.constData(), statement);
+    return statement;
+}
+
 QSqlQuery *HxDBConnection::prepared(const QString &sql, QString *error)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         auto query = std::make_shared<QSqlQuery>(database());
+        query->setForwardOnly(true);
         if (!query->prepare(sql)) {
             *error = query->lastError().text();
             return nullptr;
@@ -403,21 +435,120 @@ bool runWrite(HxDBManagerPrivate *d, const QString &sql, const QVariantList &bin
     return false;
 }
 
+// What an insert into a table needs, made once: the column keys as the
+// maps name them and the statement.
+struct InsertPlan
+{
+    QString table;
+    QStringList keys;
+    QString sql;
+    // The keys in the map's own (sorted) order with their column numbers, so
+    // that one walk through the map finds every value.
+    QList<QPair<QString, int>> sortedKeys;
+};
+
+const InsertPlan &insertPlan(const Table &table)
+{
+    static QHash<const Table *, InsertPlan> plans;
+    auto it = plans.find(&table);
+    if (it == plans.end()) {
+        InsertPlan plan;
+        plan.table = QLatin1String(table.name);
+        for (const Column &column : table.columns)
+            plan.keys << QLatin1String(column.name);
+        plan.sql = insertStatement(table);
+        for (int i = 0; i < plan.keys.size(); ++i)
+            plan.sortedKeys << qMakePair(plan.keys.at(i), i);
+        std::sort(plan.sortedKeys.begin(), plan.sortedKeys.end());
+        it = plans.insert(&table, plan);
+    }
+    return *it;
+}
+
+// Binds one map value at `index` (1-based); the text stays alive in `texts`
+// until the statement ran.
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(statement, index);
+        return;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        return;
+    case QMetaType::QString: {
+        // The map keeps the text alive until the statement ran.
+        const QString *string = static_cast<const QString *>(value.constData());
+        if (string->isNull())
+            sqlite3_bind_null(statement, index);
+        else
+            sqlite3_bind_text16(statement, index, string->utf16(), string->size() * 2, SQLITE_STATIC);
+        return;
+    }
+    default:
+        if (value.isNull()) {
+            sqlite3_bind_null(statement, index);
+            return;
+        }
+        text = value.toString().toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), text.size(), SQLITE_STATIC);
+    }
+}
+
+template<typename Binder>
+void runInsertWith(HxDBManagerPrivate *d, const char *tableName, const char *failed, Binder bind)
+{
+    const InsertPlan &plan = insertPlan(*findTable(QLatin1String(tableName)));
+    d->ensureTable(plan.table);
+    HxDBConnection *c = d->connection();
+    QString error = QStringLiteral("the store is not open");
+    sqlite3_stmt *statement = c ? c->rawStatement(plan.sql, &error) : nullptr;
+    if (statement) {
+        QByteArray texts[16];
+        bind(plan, statement, texts);
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (result == SQLITE_DONE)
+            return;
+        error = QString::fromUtf8(sqlite3_errmsg(c->handle()));
+    }
+    qCWarning(lcStore).noquote() << failed << error;
+    if (c && c->transactionDepth > 0)
+        c->transactionFailed = true;
+}
+
 void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantMap &row, const char *failed)
 {
     if (row.isEmpty())
         return;
-    const Table *table = findTable(QLatin1String(tableName));
-    d->ensureTable(QLatin1String(tableName));
-    QVariantList binds;
-    binds.reserve(table->columns.size());
-    for (const Column &column : table->columns)
-        binds << row.value(QLatin1String(column.name));
-    static QHash<const Table *, QString> statements;
-    auto it = statements.find(table);
-    if (it == statements.end())
-        it = statements.insert(table, insertStatement(*table));
-    runWrite(d, *it, binds, failed);
+    runInsertWith(
+        d, tableName, failed, [&row](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts) {
+            auto value = row.constBegin();
+            for (const auto &key : plan.sortedKeys) {
+                while (value != row.constEnd() && value.key() < key.first)
+                    ++value;
+                const bool given = value != row.constEnd() && value.key() == key.first;
+                bindValue(statement, key.second + 1, given ? value.value() : QVariant(), texts[key.second]);
+            }
+        });
+}
+
+void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList &values, const char *failed)
+{
+    if (values.isEmpty())
+        return;
+    runInsertWith(
+        d, tableName, failed, [&values](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts) {
+            for (int i = 0; i < plan.keys.size(); ++i)
+                bindValue(statement, i + 1, i < values.size() ? values.at(i) : QVariant(), texts[i]);
+        });
 }
 
 QString lastText(const QVariantList &rows, const char *key)
@@ -622,6 +753,13 @@ void HxDBManager::insertCatalog(const QVariantMap &row)
     runInsert(d, "catalog_tbl", row, "insert catalog info error:  ");
 }
 
+void HxDBManager::insertCatalog(const QVariantList &values)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "catalog_tbl", values, "insert catalog info error:  ");
+}
+
 QVariantList HxDBManager::getCatalogList(const QString &parentId)
 {
     Q_D(HxDBManager);
@@ -745,6 +883,13 @@ void HxDBManager::insertLesson(const QVariantMap &row)
     Q_D(HxDBManager);
     QMutexLocker locker(&d->mutex);
     runInsert(d, "lesson_tbl", row, "insert lesson info error:  ");
+}
+
+void HxDBManager::insertLesson(const QVariantList &values)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "lesson_tbl", values, "insert lesson info error:  ");
 }
 
 QVariantList HxDBManager::getLessonList(const QString &parentId)

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // One thread's connection to the store's file with its prepared statements.
 class HxDBConnection
 {
@@ -22,12 +25,20 @@ public:
     // The prepared statement for `sql`, made once per connection; null when
     // it does not prepare (the error is in `error`).
     QSqlQuery *prepared(const QString &sql, QString *error);
+    // The file's own handle under the Qt connection, for the insert path:
+    // binding through it skips the driver's per-value bookkeeping, which
+    // costs more than the write itself. Null when the driver hides it.
+    sqlite3 *handle() const { return m_handle; }
+    // `sql` must outlive the connection (the insert plans' texts do).
+    sqlite3_stmt *rawStatement(const QString &sql, QString *error);
     int transactionDepth = 0;
     bool transactionFailed = false;
 
 private:
     QString m_name;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<const QChar *, sqlite3_stmt *> m_rawStatements;
+    sqlite3 *m_handle = nullptr;
 };
 
 class HxDBManagerPrivate
