@@ -48,6 +48,12 @@ public:
     void setPlayList(const QStringList &playList);
     QString ticket() const;
 
+    // The time helpers' rules, for the back-ends that need them without a
+    // kernel: seconds as "hh:mm:ss" (hours not capped), and back (0 for
+    // anything but three ":"-separated parts).
+    static QString timeText(int seconds);
+    static int secondsOf(const QString &time);
+
     HxHomepageInfo *homepage() const;
     HxCoursesInfo *courses() const;
     HxHistoryInfo *history() const;

@@ -724,7 +724,17 @@ QVariantList HxDBManager::getCourseList()
 
 QJsonArray HxDBManager::getCourseListJson()
 {
-    return toJson(getCourseList());
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    QList<QPair<QString, As>> fields = kCourseFields();
+    fields.last().second = As::Int; // is_class travels as a number here
+    return toJson(runRead(d,
+                          {"course_tbl",
+                           QStringLiteral("SELECT %1 FROM course_tbl").arg(kCourseColumns),
+                           {},
+                           fields,
+                           "course_tbl not exist!!!!  ",
+                           "select course list error:  "}));
 }
 
 QString HxDBManager::getCoursePath(const QString &courseId)

@@ -257,6 +257,11 @@ void HxOfflinePlayer::switchUser()
 
 QString HxOfflinePlayer::getLocalTimeString(int val)
 {
+    return timeText(val);
+}
+
+QString HxOfflinePlayer::timeText(int val)
+{
     const qint64 seconds = val;
     return twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits((seconds % 3600) / 60) + QLatin1Char(':')
         + twoDigits(seconds % 60);
@@ -270,6 +275,11 @@ QString HxOfflinePlayer::getLocalDate(qlonglong val)
 }
 
 int HxOfflinePlayer::getUnixTime(const QString &time)
+{
+    return secondsOf(time);
+}
+
+int HxOfflinePlayer::secondsOf(const QString &time)
 {
     if (time.isEmpty())
         return 0;

@@ -3,13 +3,20 @@
 #include "hxaccountmanager.h"
 #include "hxcoursenode.h"
 #include "hxcoursesinfo.h"
+#include "hxdataiomanager.h"
+#include "hxdownloadlist.h"
 #include "hxencoder.h"
 #include "hxhistoryinfo.h"
 #include "hxhomepageinfo.h"
 #include "hxhomepagenewsitem.h"
 #include "hxlearnrecorditem.h"
 #include "hxlearnrecordlist.h"
+#include "hxlessoninfo.h"
+#include "hxlessoninfoitem.h"
+#include "hxlessonnode.h"
 #include "hxofflineplayer.h"
+#include "hxplayervideoitem.h"
+#include "hxplayervideolist.h"
 #include "hxsettingsinfo.h"
 #include "hxversion.h"
 
@@ -42,6 +49,9 @@ void registerTypes(const QString &linkPassword)
     qRegisterMetaType<HxCourseNode *>();
     qRegisterMetaType<HxHomepageNewsItem *>();
     qRegisterMetaType<HxLearnRecordItem *>();
+    qRegisterMetaType<HxLessonNode *>();
+    qRegisterMetaType<HxlessonInfoItem *>();
+    qRegisterMetaType<HxPlayerVideoItem *>();
     qmlRegisterSingletonType<HxOfflinePlayer>(
         kUri, 1, 0, "HxKernel",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxOfflinePlayer(g_linkPassword, nullptr); });
@@ -53,7 +63,16 @@ void registerTypes(const QString &linkPassword)
     registerUncreatable<HxHistoryInfo>("HxHistoryInfo");
     registerUncreatable<HxSettingsInfo>("HxSettingsInfo");
     registerUncreatable<HxAccountManager>("HxAccountManager");
+    qmlRegisterSingletonType<HxDownloadList>(
+        kUri, 1, 0, "HxDownload", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            HxDownloadList *list = HxDownloadList::instance();
+            QQmlEngine::setObjectOwnership(list, QQmlEngine::CppOwnership);
+            return list;
+        });
+    qmlRegisterType<HxPlayerVideoList>(kUri, 1, 0, "HxPlayerVideoList");
     qmlRegisterType<HxLearnRecordList>(kUri, 1, 0, "HxLearnRecordList");
+    qmlRegisterType<HxLessonInfo>(kUri, 1, 0, "HxLessonInfo");
+    qmlRegisterType<HxDataIOManager>(kUri, 1, 0, "HxDataIOManager");
 }
 
 int installTranslations(QCoreApplication *app)
