@@ -83,6 +83,7 @@ public:
     void setDownloadState(const QString &lessonId, int state);
 
     void insertDownload(const QVariantMap &row);
+    void insertDownload(const QVariantList &values);
     QVariantList getPlayItem(const QStringList &lessonIds);
     QVariantList getHistoryList();
     void updatePlayPosition(const QString &lessonId, int position, qint64 lastTime);

@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcDataIO, "Hx.DataIOThread")
 
@@ -59,6 +59,16 @@ QVariant valueOf(const QJsonValue &value, Kind kind)
         return value.isBool() ? value.toBool() : value.toInt() != 0;
     }
     return QVariant();
+}
+
+// The values in the table's column order.
+QVariantList valuesOf(const QJsonObject &element, const QList<Field> &fields)
+{
+    QVariantList values;
+    values.reserve(fields.size());
+    for (const Field &field : fields)
+        values << valueOf(element.value(QLatin1String(field.key)), field.kind);
+    return values;
 }
 
 QVariantMap rowOf(const QJsonObject &element, const QList<Field> &fields)
@@ -111,7 +121,8 @@ void HxDataIOThread::run()
 
 QString HxDataIOThread::lastSegment(const QString &savePath)
 {
-    const QString name = savePath.split(QRegularExpression(QStringLiteral("[/\\\\]"))).last();
+    const int cut = qMax(savePath.lastIndexOf(QLatin1Char('/')), savePath.lastIndexOf(QLatin1Char('\\')));
+    const QString name = savePath.mid(cut + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     return name;
@@ -176,15 +187,16 @@ void HxDataIOThread::importData()
     for (const QJsonValue &v : top.value(QLatin1String("lessonTitle")).toArray())
         store->insertLessonTitle(rowOf(v.toObject(), kTitle));
     for (const QJsonValue &v : top.value(QLatin1String("lesson")).toArray())
-        store->insertLesson(rowOf(v.toObject(), kLesson));
+        store->insertLesson(valuesOf(v.toObject(), kLesson));
+    constexpr int SavePath = 4;
     for (const QJsonValue &v : top.value(QLatin1String("download")).toArray()) {
-        QVariantMap row = rowOf(v.toObject(), kDownload);
-        const QString name = lastSegment(row.value(QStringLiteral("save_path")).toString());
+        QVariantList row = valuesOf(v.toObject(), kDownload);
+        const QString name = lastSegment(row.at(SavePath).toString());
         if (name.isEmpty()) {
             qCWarning(lcDataIO) << "a download row without a file name is left out";
             continue;
         }
-        row.insert(QStringLiteral("save_path"), m_downloadPath + QLatin1Char('/') + name);
+        row[SavePath] = m_downloadPath + QLatin1Char('/') + name;
         store->insertDownload(row);
         files << name;
     }
@@ -192,7 +204,14 @@ void HxDataIOThread::importData()
         Q_EMIT importFileError();
         return;
     }
-    for (const QString &name : qAsConst(files))
-        copyMissing(m_folder + QLatin1Char('/') + name, m_downloadPath + QLatin1Char('/') + name);
+    // Each folder is listed once rather than asked about every file.
+    const QStringList offered = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    const QSet<QString> present(offered.cbegin(), offered.cend());
+    const QStringList held = QDir(m_downloadPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const QSet<QString> taken(held.cbegin(), held.cend());
+    for (const QString &name : qAsConst(files)) {
+        if (present.contains(name) && !taken.contains(name))
+            copyMissing(m_folder + QLatin1Char('/') + name, m_downloadPath + QLatin1Char('/') + name);
+    }
     Q_EMIT importFinished();
 }

@@ -235,6 +235,8 @@ HxDBConnection::~HxDBConnection()
 {
     for (sqlite3_stmt *statement : qAsConst(m_rawStatements))
         sqlite3_finalize(statement);
+    for (sqlite3_stmt *statement : qAsConst(m_statementsByText))
+        sqlite3_finalize(statement);
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -261,6 +263,24 @@ sqlite3_stmt *HxDBConnection::rawStatement(const QString &sql, QString *error)
     }
     m_rawStatements.insert(sql.constData(), statement);
     return statement;
+}
+
+sqlite3_stmt *HxDBConnection::statement(const QString &sql, QString *error)
+{
+    auto it = m_statementsByText.find(sql);
+    if (it != m_statementsByText.end())
+        return *it;
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (!m_handle
+        || sqlite3_prepare_v2(m_handle, text.constData(), text.size(), &prepared, nullptr) != SQLITE_OK) {
+        *error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                          : QStringLiteral("the store is not open");
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    m_statementsByText.insert(sql, prepared);
+    return prepared;
 }
 
 QSqlQuery *HxDBConnection::prepared(const QString &sql, QString *error)
@@ -378,41 +398,75 @@ bool HxDBManagerPrivate::ensureTable(const QString &table)
 
 namespace {
 
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text);
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const void *text = sqlite3_column_text16(statement, column);
+        return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(statement, column) / 2);
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
+// Prepares (once per connection) and binds a statement; null with `error`
+// set when it does not prepare.
+sqlite3_stmt *bound(HxDBConnection *c, const QString &sql, const QVariantList &binds, QByteArray *texts,
+                    QString *error)
+{
+    sqlite3_stmt *statement = c->statement(sql, error);
+    if (!statement)
+        return nullptr;
+    for (int i = 0; i < binds.size() && i < 16; ++i)
+        bindValue(statement, i + 1, binds.at(i), texts[i]);
+    return statement;
+}
+
+void release(sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
 QVariantList runRead(HxDBManagerPrivate *d, const Read &read)
 {
     QVariantList rows;
-    if (read.checkTable && !d->tableExists(QLatin1String(read.table))) {
-        if (read.missing)
-            qCWarning(lcStore).noquote() << read.missing;
-        return rows;
-    }
     HxDBConnection *c = d->connection();
-    if (!c) {
+    if (!c || (read.checkTable && !d->tableExists(QLatin1String(read.table)))) {
         if (read.missing)
             qCWarning(lcStore).noquote() << read.missing;
         return rows;
     }
     QString error;
-    QSqlQuery *query = c->prepared(read.sql, &error);
-    if (query) {
-        for (int i = 0; i < read.binds.size(); ++i)
-            query->bindValue(i, read.binds.at(i));
+    QByteArray texts[16];
+    sqlite3_stmt *statement = bound(c, read.sql, read.binds, texts, &error);
+    int result = statement ? sqlite3_step(statement) : SQLITE_ERROR;
+    while (result == SQLITE_ROW) {
+        QVariantMap row;
+        for (int i = 0; i < read.fields.size(); ++i)
+            row.insert(read.fields.at(i).first, convert(columnValue(statement, i), read.fields.at(i).second));
+        rows << row;
+        result = sqlite3_step(statement);
     }
-    if (!query || !query->exec()) {
-        const QString text = query ? query->lastError().text() : error;
+    if (result != SQLITE_DONE) {
+        const QString text = statement ? QString::fromUtf8(sqlite3_errmsg(c->handle())) : error;
         if (read.appendStatement)
             qCWarning(lcStore).noquote() << read.failed << text << read.sql;
         else
             qCWarning(lcStore).noquote() << read.failed << text;
-        return rows;
     }
-    while (query->next()) {
-        QVariantMap row;
-        for (int i = 0; i < read.fields.size(); ++i)
-            row.insert(read.fields.at(i).first, convert(query->value(i), read.fields.at(i).second));
-        rows << row;
-    }
-    query->finish();
+    if (statement)
+        release(statement);
     return rows;
 }
 
@@ -420,16 +474,17 @@ bool runWrite(HxDBManagerPrivate *d, const QString &sql, const QVariantList &bin
 {
     HxDBConnection *c = d->connection();
     QString error = QStringLiteral("the store is not open");
-    QSqlQuery *query = c ? c->prepared(sql, &error) : nullptr;
-    if (query) {
-        for (int i = 0; i < binds.size(); ++i)
-            query->bindValue(i, binds.at(i));
+    QByteArray texts[16];
+    sqlite3_stmt *statement = c ? bound(c, sql, binds, texts, &error) : nullptr;
+    const int result = statement ? sqlite3_step(statement) : SQLITE_ERROR;
+    if (statement) {
+        if (result != SQLITE_DONE)
+            error = QString::fromUtf8(sqlite3_errmsg(c->handle()));
+        release(statement);
     }
-    if (query && query->exec()) {
-        query->finish();
+    if (result == SQLITE_DONE)
         return true;
-    }
-    qCWarning(lcStore).noquote() << failed << (query ? query->lastError().text() : error);
+    qCWarning(lcStore).noquote() << failed << error;
     if (c && c->transactionDepth > 0)
         c->transactionFailed = true;
     return false;
@@ -982,6 +1037,13 @@ void HxDBManager::insertDownload(const QVariantMap &row)
     Q_D(HxDBManager);
     QMutexLocker locker(&d->mutex);
     runInsert(d, "download_tbl", row, "insert download file info error:  ");
+}
+
+void HxDBManager::insertDownload(const QVariantList &values)
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    runInsert(d, "download_tbl", values, "insert download file info error:  ");
 }
 
 QVariantList HxDBManager::getPlayItem(const QStringList &lessonIds)

@@ -29,6 +29,8 @@ public:
     // binding through it skips the driver's per-value bookkeeping, which
     // costs more than the write itself. Null when the driver hides it.
     sqlite3 *handle() const { return m_handle; }
+    // Any statement, prepared once per connection and text.
+    sqlite3_stmt *statement(const QString &sql, QString *error);
     // `sql` must outlive the connection (the insert plans' texts do).
     sqlite3_stmt *rawStatement(const QString &sql, QString *error);
     int transactionDepth = 0;
@@ -38,6 +40,7 @@ private:
     QString m_name;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     QHash<const QChar *, sqlite3_stmt *> m_rawStatements;
+    QHash<QString, sqlite3_stmt *> m_statementsByText;
     sqlite3 *m_handle = nullptr;
 };
 

@@ -30,6 +30,8 @@ public:
     int sequence = 0;
     HxLessonNode::DownloadState downloadState = HxLessonNode::Ready;
     QPointer<QNetworkReply> pendingReply;
+    // The stored state read by the last updateFromJson, for saveToStore.
+    int storedState = -1;
 };
 
 HxLessonNode::HxLessonNode(const QString &id, QObject *parent)
@@ -133,8 +135,10 @@ void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &cour
     setParentId(!parentId.isEmpty() ? parentId
                                     : text(lesson, "course_id") + QLatin1Char('_') + text(lesson, "parent_id")
                         + QLatin1Char('_') + text(lesson, "cid"));
+    Q_D(HxLessonNode);
+    d->storedState = storedDownloadState(text(lesson, "lesson_id"));
     const int listed = HxDownloadList::instance()->downloadState(lessonId());
-    setDownloadState(DownloadState(listed != -1 ? listed : storedDownloadState(text(lesson, "lesson_id"))));
+    setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
 }
 
 int HxLessonNode::storedDownloadState(const QString &lessonId)
@@ -148,9 +152,13 @@ int HxLessonNode::storedDownloadState(const QString &lessonId)
 
 void HxLessonNode::saveToStore(const QJsonObject &lesson)
 {
-    HxDBManager::instance()->insertLesson(QVariantList {
-        lessonId(), name(), type() + QLatin1Char('_') + courseType(), downloadUrl(), parentId(), sequence(),
-        HxPlayerReply::text(lesson, "video_length").toInt(), storedDownloadState(lessonId())});
+    Q_D(HxLessonNode);
+    // updateFromJson() read the stored state of this lesson a moment ago.
+    const int stored = d->storedState != -1 ? d->storedState : storedDownloadState(lessonId());
+    d->storedState = -1;
+    HxDBManager::instance()->insertLesson(
+        QVariantList {lessonId(), name(), type() + QLatin1Char('_') + courseType(), downloadUrl(), parentId(),
+                      sequence(), HxPlayerReply::text(lesson, "video_length").toInt(), stored});
 }
 
 QString HxLessonNode::getFilePath(const QString &id)
