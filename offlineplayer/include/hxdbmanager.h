@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPair>
 #include <QScopedPointer>
 #include <QStringList>
 #include <QVariantList>
@@ -80,6 +82,10 @@ public:
     QJsonObject getLesson(const QString &lessonId);
     QJsonArray getLessonListJson();
     int getDownloadState(const QString &lessonId);
+    // Every lesson whose state is not 0, with the save path of its download
+    // row (empty without one): what a whole reply's state checks need, in
+    // one read.
+    QHash<QString, QPair<int, QString>> getDownloadStates();
     void setDownloadState(const QString &lessonId, int state);
 
     void insertDownload(const QVariantMap &row);

@@ -64,6 +64,17 @@ public:
     void saveToStore(const QJsonObject &lesson);
     // The stored state, 0 for a complete lesson whose file is gone.
     static int storedDownloadState(const QString &lessonId);
+
+    // While one lives, storedDownloadState() answers from one read of all
+    // stored states taken at its construction (one reply's worth of checks
+    // in one query). GUI thread only.
+    class StoredStates
+    {
+    public:
+        StoredStates();
+        ~StoredStates();
+        Q_DISABLE_COPY(StoredStates)
+    };
     // The study page of a recorded class from its "extend_brisek" text.
     static QString studyAddress(const QString &extendBrisek);
 

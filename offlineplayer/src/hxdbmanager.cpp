@@ -233,11 +233,8 @@ HxDBConnection::HxDBConnection(const QString &name, const QString &path)
 
 HxDBConnection::~HxDBConnection()
 {
-    for (sqlite3_stmt *statement : qAsConst(m_rawStatements))
-        sqlite3_finalize(statement);
     for (sqlite3_stmt *statement : qAsConst(m_statementsByText))
         sqlite3_finalize(statement);
-    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -252,17 +249,10 @@ sqlite3_stmt *HxDBConnection::rawStatement(const QString &sql, QString *error)
     auto it = m_rawStatements.find(sql.constData());
     if (it != m_rawStatements.end())
         return *it;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (!m_handle
-        || sqlite3_prepare_v2(m_handle, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK) {
-        *error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
-                          : QStringLiteral("the store is not open");
-        sqlite3_finalize(statement);
-        return nullptr;
-    }
-    m_rawStatements.insert(sql.constData(), statement);
-    return statement;
+    sqlite3_stmt *prepared = statement(sql, error);
+    if (prepared)
+        m_rawStatements.insert(sql.constData(), prepared);
+    return prepared;
 }
 
 sqlite3_stmt *HxDBConnection::statement(const QString &sql, QString *error)
@@ -281,21 +271,6 @@ sqlite3_stmt *HxDBConnection::statement(const QString &sql, QString *error)
     }
     m_statementsByText.insert(sql, prepared);
     return prepared;
-}
-
-QSqlQuery *HxDBConnection::prepared(const QString &sql, QString *error)
-{
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        auto query = std::make_shared<QSqlQuery>(database());
-        query->setForwardOnly(true);
-        if (!query->prepare(sql)) {
-            *error = query->lastError().text();
-            return nullptr;
-        }
-        it = m_statements.insert(sql, query);
-    }
-    return it->get();
 }
 
 // ---- opening
@@ -1020,6 +995,29 @@ int HxDBManager::getDownloadState(const QString &lessonId)
     read.appendStatement = true;
     const QVariantList rows = runRead(d, read);
     return rows.isEmpty() ? 0 : rows.last().toMap().value(QStringLiteral("is_download")).toInt();
+}
+
+QHash<QString, QPair<int, QString>> HxDBManager::getDownloadStates()
+{
+    Q_D(HxDBManager);
+    QMutexLocker locker(&d->mutex);
+    Read read {
+        "lesson_tbl",
+        QStringLiteral(
+            "SELECT l.lesson_id, l.is_download, d.save_path FROM lesson_tbl l LEFT JOIN download_tbl d "
+            "ON d.lesson_id = l.lesson_id WHERE l.is_download != 0"),
+        {},
+        fieldsOf({{"lesson_id", As::Text}, {"is_download", As::Int}, {"save_path", As::Text}}),
+        "lesson_tbl not exist!!!!  ",
+        "lesson download statue get failed:  "};
+    QHash<QString, QPair<int, QString>> states;
+    for (const QVariant &value : runRead(d, read)) {
+        const QVariantMap row = value.toMap();
+        states.insert(row.value(QStringLiteral("lesson_id")).toString(),
+                      qMakePair(row.value(QStringLiteral("is_download")).toInt(),
+                                row.value(QStringLiteral("save_path")).toString()));
+    }
+    return states;
 }
 
 void HxDBManager::setDownloadState(const QString &lessonId, int state)

@@ -22,23 +22,20 @@ public:
     ~HxDBConnection();
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
-    // The prepared statement for `sql`, made once per connection; null when
-    // it does not prepare (the error is in `error`).
-    QSqlQuery *prepared(const QString &sql, QString *error);
-    // The file's own handle under the Qt connection, for the insert path:
-    // binding through it skips the driver's per-value bookkeeping, which
-    // costs more than the write itself. Null when the driver hides it.
+    // The file's own handle under the Qt connection, which every operation
+    // uses: binding through it skips the driver's per-value bookkeeping,
+    // which costs more than the write itself. Null when the driver hides it.
     sqlite3 *handle() const { return m_handle; }
     // Any statement, prepared once per connection and text.
     sqlite3_stmt *statement(const QString &sql, QString *error);
-    // `sql` must outlive the connection (the insert plans' texts do).
+    // The same, looked up by the text's address: `sql` must outlive the
+    // connection (the insert plans' texts do).
     sqlite3_stmt *rawStatement(const QString &sql, QString *error);
     int transactionDepth = 0;
     bool transactionFailed = false;
 
 private:
     QString m_name;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     QHash<const QChar *, sqlite3_stmt *> m_rawStatements;
     QHash<QString, sqlite3_stmt *> m_statementsByText;
     sqlite3 *m_handle = nullptr;

@@ -156,6 +156,7 @@ void HxLessonInfo::handleReplyBody(const QByteArray &body)
                                 .toObject()
                                 .value(QLatin1String("lesson_list"))
                                 .toArray();
+    HxLessonNode::StoredStates states;
     HxDBManager::Transaction transaction(HxDBManager::instance());
     for (const QJsonValue &value : list) {
         const QJsonObject element = value.toObject();

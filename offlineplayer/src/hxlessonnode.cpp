@@ -141,8 +141,29 @@ void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &cour
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
 }
 
+namespace {
+const QHash<QString, QPair<int, QString>> *g_storedStates = nullptr;
+}
+
+HxLessonNode::StoredStates::StoredStates()
+{
+    if (!g_storedStates)
+        g_storedStates
+            = new QHash<QString, QPair<int, QString>>(HxDBManager::instance()->getDownloadStates());
+}
+
+HxLessonNode::StoredStates::~StoredStates()
+{
+    delete g_storedStates;
+    g_storedStates = nullptr;
+}
+
 int HxLessonNode::storedDownloadState(const QString &lessonId)
 {
+    if (g_storedStates) {
+        const QPair<int, QString> stored = g_storedStates->value(lessonId, qMakePair(0, QString()));
+        return stored.first == Complete && !QFileInfo(stored.second).isFile() ? int(Ready) : stored.first;
+    }
     HxDBManager *store = HxDBManager::instance();
     const int state = store->getDownloadState(lessonId);
     if (state == Complete && !QFileInfo(store->getSavePath(lessonId)).isFile())
