@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
     logBuild(version);
     // Windows Error Reporting has no counterpart here: nothing to exclude.
 
+    // The Windows face is not installed here: fontconfig's CJK face stands in.
+    QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"));
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setPixelSize(14);
     QApplication::setFont(font);
