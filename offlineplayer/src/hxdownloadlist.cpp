@@ -149,12 +149,7 @@ void HxDownloadListPrivate::sendRecord(HxLessonNode *copy)
     const QJsonObject body = HxLearnRecord::body(record);
     qCInfo(lcDownloadList).noquote() << "___   __ upload downloadfile body is:  "
                                      << QJsonDocument(body).toJson(QJsonDocument::Compact);
-    HxWebApi *api = HxWebApi::instance();
-    if (!api)
-        return;
-    pendingUpload
-        = api->post(QNetworkRequest(HxPlayerConfig::learnRecordUrl(QLatin1String(HxLearnRecord::path()))),
-                    body, this, SLOT(onUploadRecordFinished()), SLOT(onUploadRecordError()));
+    pendingUpload = HxLearnRecord::send(record, this);
 }
 
 void HxDownloadListPrivate::startQueued()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "hxplayerconfig.h"
+#include "hxwebapi.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,6 +35,18 @@ inline QString now()
 inline const char *path()
 {
     return "api/v1/course/learn/save";
+}
+
+// Posts one record to the learning-record service; `receiver` answers with
+// its onUploadRecordFinished() and onUploadRecordError() slots. Null (nothing
+// sent) without a ticket.
+inline QNetworkReply *send(const QJsonObject &record, QObject *receiver)
+{
+    HxWebApi *api = HxWebApi::instance();
+    if (!api)
+        return nullptr;
+    return api->post(QNetworkRequest(HxPlayerConfig::learnRecordUrl(QLatin1String(path()))), body(record),
+                     receiver, SLOT(onUploadRecordFinished()), SLOT(onUploadRecordError()));
 }
 
 } // namespace HxLearnRecord

@@ -202,12 +202,7 @@ void HxLessonNode::uploadViewRecord()
                               {QStringLiteral("length"), QStringLiteral("0")},
                               {QStringLiteral("playback"), QStringLiteral("0")},
                               {QStringLiteral("is_online"), QStringLiteral("1")}};
-    HxWebApi *api = HxWebApi::instance();
-    if (!api)
-        return;
-    d->pendingReply = api->post(
-        QNetworkRequest(HxPlayerConfig::learnRecordUrl(QLatin1String(HxLearnRecord::path()))),
-        HxLearnRecord::body(record), this, SLOT(onUploadRecordFinished()), SLOT(onUploadRecordError()));
+    d->pendingReply = HxLearnRecord::send(record, this);
 }
 
 void HxLessonNode::onUploadRecordFinished()

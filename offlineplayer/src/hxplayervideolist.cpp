@@ -67,12 +67,7 @@ void HxPlayerVideoListPrivate::uploadPlayRecord(const QJsonObject &row)
         {QStringLiteral("length"), QString::number(row.value(QLatin1String("video_length")).toInt())},
         {QStringLiteral("playback"), QStringLiteral("0")},
         {QStringLiteral("is_online"), QStringLiteral("0")}};
-    HxWebApi *api = HxWebApi::instance();
-    pendingReply = api
-        ? api->post(QNetworkRequest(HxPlayerConfig::learnRecordUrl(QLatin1String(HxLearnRecord::path()))),
-                    HxLearnRecord::body(record), this, SLOT(onUploadRecordFinished()),
-                    SLOT(onUploadRecordError()))
-        : nullptr;
+    pendingReply = HxLearnRecord::send(record, this);
     if (!pendingReply && !switching)
         finishClose(false);
 }
