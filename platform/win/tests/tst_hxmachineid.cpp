@@ -17,7 +17,8 @@ void TestHxMachineId::namedFile_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << QByteArray("0123456789abcdef0123456789abcdef\n") << "0123456789abcdef0123456789abcdef";
+    QTest::newRow("plain") << QByteArray("0123456789abcdef0123456789abcdef\n")
+                           << "0123456789abcdef0123456789abcdef";
     QTest::newRow("first line only") << QByteArray(" abc \nsecond\n") << "abc";
     QTest::newRow("empty") << QByteArray() << QString();
 }
