@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QRunnable>
+#include <QString>
+
+// One export or import on the global thread pool. The user name and the
+// download folder are taken on the GUI thread and handed in.
+class HxDataIOThread : public QObject, public QRunnable
+{
+    Q_OBJECT
+
+public:
+    HxDataIOThread(const QString &folder, bool isImport, const QString &username,
+                   const QString &downloadPath);
+    void run() override;
+
+    // The file name a stored save path ends in; empty for "", "." and "..".
+    static QString lastSegment(const QString &savePath);
+
+Q_SIGNALS:
+    void importFinished();
+    void exportFinished();
+    void importFileError();
+    void accountMismatch();
+    void exportFailed();
+
+private:
+    void exportData();
+    void importData();
+
+    const QString m_folder;
+    const bool m_import;
+    const QString m_username;
+    const QString m_downloadPath;
+};

@@ -1,0 +1,171 @@
+#include "hxlessoninfoitem.h"
+
+#include "hxdbmanager.h"
+#include "hxdownloadlist.h"
+#include "hxlessonnode.h"
+#include "hxlistmodel.h"
+#include "hxofflineplayer.h"
+#include "hxplayerreply_p.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+class HxlessonInfoItemPrivate
+{
+public:
+    HxListModel<HxLessonNode> *lessonsModel = nullptr;
+    QHash<QString, HxLessonNode *> lessonsById;
+    QString name;
+    QString id;
+    QString parentId;
+    bool isOpen = true;
+};
+
+HxlessonInfoItem::HxlessonInfoItem(const QString &parentId, QObject *parent)
+    : QObject(parent)
+    , d_ptr(new HxlessonInfoItemPrivate)
+{
+    d_ptr->parentId = parentId;
+}
+
+HxlessonInfoItem::~HxlessonInfoItem() = default;
+
+#define HX_TITLE_FIELD(Type, Arg, name, Name)                                                                \
+    Type HxlessonInfoItem::name() const                                                                      \
+    {                                                                                                        \
+        return d_func()->name;                                                                               \
+    }                                                                                                        \
+    void HxlessonInfoItem::set##Name(Arg value)                                                              \
+    {                                                                                                        \
+        Q_D(HxlessonInfoItem);                                                                               \
+        if (d->name == value)                                                                                \
+            return;                                                                                          \
+        d->name = value;                                                                                     \
+        Q_EMIT name##Changed();                                                                              \
+    }
+
+HX_TITLE_FIELD(QString, const QString &, id, Id)
+HX_TITLE_FIELD(QString, const QString &, name, Name)
+HX_TITLE_FIELD(QString, const QString &, parentId, ParentId)
+HX_TITLE_FIELD(bool, bool, isOpen, IsOpen)
+#undef HX_TITLE_FIELD
+
+QAbstractListModel *HxlessonInfoItem::lessonsModel() const
+{
+    return d_func()->lessonsModel;
+}
+
+QList<HxLessonNode *> HxlessonInfoItem::lessons() const
+{
+    Q_D(const HxlessonInfoItem);
+    QList<HxLessonNode *> list;
+    for (int row = 0; d->lessonsModel && row < d->lessonsModel->size(); ++row)
+        list << d->lessonsModel->at(row);
+    return list;
+}
+
+void HxlessonInfoItem::setLessons(const QList<HxLessonNode *> &lessons)
+{
+    Q_D(HxlessonInfoItem);
+    if (lessons.isEmpty()) {
+        delete d->lessonsModel;
+        d->lessonsModel = nullptr;
+        Q_EMIT lessonsModelChanged();
+        return;
+    }
+    if (!d->lessonsModel) {
+        d->lessonsModel = new HxListModel<HxLessonNode>(this);
+        Q_EMIT lessonsModelChanged();
+    }
+    d->lessonsModel->reset(lessons);
+}
+
+void HxlessonInfoItem::updateFromJson(const QJsonObject &element)
+{
+    setId(HxPlayerReply::text(element, "course_id"));
+    setName(HxPlayerReply::text(element, "catalog_name"));
+    parseLessons(element.value(QLatin1String("list")).toArray());
+}
+
+void HxlessonInfoItem::saveToStore(const QJsonObject &element)
+{
+    HxDBManager::instance()->insertLessonTitle(
+        {{QStringLiteral("catalog_id"), HxPlayerReply::text(element, "course_id")},
+         {QStringLiteral("catalog_name"), HxPlayerReply::text(element, "catalog_name")},
+         {QStringLiteral("lesson_count"), element.value(QLatin1String("list")).toArray().size()},
+         {QStringLiteral("parent_id"), parentId()}});
+}
+
+namespace {
+bool bySequence(const HxLessonNode *a, const HxLessonNode *b)
+{
+    return a->sequence() < b->sequence();
+}
+} // namespace
+
+void HxlessonInfoItem::parseLessons(const QJsonArray &list)
+{
+    using HxPlayerReply::text;
+    if (list.isEmpty())
+        return;
+    QList<HxLessonNode *> lessons;
+    for (const QJsonValue &value : list) {
+        const QJsonObject element = value.toObject();
+        const QString courseType = text(element, "course_type");
+        const QJsonArray subFiles = element.value(QLatin1String("sub_files")).toArray();
+        if (text(element, "lesson_type") == QLatin1String("7") && !subFiles.isEmpty()) {
+            const QString place = text(element, "course_id") + QLatin1Char('_') + text(element, "parent_id")
+                + QLatin1Char('_') + text(element, "cid") + QLatin1Char('_') + text(element, "lesson_id");
+            for (const QJsonValue &sub : subFiles)
+                lessons << lessonFromJson(sub.toObject(), courseType, place);
+        } else {
+            lessons << lessonFromJson(element, courseType, QString());
+        }
+    }
+    std::stable_sort(lessons.begin(), lessons.end(), bySequence);
+    setLessons(lessons);
+}
+
+HxLessonNode *HxlessonInfoItem::lessonFromJson(const QJsonObject &object, const QString &courseType,
+                                               const QString &parentId)
+{
+    Q_D(HxlessonInfoItem);
+    const QString lessonId = HxPlayerReply::text(object, "lesson_id");
+    HxLessonNode *lesson = d->lessonsById.value(lessonId);
+    if (!lesson) {
+        lesson = new HxLessonNode(lessonId, this);
+        d->lessonsById.insert(lessonId, lesson);
+    }
+    lesson->updateFromJson(object, courseType, parentId);
+    lesson->saveToStore(object);
+    return lesson;
+}
+
+void HxlessonInfoItem::loadLessonsFromStore()
+{
+    const QVariantList rows = HxDBManager::instance()->getLessonList(id());
+    if (rows.isEmpty())
+        return;
+    QList<HxLessonNode *> lessons;
+    for (const QVariant &value : rows) {
+        const QVariantMap row = value.toMap();
+        auto *lesson = new HxLessonNode(row.value(QStringLiteral("lesson_id")).toString(), this);
+        lesson->setLessonId(row.value(QStringLiteral("lesson_id")).toString());
+        lesson->setName(row.value(QStringLiteral("lesson_name")).toString());
+        const QStringList kinds = row.value(QStringLiteral("lesson_type")).toString().split(QLatin1Char('_'));
+        lesson->setType(kinds.value(0));
+        if (kinds.size() >= 2)
+            lesson->setCourseType(kinds.at(1));
+        lesson->setDownloadUrl(row.value(QStringLiteral("download_url")).toString());
+        lesson->setParentId(row.value(QStringLiteral("parent_id")).toString());
+        lesson->setDuration(HxOfflinePlayer::timeText(row.value(QStringLiteral("video_length")).toInt()));
+        lesson->setSequence(row.value(QStringLiteral("sequence")).toInt());
+        const int listed = HxDownloadList::instance()->downloadState(lesson->lessonId());
+        lesson->setDownloadState(HxLessonNode::DownloadState(
+            listed != -1 ? listed : row.value(QStringLiteral("is_download")).toInt()));
+        lessons << lesson;
+    }
+    std::stable_sort(lessons.begin(), lessons.end(), bySequence);
+    setLessons(lessons);
+}

@@ -1,0 +1,72 @@
+#include "hxlogfile.h"
+#include "hxplayercommandline.h"
+#include "hxplayermodule.h"
+#include "hxversion.h"
+#include "hxvideoplayer.h"
+#include "hxwebapi.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFont>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QUrl>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
+
+namespace {
+
+// The link password is handed to the kernel, never to the log: the line
+// shows the argument with the password masked.
+QString takeLinkPassword(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return QString();
+    qCInfo(lcMain).noquote() << " argv[1] = " << HxPlayerCommandLine::loggable(arguments.at(1));
+    return HxPlayerCommandLine::linkPassword(arguments);
+}
+
+void logBuild(const HxVersion *version)
+{
+    qCInfo(lcMain) << "\"current path\" =" << QDir::currentPath();
+    qCInfo(lcMain) << "\"version\" =" << version->version();
+    qCInfo(lcMain) << "\"commitId\" =" << version->commitId();
+    qCInfo(lcMain) << "\"buildTime\" =" << version->buildTime();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // OpenGL ES is a Windows choice; the desktop's OpenGL serves here.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QApplication app(argc, argv);
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    auto *version = new HxVersion(&app);
+
+    HxLogFile::setFileTextHook(&HxPlayerModule::encipheredLogText);
+    initLogFile(QString());
+    qCInfo(lcMain) << "*Release Version* ";
+    const QString linkPassword = takeLinkPassword(QCoreApplication::arguments());
+    logBuild(version);
+    // Windows Error Reporting has no counterpart here: nothing to exclude.
+
+    // The Windows face is not installed here: fontconfig's CJK face stands in.
+    QFont::insertSubstitution(QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"));
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    HxPlayerModule::installTranslations(&app);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(uint(QDateTime::currentSecsSinceEpoch()));
+    QT_WARNING_POP
+
+    new HxWebApi(&app);
+    new HxVideoPlayer(&app);
+    HxPlayerModule::registerTypes(linkPassword);
+
+    return HxPlayerModule::runScene(QUrl(QStringLiteral("qrc:/main.qml")));
+}

@@ -1,0 +1,254 @@
+// A chapter's lesson titles and lessons: the mixedlesson reply, the stored
+// rows and the offline load, the collectors, and the viewing record.
+#include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
+#include "hxlessoninfo.h"
+#include "hxlessoninfoitem.h"
+#include "hxlessonnode.h"
+#include "hxlistmodel.h"
+#include "hxwebapi.h"
+#include "playertestsupport.h"
+
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace playertest;
+
+namespace {
+
+QJsonObject lessonJson(const QString &id, const QString &type, int sequence, const QJsonObject &extra = {})
+{
+    QJsonObject object {{"lesson_id", id},
+                        {"lesson_name", "L" + id},
+                        {"lesson_type", type},
+                        {"course_type", "2"},
+                        {"course_id", "10"},
+                        {"parent_id", "20"},
+                        {"cid", "30"},
+                        {"sequence", sequence},
+                        {"video_length", "3725"},
+                        {"url_download", "http://files/" + id + ".mp4"},
+                        {"url_link", "http://link/" + id},
+                        {"url_liveshow", "http://live/" + id},
+                        {"url_online", "http://online/" + id}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        object.insert(it.key(), it.value());
+    return object;
+}
+
+QByteArray mixedReply()
+{
+    const QJsonArray first = {
+        lessonJson("v2", "0", 2),
+        lessonJson("v1", "0", 1),
+        lessonJson(
+            "k", "7", 3,
+            {{"sub_files",
+              QJsonArray {lessonJson("s1", "0", 1), lessonJson("s2", "1", 2), lessonJson("s3", "0", 3)}}}),
+        lessonJson("bare7", "7", 4),
+        lessonJson("rec", "9", 5, {{"extend_brisek", R"({"lesson_id":"55&x=1","cid":"7"})"}}),
+        lessonJson("plain9", "9", 6, {{"extend_brisek", "http://elsewhere/study"}}),
+        lessonJson("n", "0", 7, {{"video_length", 3725}}),
+    };
+    const QJsonArray titles
+        = {QJsonObject {{"course_id", "10"}, {"catalog_name", "Ten"}, {"list", first}},
+           QJsonObject {{"course_id", "9"}, {"catalog_name", "Nine"}, {"list", QJsonArray()}}};
+    return QJsonDocument(QJsonObject {{"code", 0}, {"data", QJsonObject {{"lesson_list", titles}}}}).toJson();
+}
+
+template<class T> QList<T *> itemsOf(const QAbstractListModel *model)
+{
+    QList<T *> items;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        items << model->index(row, 0).data(Internals::HxListModel::ModelDataRole).value<T *>();
+    return items;
+}
+
+HxLessonNode *find(const HxLessonInfo &info, const QString &id)
+{
+    for (HxlessonInfoItem *title : itemsOf<HxlessonInfoItem>(info.lessonTitlesModel())) {
+        for (HxLessonNode *lesson : title->lessons()) {
+            if (lesson->lessonId() == id)
+                return lesson;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPlayerLessons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void replyBecomesTitlesAndLessons();
+    void rowsAreStoredAndLoadOffline();
+    void collectorsResetMissingFiles();
+    void viewingRecord();
+
+private:
+    HxTestHttpServer m_server;
+    QTemporaryDir m_dir;
+};
+
+void TestPlayerLessons::initTestCase()
+{
+    configure(m_server, m_dir.filePath("machine-id"));
+    QVERIFY(m_server.start());
+    new HxWebApi(qApp);
+    HxDBManagerPrivate::reopen("lessons");
+}
+
+void TestPlayerLessons::replyBecomesTitlesAndLessons()
+{
+    HxLessonInfo info;
+    info.downloadLessonTitles("chapter-1");
+    info.handleReplyBody(mixedReply());
+    const QList<HxlessonInfoItem *> titles = itemsOf<HxlessonInfoItem>(info.lessonTitlesModel());
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(0)->id(), QString("9"));
+    QCOMPARE(titles.at(1)->id(), QString("10"));
+    QCOMPARE(titles.at(1)->parentId(), QString("chapter-1"));
+    QVERIFY(!titles.at(0)->lessonsModel());
+    QStringList ids;
+    for (HxLessonNode *lesson : titles.at(1)->lessons())
+        ids << lesson->lessonId();
+    QCOMPARE(ids, QStringList({"v1", "s1", "v2", "s2", "s3", "bare7", "rec", "plain9", "n"}));
+
+    QCOMPARE(find(info, "s2")->parentId(), QString("10_20_30_k"));
+    QCOMPARE(find(info, "s2")->courseType(), QString("2"));
+    QCOMPARE(find(info, "s2")->downloadUrl(), QString("http://files/s2.mp4"));
+    QCOMPARE(find(info, "v1")->parentId(), QString("10_20_30"));
+    QCOMPARE(find(info, "v1")->duration(), QString("01:02:05"));
+    QCOMPARE(find(info, "n")->duration(), QString("00:00:00"));
+    QCOMPARE(find(info, "bare7")->downloadUrl(), QString());
+    QCOMPARE(find(info, "plain9")->downloadUrl(), QString("http://elsewhere/study"));
+    const QUrl study(find(info, "rec")->downloadUrl());
+    QCOMPARE(study.path(), m_server.url("/api/index/study.html").path());
+    const QUrlQuery query(study);
+    QCOMPARE(query.queryItemValue("lid", QUrl::FullyDecoded), QString("55&x=1"));
+    QCOMPARE(query.queryItemValue("cid", QUrl::FullyDecoded), QString("7"));
+    QCOMPARE(query.queryItemValue("action"), QString("getlive"));
+    QCOMPARE(query.queryItemValue("course_live"), QString("1"));
+    QVERIFY(!query.hasQueryItem("x"));
+}
+
+void TestPlayerLessons::rowsAreStoredAndLoadOffline()
+{
+    HxDBManagerPrivate::reopen("lessons-offline");
+    {
+        HxLessonInfo online;
+        online.downloadLessonTitles("chapter-2");
+        online.handleReplyBody(mixedReply());
+    }
+    HxDBManager *store = HxDBManager::instance();
+    const QJsonObject v1 = store->getLesson("v1");
+    QCOMPARE(v1.value("lesson_type").toString(), QString("0_2"));
+    QCOMPARE(v1.value("video_length").toInt(), 3725);
+    QCOMPARE(v1.value("parent_id").toString(), QString("10_20_30"));
+    QCOMPARE(store->getLessonTitleList("chapter-2").size(), 2);
+    QJsonObject nine;
+    for (const QJsonValue &v : store->getLessonTitleListJson()) {
+        if (v.toObject().value("catalog_id") == "9")
+            nine = v.toObject();
+    }
+    QCOMPARE(nine.value("lesson_count").toString(), QString("0"));
+    store->insertLesson(
+        {{"lesson_id", "alone"}, {"lesson_type", "0"}, {"parent_id", "10"}, {"sequence", 99}});
+
+    HxLessonInfo offline;
+    offline.downloadLessonTitles("chapter-2");
+    const QList<HxlessonInfoItem *> titles = itemsOf<HxlessonInfoItem>(offline.lessonTitlesModel());
+    QCOMPARE(titles.size(), 2);
+    QCOMPARE(titles.at(1)->name(), QString("Ten"));
+    HxLessonNode *loaded = find(offline, "v1");
+    QVERIFY(loaded);
+    QCOMPARE(loaded->type(), QString("0"));
+    QCOMPARE(loaded->courseType(), QString("2"));
+    QCOMPARE(loaded->duration(), QString("01:02:05"));
+    QCOMPARE(find(offline, "alone")->courseType(), QString());
+    QVERIFY(find(offline, "s1"));
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestPlayerLessons::collectorsResetMissingFiles()
+{
+    HxDBManagerPrivate::reopen("collectors");
+    HxDBManager *store = HxDBManager::instance();
+    const QString kept = m_dir.filePath("v1.mp4");
+    QFile(kept).open(QIODevice::WriteOnly);
+    for (const QString &id : {"v1", "v2"}) {
+        store->insertLesson({{"lesson_id", id}, {"is_download", 3}});
+        store->insertDownload(
+            {{"lesson_id", id}, {"save_path", id == QString("v1") ? kept : m_dir.filePath("gone")}});
+    }
+    HxLessonInfo info;
+    info.downloadLessonTitles("c");
+    info.handleReplyBody(mixedReply());
+    QCOMPARE(find(info, "v1")->downloadState(), HxLessonNode::Complete);
+    QCOMPARE(find(info, "v2")->downloadState(), HxLessonNode::Ready);
+    QCOMPARE(store->getLesson("v2").value("is_download").toInt(), 0);
+
+    find(info, "v2")->setDownloadState(HxLessonNode::Complete);
+    QCOMPARE(info.getVideoPlaylist(), QStringList({"v1"}));
+    QCOMPARE(find(info, "v2")->downloadState(), HxLessonNode::Ready);
+    find(info, "v2")->setDownloadState(HxLessonNode::Complete);
+    QCOMPARE(info.getVideoPlaylistViaId("v2"), QStringList());
+    QCOMPARE(find(info, "v2")->downloadState(), HxLessonNode::Ready);
+    QCOMPARE(info.getVideoPlaylistViaId("v1"), QStringList({"v1"}));
+
+    find(info, "s1")->setDownloadState(HxLessonNode::Failed);
+    QStringList waiting;
+    for (const QVariant &entry : info.getListToBeDownloaded())
+        waiting << entry.toMap().value("lesson_id").toString();
+    QCOMPARE(waiting, QStringList({"v2", "s3", "n"}));
+    const QVariantMap v2 = info.getListToBeDownloaded().first().toMap();
+    QCOMPARE(v2.value("duration").toString(), QString("01:02:05"));
+    QCOMPARE(v2.value("is_download").toInt(), 0);
+    QCOMPARE(find(info, "v1")->getFilePath("v1"), m_dir.path());
+}
+
+void TestPlayerLessons::viewingRecord()
+{
+    m_server.addRoute("POST", "/rec/api/v1/course/learn/save", reply(QJsonObject()).withDelay(200));
+    HxWebApi::instance()->setTicket(QString());
+    HxLessonNode node("l", nullptr);
+    node.setLessonId("l");
+    node.setType("2");
+    node.setCourseType("5");
+    node.setParentId("11_22_33");
+    node.uploadViewRecord();
+    QTest::qWait(50);
+    QCOMPARE(m_server.requestCount(), 0);
+
+    HxWebApi::instance()->setTicket("T");
+    node.uploadViewRecord();
+    node.uploadViewRecord();
+    QTRY_COMPARE(m_server.requestCount(), 1);
+    QTest::qWait(300);
+    QCOMPARE(m_server.requestCount(), 1);
+    const QJsonObject record
+        = bodyOf(m_server.lastRequest()).value("local_records").toArray().at(0).toObject();
+    QCOMPARE(record.value("cid").toString(), QString("33"));
+    QCOMPARE(record.value("action").toString(), QString("1"));
+    QCOMPARE(record.value("is_online").toString(), QString("1"));
+    QCOMPARE(record.value("length").toString(), QString("0"));
+    QCOMPARE(record.value("lesson_type").toString(), QString("2"));
+    QCOMPARE(record.value("course_type").toString(), QString("5"));
+    node.setParentId("11");
+    node.uploadViewRecord();
+    QTRY_COMPARE(m_server.requestCount(), 2);
+    QCOMPARE(bodyOf(m_server.lastRequest())
+                 .value("local_records")
+                 .toArray()
+                 .at(0)
+                 .toObject()
+                 .value("cid")
+                 .toString(),
+             QString("11"));
+}
+
+QTEST_GUILESS_MAIN(TestPlayerLessons)
+#include "tst_player_lessons.moc"
