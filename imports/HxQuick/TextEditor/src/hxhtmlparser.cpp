@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -166,7 +167,10 @@ QString HxHtmlParser::htmlToJson(const QString &html)
             return;
         node.parseAttributes();
         const QString source = attribute(node, "src").replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString name = source.section(QLatin1Char('/'), -1);
+        // The editor writes its own pictures as file URLs.
+        const QString name = source.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)
+            ? QUrl(source).fileName()
+            : source.section(QLatin1Char('/'), -1);
         // The kind is told by the file name alone: the folder above it may
         // hold any word.
         if (name.contains(QLatin1String("face_"))) {

@@ -38,10 +38,11 @@ const QRegularExpression &picturePattern()
     return pattern;
 }
 
-// The img source of a local file: its file URL with the path as it stands.
+// The img source of a local file. The text area loads its pictures by URL,
+// so "%", "#" and "?" of a file name must reach it encoded.
 QString fileUrl(const QString &path)
 {
-    return (QStringLiteral("file://") + QFileInfo(path).absoluteFilePath()).toHtmlEscaped();
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString().toHtmlEscaped();
 }
 
 bool sameContent(const QString &a, const QString &b)
@@ -100,8 +101,6 @@ QString framedPathOf(const QString &thumbnail)
 
 HxTextDocumentPrivate::HxTextDocumentPrivate(HxTextDocument *q)
     : q_ptr(q)
-    , htmlParser(new HxHtmlParser(q))
-    , xmlParser(new HxXmlParser(q))
 {
 }
 
@@ -203,6 +202,9 @@ HxTextDocument::HxTextDocument(HxTextDocumentPrivate &dd, QObject *parent)
     : QObject(parent)
     , d_ptr(&dd)
 {
+    // Children of the object, which exists only from here on.
+    dd.htmlParser = new HxHtmlParser(this);
+    dd.xmlParser = new HxXmlParser(this);
 }
 
 HxTextDocument::~HxTextDocument() = default;
@@ -444,8 +446,8 @@ void HxTextDocument::slotLeftToRight()
     if (!last.isValid() || last.textDirection() != Qt::RightToLeft)
         return;
     QString html = doc->toHtml();
-    // A right-to-left text stays so without the marks; resetting it then
-    // would only start the next text change, and the next.
+    // Without marks there is nothing to drop, and a reset would move the
+    // text area's cursor to the start.
     if (!html.contains(QLatin1String(" dir='rtl'")))
         return;
     html.remove(QStringLiteral(" dir='rtl'"));

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <htmlcxx/html/ParserDom.h>
 
@@ -133,8 +134,9 @@ void tst_HxTextEditorParsers::documentToJson_data()
     QTest::newRow("mention") << "<img src=\"" + folder + "bob_12.png\" />" << QStringList {"@"}
                              << QStringList {"bob,12"} << QStringList();
     QTest::newRow("mention of an encoded name")
-        << "<img src=\"" + folder + "a%5Fb%2F%2E%2E%2Fc_7.png\" />" << QStringList {"@"}
-        << QStringList {"a_b/../c,7"} << QStringList();
+        << "<img src=\"" + QUrl::fromLocalFile("/d/mivon/pictures/a%5Fb%2F%2E%2E%2Fc_7.png").toString()
+            + "\" />"
+        << QStringList {"@"} << QStringList {"a_b/../c,7"} << QStringList();
     QTest::newRow("folder words do not decide the kind")
         << "<img src=\"file:///home/face_small/mivon/pictures/bob_3.png\" />" << QStringList {"@"}
         << QStringList {"bob,3"} << QStringList();
@@ -215,8 +217,8 @@ void tst_HxTextEditorParsers::mentionFileNames()
 
     // What the message carries for that picture, whatever folder holds it.
     HxHtmlParser parser;
-    const QString json
-        = parser.htmlToJson("<img src=\"file:///any/where/" + fileName.toHtmlEscaped() + "\" />");
+    const QString source = QUrl::fromLocalFile("/any/where/" + fileName).toString();
+    const QString json = parser.htmlToJson("<img src=\"" + source.toHtmlEscaped() + "\" />");
     const QJsonObject mention = QJsonDocument::fromJson(json.toUtf8()).array().first().toObject();
     QCOMPARE(mention.value("type").toString(), QStringLiteral("@"));
     QCOMPARE(mention.value("data").toString(), name + QLatin1Char(',') + id);
