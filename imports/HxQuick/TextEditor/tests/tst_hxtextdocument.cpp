@@ -1,6 +1,7 @@
 // HxTextDocument on the real text document of an HxTextEditor (offscreen):
 // pictures with their thumbnails, faces, breaks and mentions, what a click
 // finds, right-to-left marks, the modified flag and the message body.
+#include "hxmessagecontent.h"
 #include "hxossservice.h"
 #include "hxtexteditortest.h"
 
@@ -34,6 +35,7 @@ private slots:
     void readingClearsModified();
     void messageRoundTrip();
     void imageInFirstLine();
+    void bodyShownByTheChatRoom();
 
 private:
     QString pictures() const { return m_data.path() + QStringLiteral("/mivon/pictures"); }
@@ -320,6 +322,23 @@ void tst_HxTextDocument::imageInFirstLine()
     w.document->setCursorPosition(-1);
     w.document->slotInsertFace(QStringLiteral("qrc:/e/face_1.png"));
     QVERIFY(!w.document->slotIsImageInFirstLine());
+}
+
+// What the chat room makes of the body the editor sends: the mention's name
+// and id whole, the picture from the same folder.
+void tst_HxTextDocument::bodyShownByTheChatRoom()
+{
+    HxEditorWindow w;
+    QVERIFY(w.isReady());
+    w.document->slotInsertAt(QVariantMap {{"userName", "a_b/../c"}, {"userID", "7"}});
+    w.document->slotInsertImage(source(QStringLiteral("sent.png"), hxGradientPicture(80, 60)));
+    const HxMessageContent content
+        = HxMessageContent::fromJson(json(w.call("htmlToJson").toString()), HxMessageContent::Teacher);
+    QVERIFY2(content.body.startsWith(QStringLiteral("@a_b/../c ")), qPrintable(content.body));
+    QVERIFY(content.body.contains(QUrl::fromLocalFile(pictures() + "/sent_small.png").toString()));
+    QCOMPARE(content.atUserIDs, QStringList {"7"});
+    QCOMPARE(content.pictures, QStringList {pictures() + "/sent.png"});
+    QVERIFY(QFile::exists(content.pictures.first()));
 }
 
 QTEST_MAIN(tst_HxTextDocument)
