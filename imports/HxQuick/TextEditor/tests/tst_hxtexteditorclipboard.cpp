@@ -29,6 +29,7 @@ private slots:
     void clipboardHtml();
     void clipboardHtmlWithoutMarkers();
     void bitmap();
+    void bitmapsOfOneSecond();
     void plainTextIsHtml();
     void richEditWinsOverTheRest();
     void pasteReplacesTheSelection();
@@ -214,6 +215,27 @@ void tst_HxTextEditorClipboard::bitmap()
     QCOMPARE(QImage(pictures() + QLatin1Char('/') + saved.at(0)).convertToFormat(QImage::Format_RGB32),
              picture);
     QCOMPARE(imageNames(w), QStringList {smallUrl(pictures(), "brisek_" + name.captured(1) + "_small.png")});
+}
+
+void tst_HxTextEditorClipboard::bitmapsOfOneSecond()
+{
+    HxEditorWindow w;
+    QVERIFY(w.isReady());
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    for (const QImage &image : {red, blue}) {
+        auto *mime = new QMimeData;
+        mime->setImageData(image);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        w.document->slotPaste();
+    }
+    const QStringList names = imageNames(w);
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.at(0) != names.at(1));
+    QCOMPARE(QImage(QUrl(names.at(0)).toLocalFile()).pixel(0, 0), QColor(Qt::red).rgb());
+    QCOMPARE(QImage(QUrl(names.at(1)).toLocalFile()).pixel(0, 0), QColor(Qt::blue).rgb());
 }
 
 void tst_HxTextEditorClipboard::plainTextIsHtml()
