@@ -40,6 +40,7 @@ packages=(
   desktop-file-utils # platform/win: desktop-file-validate checks the shortcuts and the URL handler
   trayer # client ui: a notification area under Xvfb for the tray icon test
   qt5-gtk-platformtheme # image viewer: the desktop's own file dialog (GTK 3) for the save test under Xvfb
+  xclip # text editor: a second X client that offers clipboard formats to the paste tests
 )
 
 missing=()
