@@ -45,7 +45,10 @@ Item {
             interactive: false
             clip: true
             model: root.provider ? root.provider.docsInfos : null
-            cacheBuffer: Math.max(0, count * height)
+            // Every document stays built, so a switch shows it at once.
+            function holdAll() {
+                cacheBuffer = Math.max(0, count * height)
+            }
             highlightMoveDuration: 0
             delegate: docDelegate
 
@@ -56,7 +59,11 @@ Item {
                 positionViewAtIndex(root.provider.currentIndex, ListView.Beginning)
             }
             onContentHeightChanged: showCurrent()
-            onCountChanged: showCurrent()
+            onCountChanged: {
+                holdAll()
+                showCurrent()
+            }
+            onHeightChanged: holdAll()
         }
     }
 

@@ -49,7 +49,10 @@ Item {
             interactive: false
             clip: true
             model: root.provider ? root.provider.docsInfos : null
-            cacheBuffer: Math.max(0, count * height)
+            // Every document stays built, so a switch shows it at once.
+            function holdAll() {
+                cacheBuffer = Math.max(0, count * height)
+            }
             highlightMoveDuration: 0
             delegate: docDelegate
 
@@ -60,7 +63,11 @@ Item {
                 positionViewAtIndex(root.provider.currentIndex, ListView.Beginning)
             }
             onContentHeightChanged: showCurrent()
-            onCountChanged: showCurrent()
+            onCountChanged: {
+                holdAll()
+                showCurrent()
+            }
+            onHeightChanged: holdAll()
         }
     }
 
@@ -133,7 +140,8 @@ Item {
                 root.coursewareHeight = picture.height
                 root.updateImageY(y)
             }
-            function fitPicture() {
+            function fitPicture(shown) {
+                var picture = shown || doc.picture
                 if (!picture || picture.status !== Image.Ready || picture.implicitWidth <= 0)
                     return
                 picture.width = contentLoader.width
@@ -146,7 +154,10 @@ Item {
             }
 
             onIsCurrentChanged: update()
-            onHeightChanged: update()
+            onHeightChanged: {
+                itemView.fit()
+                update()
+            }
             onWidthChanged: fitPicture()
 
             Connections {
@@ -193,6 +204,7 @@ Item {
                 id: contentLoader
                 anchors.fill: parent
                 sourceComponent: doc.info.needCacheUrl ? webComponent : pictureComponent
+                onLoaded: doc.fitPicture()
             }
 
             Component {
@@ -209,7 +221,7 @@ Item {
                         x: 0
                         source: root.provider ? root.provider.fileUrl(doc.info.imageSource) : ""
                         fillMode: Image.PreserveAspectFit
-                        onStatusChanged: doc.fitPicture()
+                        onStatusChanged: doc.fitPicture(picture)
                     }
                 }
             }
@@ -301,7 +313,6 @@ Item {
                 y: 0
                 clip: true
                 width: parent.width
-                height: root.coursewareHeight > 0 ? root.coursewareHeight : parent.height
                 editView: root.editView
                 toolView: root.toolView
                 visible: doc.isCurrent
@@ -309,7 +320,17 @@ Item {
                     if (doc.isCurrent && root.editView)
                         root.editView.height = height
                 }
+                // Set, not bound: the height reaches the host's edit view,
+                // whose changes must not come back here while it is written.
+                function fit() {
+                    height = root.coursewareHeight > 0 ? root.coursewareHeight : doc.height
+                }
+                Connections {
+                    target: root
+                    function onCoursewareHeightChanged() { itemView.fit() }
+                }
                 Component.onCompleted: {
+                    fit()
                     reserve(doc.info.count)
                     currentIndex = 0
                     doc.update()

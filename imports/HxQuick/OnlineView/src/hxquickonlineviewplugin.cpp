@@ -2,6 +2,7 @@
 #include "hxonlinedocsinfo.h"
 #include "hxonlinepageinfo.h"
 
+#include <QAbstractListModel>
 #include <QQmlExtensionPlugin>
 #include <qqml.h>
 
@@ -34,6 +35,8 @@ public:
     void registerTypes(const char *uri) override
     {
         const QString internal = QStringLiteral("Internal Element.");
+        // The two page lists are handed out as plain list models.
+        qRegisterMetaType<QAbstractListModel *>();
         qmlRegisterType<HxOnlineDocs>(uri, 1, 0, "HxOnlineDocs");
         qmlRegisterUncreatableType<HxOnlineDocsInfo>(uri, 1, 0, "HxOnlineDocsInfo", internal);
         qmlRegisterUncreatableType<HxOnlinePageInfo>(uri, 1, 0, "HxOnlinePageInfo", internal);
