@@ -91,6 +91,7 @@ private slots:
     void backgroundWhileNothingIsShown();
     void pictureShowsItsPageWithOneLayerPerPage();
     void pictureScrollsInStepsWithinItsBounds();
+    void widthChangeFitsTheCurrentDocument();
     void presentationRunsItsOwnSteps();
     void inactivePresentationRequestsNothing();
     void errorPageAndFailedLoadHideTheView_data();
@@ -245,6 +246,25 @@ void tst_HxOnlineView::pictureScrollsInStepsWithinItsBounds()
     QGuiApplication::sendEvent(m_scene.window(), &wheel);
     QCOMPARE(picture->y(), -1340.0);
     QTRY_COMPARE(m_scene.pixel({500, 300}), QColor(Qt::blue));
+}
+
+void tst_HxOnlineView::widthChangeFitsTheCurrentDocument()
+{
+    hxtest::PageFolder wide(QStringLiteral("wide")), tall(QStringLiteral("tall"));
+    QVERIFY(wide.writePages({Qt::red}));
+    QVERIFY(tall.writePages({Qt::blue}, QSize(100, 250)));
+    load(wide.path(), QString(), QStringLiteral("wide.pdf"), 1);
+    load(tall.path(), QString(), QStringLiteral("tall.pdf"), 1);
+    QQuickItem *view = m_scene.item("view");
+    QTRY_COMPARE(view->property("coursewareHeight").toReal(), 2000.0);
+    load(wide.path(), QString(), QStringLiteral("wide.pdf"), 1);
+    QTRY_COMPARE(view->property("coursewareHeight").toReal(), 450.0);
+    // Every document refits its picture; only the current one sets the height.
+    m_scene.window()->setWidth(640);
+    QTRY_COMPARE(view->width(), 640.0);
+    QCOMPARE(view->property("coursewareHeight").toReal(), 360.0);
+    QCOMPARE(m_scene.item("editView")->height(), 360.0);
+    QCOMPARE(m_scene.window()->property("imageYs").toList().last().toReal(), 0.0);
 }
 
 void tst_HxOnlineView::presentationRunsItsOwnSteps()
