@@ -20,7 +20,9 @@ const QList<QColor> slideColours
     = {QColor("#c62828"), QColor("#2e7d32"), QColor("#1565c0"), QColor("#f9a825")};
 
 // The conversion service's page: a few slides, each its colour and number,
-// the three page functions, and a start at the page asked for.
+// the three page functions, and a start at the page asked for. It tells the
+// server when it is first asked for its page, which shows that the web
+// channel reached it.
 QByteArray slidesPage(int start)
 {
     QStringList colours;
@@ -35,7 +37,8 @@ function show() { document.getElementById("n").textContent = "slide " + (cur + 1
                   document.body.style.background = colours[cur]; }
 function mivonNextPage() { if (cur < colours.length - 1) cur++; show(); }
 function mivonPrePage() { if (cur > 0) cur--; show(); }
-function mivonCurPage() { return cur; }
+var asked = false;
+function mivonCurPage() { if (!asked) { asked = true; fetch("/asked"); } return cur; }
 show();
 </script></body></html>)")
         .arg(colours.join(QLatin1Char(',')))
@@ -112,6 +115,21 @@ private:
         return docAt(m_scene.docs()->property("count").toInt() - 1);
     }
     QObject *itemView() const { return m_scene.item("toolView")->property("itemView").value<QObject *>(); }
+    // The page's script joins the channel a moment after the page shows;
+    // the bridge's timer asks the page for its index until it answers.
+    bool waitForChannel()
+    {
+        QQuickItem *page = m_scene.find(QStringLiteral("conversionPage"));
+        QObject *bridge
+            = page ? page->parentItem()->parentItem()->findChild<QObject *>("docsBridge") : nullptr;
+        for (int i = 0; bridge && i < 20; ++i) {
+            QMetaObject::invokeMethod(bridge, "animateTimer");
+            if (QTest::qWaitFor([this] { return m_server.requestCount("GET", QStringLiteral("/asked")) > 0; },
+                                600))
+                return true;
+        }
+        return false;
+    }
     QList<HxTestHttpRequest> pageRequests(const QString &furlPart) const
     {
         QList<HxTestHttpRequest> found;
@@ -149,6 +167,7 @@ void tst_HxOnlineView::initTestCase()
                                   "text/html; charset=utf-8");
     });
     m_server.addRoute("GET", QStringLiteral("/report"), HxTestHttpResponse(204));
+    m_server.addRoute("GET", QStringLiteral("/asked"), HxTestHttpResponse(204));
     QVERIFY(m_server.start());
     qputenv("HX_CONVERT_HOST", QStringLiteral("127.0.0.1:%1").arg(m_server.port()).toLatin1());
 }
@@ -281,6 +300,8 @@ void tst_HxOnlineView::presentationRunsItsOwnSteps()
     QCOMPARE(m_scene.item("view")->property("isWeb").toBool(), true);
     QTRY_VERIFY(itemView());
     QCOMPARE(itemView()->property("count").toInt(), slideColours.size());
+    QVERIFY(waitForChannel());
+    QCOMPARE(doc->property("currentIndex").toInt(), 0);
 
     QSignalSpy pages(doc, SIGNAL(currentIndexChanged()));
     QMetaObject::invokeMethod(doc, "nextPage");
@@ -293,6 +314,7 @@ void tst_HxOnlineView::presentationRunsItsOwnSteps()
     QTRY_COMPARE(doc->property("currentIndex").toInt(), 1);
     QTRY_VERIFY(near(m_scene.pixel({500, 300}), slideColours.at(1)));
     QCOMPARE(itemView()->property("currentIndex").toInt(), 1);
+    QCOMPARE(pages.count(), 3);
     // The page stepped itself: no new page was requested.
     QCOMPARE(pageRequests(QStringLiteral("talk")).size(), 1);
 }
