@@ -4,6 +4,7 @@
 // the ffmpeg tools) and ending the class.
 #include "mvtestproc.h"
 
+#include <hxtestffmpeg.h>
 #include <hxtestprocess.h>
 #include <hxtestutils.h>
 
@@ -29,8 +30,10 @@ private slots:
     void signInAndEnterTheLesson();
     void lessonViewBeforeClass();
     void attendPushesTheStudentLayer();
+    void restShowsTheCountdownToStudents();
     void superResolutionReconnectsAt720p();
     void classOffEndsTheStream();
+    void noMicrophoneAsksInsteadOfStarting();
 
 private:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
@@ -43,11 +46,13 @@ private:
     QImage pullFrame(const QString &name) const;
     QString pushUrl() const;
     QString qmlErrors() const;
+    QString windowNames() const;
 
     QTemporaryDir m_data;
     QString m_artefacts;
     HxTestProcess m_stack;
     HxTestProcess m_core;
+    HxTestProcess m_tone;
     QMap<QString, QString> m_settings;
     qint64 m_guardian = 0;
     QString m_stream;
@@ -132,6 +137,19 @@ QString tst_ClientStream::qmlErrors() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QString tst_ClientStream::windowNames() const
+{
+    QString ids;
+    xdotool({"search", "--onlyvisible", "--name", "."}, &ids);
+    QStringList names;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString name;
+        xdotool({"getwindowname", id}, &name);
+        names << id + QLatin1Char('=') + name;
+    }
+    return names.join(QLatin1String(", "));
+}
+
 // The streams nginx-rtmp relays, as ffprobe sees them; empty while nothing
 // is published.
 QJsonObject tst_ClientStream::probe() const
@@ -195,6 +213,9 @@ void tst_ClientStream::initTestCase()
         environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
     for (const char *name : {"no_proxy", "NO_PROXY"})
         environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
+    // The device library's virtual camera: a grey ramp, dark at the left.
+    environment.insert(QStringLiteral("HX_CAMERA_VIRTUAL"),
+                       QStringLiteral("cam0|Test Camera|Format_YUYV|640x480|15"));
     m_core.setProcessEnvironment(environment);
     m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
     QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
@@ -202,10 +223,10 @@ void tst_ClientStream::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT((m_guardian = guardianOf(m_core.processId())) != 0, 10000);
 
     // A tone on the virtual microphone, so that the push has sound.
-    QProcess::startDetached(QStringLiteral("sh"),
-                            {"-c",
-                             "exec paplay --device=virt_mic --raw --rate=48000 --channels=1 --format=s16le "
-                             "</dev/zero >/dev/null 2>&1"});
+    QVERIFY2(m_tone.startAndWait(HxTestFfmpeg::ffmpegProgram(),
+                                 {"-re", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-f",
+                                  "pulse", "-device", "virt_mic", "tone"}),
+             qPrintable(m_tone.report()));
 }
 
 void tst_ClientStream::cleanupTestCase()
@@ -215,6 +236,7 @@ void tst_ClientStream::cleanupTestCase()
                              << hxtest::readFile(m_data.filePath("core.out")).right(8000);
     m_core.stop();
     m_stack.stop();
+    m_tone.stop();
 }
 
 void tst_ClientStream::signInAndEnterTheLesson()
@@ -252,6 +274,46 @@ void tst_ClientStream::lessonViewBeforeClass()
     QVERIFY2(!QTest::currentTestFailed(), qPrintable(qmlErrors()));
 }
 
+// No microphone (after the class, whose sound needs it): "上课" brings the
+// question instead of a class; the room is not told it went online again. The microphone coming back closes
+// it.
+void tst_ClientStream::noMicrophoneAsksInsteadOfStarting()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {"list", "short", "modules"});
+    QVERIFY(pactl.waitForFinished());
+    QString module;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("module-remap-source")))
+            module = line.section(QLatin1Char('\t'), 0, 0);
+    QVERIFY(!module.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"unload-module", module}), 0);
+    const QString title = QStringLiteral("无法检测到你的麦克风，");
+    const int online = logs().count(QStringLiteral("room_status_online"));
+    QString question = findWindow(title);
+    QVERIFY2(!question.isEmpty(), qPrintable(windowNames()));
+    QVERIFY(click(question, 348, 158)); // "取消"
+
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 64, size.height() - 45));
+    question = findWindow(title);
+    QVERIFY(!question.isEmpty());
+    QTest::qWait(1000); // nothing is awaited: a refusal sends nothing
+    QCOMPARE(logs().count(QStringLiteral("room_status_online")), online);
+
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("pactl"),
+                          {"load-module", "module-remap-source", "master=virt_mic.monitor",
+                           "source_name=virt_mic_in", "source_properties=device.description=VirtualMic"}),
+        0);
+    QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "virt_mic_in"});
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + '$'}, &output),
+         output.isEmpty()),
+        15000);
+}
+
 // "上课": the overlay covers the content until the push runs; nginx-rtmp
 // then relays H.264 at the footer's resolution with AAC, and the pulled
 // picture is the student layer: the dark page with the watermark, none of
@@ -276,7 +338,55 @@ void tst_ClientStream::attendPushesTheStudentLayer()
              qPrintable(QColor(frame.pixel(100, 270)).name()));
     // The teacher sees "Open Cloud Disk" on #393a3d there; the students never do.
     QVERIFY(!near(frame.pixel(100, 270), QColor("#393a3d"), 4));
+    // The watermark at the bottom left, lighter than the page.
+    bool watermark = false;
+    for (int y = 540 - 17 - 36; y < 540 - 17 && !watermark; ++y)
+        for (int x = 17; x < 137 && !watermark; ++x)
+            watermark = qGray(frame.pixel(x, y)) > qGray(QColor("#31384c").rgb()) + 40;
+    QVERIFY(watermark);
+    // The camera picture at the top right, where its tool view starts: the
+    // virtual camera's grey ramps, neutral and from dark to light, where the
+    // page is a bluish grey.
+    int darkest = 255, lightest = 0;
+    bool neutral = true;
+    for (int x = 770; x < 950; x += 2) {
+        const QRgb pixel = frame.pixel(x, 80);
+        neutral = neutral && qAbs(qRed(pixel) - qBlue(pixel)) < 16;
+        darkest = qMin(darkest, qGray(pixel));
+        lightest = qMax(lightest, qGray(pixel));
+    }
+    QVERIFY(neutral && lightest - darkest > 100);
+    // The microphone's tone is in the pushed sound.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "info", "-rw_timeout", "4000000", "-i", pushUrl(), "-t", "3", "-vn", "-af",
+                  "volumedetect", "-f", "null", "-"});
+    QVERIFY(ffmpeg.waitForFinished(20000));
+    const QString report = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const QRegularExpressionMatch level
+        = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(report);
+    QVERIFY2(level.hasMatch() && level.captured(1).toDouble() > -30,
+             qPrintable(report.right(300) + m_tone.report()));
     grab(m_stream, QStringLiteral("in-class"));
+}
+
+// "休息", "5分钟": the stack is told, and on its answer the students see the
+// rest card counting down from 05:00; "继续上课" takes it away.
+void tst_ClientStream::restShowsTheCountdownToStudents()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 64, size.height() - 63));
+    QTest::qWait(300);
+    QVERIFY(click(m_stream, 64, size.height() - 142));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("room_rest_status")), 10000);
+    const auto cardShown = [this] {
+        const QImage frame = pullFrame(QStringLiteral("pulled-rest"));
+        return !frame.isNull() && near(frame.pixel(380, 20), Qt::white, 16);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cardShown(), 30000);
+    grab(m_stream, QStringLiteral("resting"));
+    QVERIFY(click(m_stream, 64, size.height() - 45)); // "继续上课"
+    QTRY_VERIFY_WITH_TIMEOUT(!cardShown(), 30000);
 }
 
 // "超清" while pushing: the push reconnects at 1280 x 720.

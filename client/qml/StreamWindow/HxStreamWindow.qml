@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Window 2.15
 import HxQuick.Controls 1.0
 import HxQuick.Teacher 1.0
+import "HxStreamGrades.js" as Grades
 
 // The lesson window of the ready process. Closing it only hides it; while
 // a live is pushed the teacher is asked first, and quitting ends the live.
@@ -20,9 +21,12 @@ Window {
     // The support line shown in the button box's contact menu.
     property string supportNumber: "4000000000"
     property bool maximizedBeforeShare: true
-    readonly property string networkGrade: gradeOfNetwork()
-    readonly property color networkGradeColor: gradeColor(networkGrade)
-    readonly property bool systemFine: Monitor.cpuValue < 80 && Monitor.ramValue < 80 && Monitor.diskValue < 90
+    readonly property string networkGrade: Grades.networkGrade(HxLiveConfigReplica.activePush,
+                                                                 HxLiveConfigReplica.pushResolution.width,
+                                                                 HxLiveConfigReplica.pushResolution.height,
+                                                                 HxLiveConfigReplica.pushFps)
+    readonly property color networkGradeColor: Grades.gradeColor(networkGrade)
+    readonly property bool systemFine: Grades.systemFine(Monitor.cpuValue, Monitor.ramValue, Monitor.diskValue)
 
     onVisibleChanged: HxKernel.streamWindowVisible = visible
     onClosing: {
@@ -36,22 +40,6 @@ Window {
         versionTimer.start()
     }
 
-    function gradeOfNetwork() {
-        if (!HxLiveConfigReplica.activePush)
-            return "Best"
-        var size = HxLiveConfigReplica.pushResolution
-        var fps = HxLiveConfigReplica.pushFps
-        if (size.width === 1280 && size.height === 720)
-            return fps < 12 ? "Poor" : fps < 30 ? "Good" : "Best"
-        if (size.width === 1278 && size.height === 718)
-            return fps < 8 ? "Poor" : fps < 14 ? "Good" : "Best"
-        if ((size.width === 960 && size.height === 540) || (size.width === 640 && size.height === 360))
-            return fps < 6 ? "Poor" : fps < 10 ? "Good" : "Best"
-        return "Best"
-    }
-    function gradeColor(grade) {
-        return grade === "Poor" ? "#de3b38" : grade === "Good" ? "#ffbf42" : "#8ac923"
-    }
     function gradeText(grade) {
         return grade === "Poor" ? qsTr("Poor") : grade === "Good" ? qsTr("Good") : qsTr("Best")
     }

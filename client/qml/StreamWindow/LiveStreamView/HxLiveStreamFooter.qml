@@ -366,6 +366,16 @@ Rectangle {
                 width: 70
                 enabled: !root.sitter
                 currentIndex: 2
+                textLeftPadding: 6
+                // A small arrow leaves the 70 px box room for its two characters.
+                indicator: Text {
+                    x: resolutionBox.width - width - 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u25be"
+                    font.pixelSize: 12
+                    color: "#737885"
+                }
+                rightPadding: 18
                 model: [qsTr("super"), qsTr("high"), qsTr("normal"), qsTr("fluent")]
                 onActivated: root.applyResolution(index)
                 function choose(index) {

@@ -20,8 +20,8 @@ Popup {
             width: ListView.view.width
             height: 28
             verticalAlignment: Text.AlignVCenter
-            text: modelData.deviceName
-            color: modelData.deviceId === HxCamera2.selectedCameraId ? "#ff5722" : "#484d5c"
+            text: modelData ? modelData.deviceName : ""
+            color: modelData && modelData.deviceId === HxCamera2.selectedCameraId ? "#ff5722" : "#484d5c"
             MouseArea {
                 anchors.fill: parent
                 onClicked: HxCamera2.selectedCameraId = modelData.deviceId

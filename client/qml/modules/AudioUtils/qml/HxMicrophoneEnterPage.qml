@@ -21,8 +21,8 @@ Popup {
             width: ListView.view.width
             height: 28
             verticalAlignment: Text.AlignVCenter
-            text: modelData.deviceName
-            color: modelData.deviceName === HxAudioUtils.selectedInputDeviceName ? "#ff5722" : "#484d5c"
+            text: modelData ? modelData.deviceName : ""
+            color: modelData && modelData.deviceName === HxAudioUtils.selectedInputDeviceName ? "#ff5722" : "#484d5c"
             MouseArea {
                 anchors.fill: parent
                 onClicked: HxAudioUtils.selectedInputDeviceName = modelData.deviceName
