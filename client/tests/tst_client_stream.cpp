@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 using namespace mvtest;
 
@@ -34,6 +35,7 @@ private slots:
     void superResolutionReconnectsAt720p();
     void classOffEndsTheStream();
     void noMicrophoneAsksInsteadOfStarting();
+    void pushWithoutServerIsCanceled();
 
 private:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
@@ -47,6 +49,7 @@ private:
     QString pushUrl() const;
     QString qmlErrors() const;
     QString windowNames() const;
+    int pushBlocks() const;
 
     QTemporaryDir m_data;
     QString m_artefacts;
@@ -148,6 +151,23 @@ QString tst_ClientStream::windowNames() const
         names << id + QLatin1Char('=') + name;
     }
     return names.join(QLatin1String(", "));
+}
+
+// Shared-memory segments that the program's core process created.
+int tst_ClientStream::pushBlocks() const
+{
+    QProcess ipcs;
+    ipcs.start(QStringLiteral("ipcs"), {"-m", "-p"});
+    ipcs.waitForFinished();
+    QList<qint64> core = routeProcesses(m_guardian, QStringLiteral("/"));
+    core << m_core.processId();
+    int count = 0;
+    for (const QString &line : QString::fromUtf8(ipcs.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 3 && core.contains(fields.at(2).toLongLong()))
+            ++count;
+    }
+    return count;
 }
 
 // The streams nginx-rtmp relays, as ffprobe sees them; empty while nothing
@@ -415,6 +435,33 @@ void tst_ClientStream::classOffEndsTheStream()
     QTRY_VERIFY_WITH_TIMEOUT(probe().isEmpty(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(
         near(grab(m_stream, "after-class").pixel(400, size.height() - 91 - 30), QColor("#e6f7ff"), 4), 10000);
+}
+
+// No RTMP server: the push is given up after 20 s with the danger alert,
+// its frame block goes and "上课" can be pressed again.
+void tst_ClientStream::pushWithoutServerIsCanceled()
+{
+    for (qint64 child : childrenOf(m_stack.processId()))
+        if (procFile(child, "comm").trimmed() == "nginx")
+            QCOMPARE(::kill(pid_t(child), SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(probe().isEmpty(), 20000);
+    const QSize size = windowSize(m_stream);
+    const int before = pushBlocks();
+    const int online = logs().count(QStringLiteral("room_status_online"));
+    QTRY_VERIFY_WITH_TIMEOUT(click(m_stream, 64, size.height() - 45)
+                                 && logs().count(QStringLiteral("room_status_online")) > online,
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pushBlocks() > before, 10000);
+    const auto dangerShown = [&] {
+        const QImage shot = grab(m_stream, QStringLiteral("push-canceled"));
+        for (int y = 40; y < 200; ++y)
+            for (int x = 200; x < 760; ++x)
+                if (near(shot.pixel(x, y), QColor("#df3c39"), 8))
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(dangerShown(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pushBlocks(), before, 10000);
 }
 
 QTEST_MAIN(tst_ClientStream)

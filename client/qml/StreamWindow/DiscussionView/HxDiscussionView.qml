@@ -2,6 +2,7 @@ import QtQuick 2.15
 import HxQuick.Controls 1.0
 import HxQuick.Teacher 1.0
 import HxQuick.ChatRoom 1.0
+import "HxHandOver.js" as HandOver
 
 // The chat room at the right of the stream window, and the hand-over of
 // the live between two teachers whose messages travel through it.
@@ -45,43 +46,39 @@ Item {
     }
 
     function onHandOverMessage(info) {
-        var status = info.exchangeStatus
-        if (info.userID === myUserID) {
-            // Our own request, seen as it goes out: remember whom we asked.
-            if (status === "unknown")
-                askedUserID = info.destUserID
-            return
-        }
-        if (info.destUserID !== myUserID)
-            return
-        if (status === "unknown") {
+        var state = { "myUserID": myUserID, "askedUserID": askedUserID, "acceptedFromUserID": acceptedFromUserID,
+                      "exchanging": HxChatKernel.isExchangingMicrophone }
+        switch (HandOver.decide(state, info)) {
+        case "remember-asked":
+            askedUserID = info.destUserID
+            break
+        case "ask":
             requestFrom = info
             HxKernel.liveConfig.transitionUsername = info.userName
-        } else if (status === "accepted" || status === "rejected") {
-            if (!HxChatKernel.isExchangingMicrophone || info.userID !== askedUserID) {
-                console.warn("hand-over answer ignored from", info.userID)
-                return
-            }
+            break
+        case "accepted":
             askedUserID = ""
             HxChatKernel.isExchangingMicrophone = false
-            if (status === "accepted") {
-                HxTopAlertsCall.success("LiveWindow", qsTr("succss exchange to") + info.userName)
-                HxLiveConfigReplica.activePush = false
-                send(info, "finished")
-            } else {
-                HxTopAlertsCall.warning("LiveWindow",
-                                        info.userName + qsTr("can not exchange now,please contact to try later"))
-            }
-        } else if (status === "finished") {
-            if (info.userID !== acceptedFromUserID) {
-                console.warn("hand-over finish ignored from", info.userID)
-                return
-            }
+            HxTopAlertsCall.success("LiveWindow", qsTr("succss exchange to") + info.userName)
+            HxLiveConfigReplica.activePush = false
+            send(info, "finished")
+            break
+        case "rejected":
+            askedUserID = ""
+            HxChatKernel.isExchangingMicrophone = false
+            HxTopAlertsCall.warning("LiveWindow",
+                                    info.userName + qsTr("can not exchange now,please contact to try later"))
+            break
+        case "take-over":
             acceptedFromUserID = ""
             if (HxLiveConfigReplica.audioDeviceName === "")
                 HxLiveConfigReplica.callDetectWindowRequested()
             else
                 HxLiveConfigReplica.activePush = true
+            break
+        default:
+            if (info.destUserID === myUserID)
+                console.warn("hand-over message ignored from", info.userID, info.exchangeStatus)
         }
     }
 
