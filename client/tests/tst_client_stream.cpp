@@ -50,6 +50,7 @@ private:
     QString qmlErrors() const;
     QString windowNames() const;
     int pushBlocks() const;
+    bool alertShown(const QColor &tone) const;
 
     QTemporaryDir m_data;
     QString m_artefacts;
@@ -153,6 +154,23 @@ QString tst_ClientStream::windowNames() const
     return names.join(QLatin1String(", "));
 }
 
+static bool near(QRgb a, const QColor &b, int tolerance = 12)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+        && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// Whether an alert of that tone shows at the top of the teaching area.
+bool tst_ClientStream::alertShown(const QColor &tone) const
+{
+    const QImage shot = grab(m_stream, QStringLiteral("alert"));
+    for (int y = 40; y < 200; ++y)
+        for (int x = 200; x < 760; ++x)
+            if (near(shot.pixel(x, y), tone, 8))
+                return true;
+    return false;
+}
+
 // Shared-memory segments that the program's core process created.
 int tst_ClientStream::pushBlocks() const
 {
@@ -201,12 +219,6 @@ QImage tst_ClientStream::pullFrame(const QString &name) const
     if (!ffmpeg.waitForFinished(20000) || ffmpeg.exitCode() != 0)
         return {};
     return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
-static bool near(QRgb a, const QColor &b, int tolerance = 12)
-{
-    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
-        && qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
 
 void tst_ClientStream::initTestCase()
@@ -264,6 +276,9 @@ void tst_ClientStream::signInAndEnterTheLesson()
     const QString login = findWindow(QStringLiteral("米文直播"));
     QVERIFY2(!login.isEmpty(), qPrintable(logs()));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    // Typing before the window has drawn can lose keys.
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(login, QStringLiteral("login")).pixel(20, 100)), QColor("#fafafa"),
+                              10000);
     QVERIFY(xdotool({"windowfocus", "--sync", login}));
     QVERIFY(xdotool({"type", "--delay", "30", m_settings.value("HX_DEMO_TEACHER")}));
     QVERIFY(click(login, 150, 207));
@@ -292,6 +307,10 @@ void tst_ClientStream::lessonViewBeforeClass()
              4),
         qPrintable(qmlErrors()), 10000);
     QVERIFY2(!QTest::currentTestFailed(), qPrintable(qmlErrors()));
+
+    // A classroom tool before the class: the warning instead of the tool.
+    QVERIFY(click(m_stream, 181, size.height() - 29)); // "Appraise"
+    QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#ffbf42")), 10000);
 }
 
 // No microphone (after the class, whose sound needs it): "上课" brings the
@@ -452,15 +471,7 @@ void tst_ClientStream::pushWithoutServerIsCanceled()
                                  && logs().count(QStringLiteral("room_status_online")) > online,
                              20000);
     QTRY_VERIFY_WITH_TIMEOUT(pushBlocks() > before, 10000);
-    const auto dangerShown = [&] {
-        const QImage shot = grab(m_stream, QStringLiteral("push-canceled"));
-        for (int y = 40; y < 200; ++y)
-            for (int x = 200; x < 760; ++x)
-                if (near(shot.pixel(x, y), QColor("#df3c39"), 8))
-                    return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(dangerShown(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#df3c39")), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(pushBlocks(), before, 10000);
 }
 
