@@ -32,10 +32,12 @@ private slots:
     void lessonViewBeforeClass();
     void attendPushesTheStudentLayer();
     void restShowsTheCountdownToStudents();
+    void whiteboardTurnsThePictureWhite();
     void superResolutionReconnectsAt720p();
     void classOffEndsTheStream();
     void noMicrophoneAsksInsteadOfStarting();
     void pushWithoutServerIsCanceled();
+    void closingWithoutLiveHidesTheWindow();
 
 private:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
@@ -60,6 +62,7 @@ private:
     QMap<QString, QString> m_settings;
     qint64 m_guardian = 0;
     QString m_stream;
+    QString m_ready;
 };
 
 bool tst_ClientStream::xdotool(const QStringList &args, QString *output)
@@ -285,7 +288,7 @@ void tst_ClientStream::signInAndEnterTheLesson()
     QVERIFY(xdotool({"type", "--delay", "30", m_settings.value("HX_DEMO_PASSCODE")}));
     QVERIFY(xdotool({"key", "Return"}));
 
-    const QString ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    const QString ready = m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
     QVERIFY2(!ready.isEmpty(), qPrintable(logs()));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("request room info succeeded")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!pushUrl().isEmpty(), 10000);
@@ -428,6 +431,16 @@ void tst_ClientStream::restShowsTheCountdownToStudents()
     QTRY_VERIFY_WITH_TIMEOUT(!cardShown(), 30000);
 }
 
+// "白板": the students' page turns to the whiteboard, white behind it.
+void tst_ClientStream::whiteboardTurnsThePictureWhite()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 917, size.height() - 68));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        near(pullFrame(QStringLiteral("pulled-whiteboard")).pixel(100, 270), Qt::white, 16), 30000);
+    grab(m_stream, QStringLiteral("whiteboard"));
+}
+
 // "超清" while pushing: the push reconnects at 1280 x 720.
 void tst_ClientStream::superResolutionReconnectsAt720p()
 {
@@ -473,6 +486,22 @@ void tst_ClientStream::pushWithoutServerIsCanceled()
     QTRY_VERIFY_WITH_TIMEOUT(pushBlocks() > before, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#df3c39")), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(pushBlocks(), before, 10000);
+}
+
+// Closing while nothing is pushed only hides the window, without a
+// question; "进入房间" shows the same window again.
+void tst_ClientStream::closingWithoutLiveHidesTheWindow()
+{
+    const auto visible = [this] {
+        QString ids;
+        xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^Demo lesson$")}, &ids);
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(m_stream);
+    };
+    QVERIFY(visible());
+    QVERIFY(click(m_stream, windowSize(m_stream).width() - 20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!visible(), 10000);
+    QVERIFY(click(m_ready, 100, 205));
+    QTRY_VERIFY_WITH_TIMEOUT(visible(), 10000);
 }
 
 QTEST_MAIN(tst_ClientStream)
