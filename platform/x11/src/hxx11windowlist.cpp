@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcX11WindowList, "Hx.X11WindowList")
 
@@ -189,16 +190,16 @@ QVector<HxX11TopLevel> HxX11WindowList::topLevelWindows()
                          askProperty(c, clients[i], a.wmState), askProperty(c, clients[i], a.netWmState),
                          askProperty(c, clients[i], a.gtkFrameExtents)});
     }
-    QVector<HxX11TopLevel> windows(clients.size());
-    int count = 0;
+    // Built in a std::vector: GCC 12 warns falsely about QVector's append here.
+    std::vector<HxX11TopLevel> windows;
+    windows.reserve(size_t(clients.size()));
     for (int i = 0; i < clients.size(); ++i) {
         HxX11TopLevel window = collect(c, clients[i], holders[i], requests[i]);
         if (window.id != 0 && holders[i] != XCB_NONE)
-            windows[count++] = window;
+            windows.push_back(window);
     }
-    windows.resize(count);
     qCDebug(lcX11WindowList) << windows.size() << "top-level windows";
-    return windows;
+    return QVector<HxX11TopLevel>(windows.begin(), windows.end());
 }
 
 QRect HxX11WindowList::workArea()
