@@ -39,6 +39,7 @@ packages=(
   clang libclang-rt-14-dev # classroom plugins: libFuzzer builds of the fuzz targets (cmake/HxFuzz.cmake)
   desktop-file-utils # platform/win: desktop-file-validate checks the shortcuts and the URL handler
   trayer # client ui: a notification area under Xvfb for the tray icon test
+  qt5-gtk-platformtheme xclip # screenshot: the native file dialog (GTK 3 helper); a second X client reading the clipboard
 )
 
 missing=()
