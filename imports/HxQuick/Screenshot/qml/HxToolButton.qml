@@ -62,6 +62,8 @@ Rectangle {
             toolTip.visible = false
             root.signalToolButtonClicked()
         }
+        // Two quick clicks (two undos) are two clicks, not a double click.
+        onDoubleClicked: root.signalToolButtonClicked()
     }
 
     HxToolTip {

@@ -44,8 +44,12 @@ inline bool xdotool(const QStringList &arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
+// Waits until the pointer is there; a move to where it already is would
+// wait for a motion that never comes.
 inline bool moveTo(int x, int y)
 {
+    if (QCursor::pos() == QPoint(x, y))
+        return true;
     return xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
 }
 
