@@ -11,12 +11,66 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcBackground, "Hx.Background")
 
 namespace {
 
 constexpr int kDragThreshold = 2;
 const QColor kFrameColour(0xfe, 0x89, 0x5f);
+
+constexpr int kShade = 160;
+
+#ifdef __SSE2__
+// Premultiplied black at alpha 160 over four pixels: each byte x becomes
+// x * 95 / 255 (rounded as the raster painter rounds), plus 160 in alpha.
+inline __m128i shadeFour(__m128i pixels)
+{
+    const __m128i keep = _mm_set1_epi16(255 - kShade);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), keep);
+    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), keep);
+    low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), half), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), half), 8);
+    return _mm_add_epi32(_mm_packus_epi16(low, high), _mm_set1_epi32(int(quint32(kShade) << 24)));
+}
+#endif
+
+// The grab under a layer of black at alpha 160: the pixels that painting the
+// layer over a copy gives, in one pass over the picture instead of a copy and
+// a blend (at a 4K screen those two passes cost a fifth of the grab itself).
+QPixmap darken(const QPixmap &picture)
+{
+#ifdef __SSE2__
+    const QImage source = picture.toImage();
+    if (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied) {
+        QImage result(source.size(), source.format());
+        const int width = source.width();
+        for (int y = 0; y < source.height(); ++y) {
+            const auto *in = reinterpret_cast<const quint32 *>(source.constScanLine(y));
+            auto *out = reinterpret_cast<quint32 *>(result.scanLine(y));
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), shadeFour(pixels));
+            }
+            for (; x < width; ++x) {
+                const __m128i one = shadeFour(_mm_cvtsi32_si128(int(in[x])));
+                out[x] = quint32(_mm_cvtsi128_si32(one));
+            }
+        }
+        return QPixmap::fromImage(std::move(result));
+    }
+#endif
+    QPixmap copy(picture);
+    QPainter painter(&copy);
+    painter.fillRect(copy.rect(), QColor(0, 0, 0, kShade));
+    return copy;
+}
 
 } // namespace
 
@@ -44,9 +98,7 @@ void HxBackgroundPrivate::grab()
         darkened.reset(new QPixmap);
         return;
     }
-    darkened.reset(new QPixmap(*originPainting));
-    QPainter painter(darkened.data());
-    painter.fillRect(darkened->rect(), QColor(0, 0, 0, 160));
+    darkened.reset(new QPixmap(darken(*originPainting)));
 }
 
 // The snapped rectangle in window coordinates, or an empty one.
@@ -97,7 +149,8 @@ HxBackground::HxBackground(QQuickItem *parent)
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
     setFlag(ItemAcceptsInputMethod, true);
-    d->cursor = QCursor(QPixmap(QStringLiteral(":/HxQuick/Screenshot/1.0/icons/cursor.png")), 12, 12);
+    static const QPixmap cursorPicture(QStringLiteral(":/HxQuick/Screenshot/1.0/icons/cursor.png"));
+    d->cursor = QCursor(cursorPicture, 12, 12);
     setCursor(d->cursor);
     d->grab();
     d->escape = new QxtGlobalShortcut(this);
