@@ -155,7 +155,7 @@ QImage tst_HxScreenshotBoard::saved(bool byWindow)
     const QString path = m_dir.filePath(QStringLiteral("saved.png"));
     QFile::remove(path);
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(QDir::rootPath());
+    QDir::setCurrent(QDir::tempPath()); // a relative path would land below it
     const QString url = QUrl::fromLocalFile(path).toString();
     if (byWindow)
         QMetaObject::invokeMethod(m_window.get(), "saveToLocal", Q_ARG(QVariant, url));
