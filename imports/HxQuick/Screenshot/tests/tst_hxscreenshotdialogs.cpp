@@ -98,7 +98,7 @@ void tst_HxScreenshotDialogs::cleanup()
 QString tst_HxScreenshotDialogs::waitForDialog(const QString &title)
 {
     QString id;
-    QTest::qWaitFor(
+    const bool found = QTest::qWaitFor(
         [&] {
             QProcess search;
             search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title});
@@ -107,19 +107,21 @@ QString tst_HxScreenshotDialogs::waitForDialog(const QString &title)
             return !id.isEmpty();
         },
         10000);
-    if (id.isEmpty())
-        return id;
+    if (!found)
+        return QString();
     xdotool({"windowfocus", "--sync", id});
     // GTK answers keys and the close request once it has drawn the dialog:
-    // its window then shows something other than black.
-    QTest::qWaitFor(
+    // its window then shows something other than black (a window that cannot
+    // be grabbed is given the whole time).
+    const bool drawn = QTest::qWaitFor(
         [&] {
             const QImage shown
                 = QGuiApplication::primaryScreen()->grabWindow(id.toULongLong(), 0, 0, 200, 100).toImage();
             return !shown.isNull() && shown.pixelColor(100, 50) != QColor(Qt::black);
         },
-        10000);
-    QTest::qWait(200);
+        3000);
+    Q_UNUSED(drawn)
+    QTest::qWait(300);
     return id;
 }
 
@@ -197,7 +199,12 @@ void tst_HxScreenshotDialogs::cancelledSaveChangesNothing()
     openSaveDialog();
     const QString id = waitForDialog("save image");
     QVERIFY(!id.isEmpty());
-    closeWindow(id.toUInt());
+    // Asked again, some time apart, until GTK has taken the request.
+    for (int i = 0; i < 20 && rejected.isEmpty(); ++i) {
+        closeWindow(id.toUInt());
+        if (QTest::qWaitFor([&] { return !rejected.isEmpty(); }, 500))
+            break;
+    }
     QTRY_COMPARE(rejected.count(), 1);
     QVERIFY(m_window->isVisible());
     QVERIFY(findItem(m_window.get(), "capturer"));
