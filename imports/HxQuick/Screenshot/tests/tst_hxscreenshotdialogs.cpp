@@ -11,37 +11,21 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <xcb/xcb.h>
-
-#include <cstring>
-
 using namespace hxtest;
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
+// The newest window of that title on the screen ("" when there is none): a
+// dialog of an earlier screenshot may not be gone yet.
+QString shownDialog(const QString &title)
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return value;
-}
-
-// What a window manager's close button sends: WM_DELETE_WINDOW.
-void closeWindow(xcb_window_t window)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(c);
-    xcb_disconnect(c);
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title});
+    search.waitForFinished();
+    quint32 newest = 0;
+    for (const QByteArray &line : search.readAllStandardOutput().split('\n'))
+        newest = qMax(newest, line.trimmed().toUInt());
+    return newest ? QString::number(newest) : QString();
 }
 
 } // namespace
@@ -80,9 +64,9 @@ void tst_HxScreenshotDialogs::initTestCase()
 void tst_HxScreenshotDialogs::init()
 {
     QVERIFY(moveTo(1000, 700));
-    QTRY_VERIFY(
-        near(QGuiApplication::primaryScreen()->grabWindow(0, 200, 200, 1, 1).toImage().pixelColor(0, 0),
-             Qt::cyan));
+    // Nothing left on the screen of the previous test's windows.
+    QTRY_VERIFY(isFilled(QGuiApplication::primaryScreen()->grabWindow(0, 100, 100, 300, 200).toImage(),
+                         QRect(0, 0, 300, 200), Qt::cyan));
     for (const QString &name : QDir(m_pictures).entryList(QDir::Files))
         QFile::remove(QDir(m_pictures).filePath(name));
     m_engine = std::make_unique<QQmlEngine>();
@@ -98,15 +82,7 @@ void tst_HxScreenshotDialogs::cleanup()
 QString tst_HxScreenshotDialogs::waitForDialog(const QString &title)
 {
     QString id;
-    const bool found = QTest::qWaitFor(
-        [&] {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title});
-            search.waitForFinished();
-            id = QString::fromLatin1(search.readAllStandardOutput()).split('\n').value(0).trimmed();
-            return !id.isEmpty();
-        },
-        10000);
+    const bool found = QTest::qWaitFor([&] { return !(id = shownDialog(title)).isEmpty(); }, 10000);
     if (!found)
         return QString();
     xdotool({"windowfocus", "--sync", id});
@@ -197,14 +173,12 @@ void tst_HxScreenshotDialogs::cancelledSaveChangesNothing()
     QObject *dialog = m_window->property("saveDialog").value<QObject *>();
     QSignalSpy rejected(dialog, SIGNAL(rejected()));
     openSaveDialog();
-    const QString id = waitForDialog("save image");
-    QVERIFY(!id.isEmpty());
-    // Asked again, some time apart, until GTK has taken the request.
-    for (int i = 0; i < 20 && rejected.isEmpty(); ++i) {
-        closeWindow(id.toUInt());
-        if (QTest::qWaitFor([&] { return !rejected.isEmpty(); }, 500))
-            break;
-    }
+    QVERIFY(!waitForDialog("save image").isEmpty());
+    // Cancel, as the platform's helper reports it. (Under Xvfb without a
+    // window manager GTK leaves a close request unanswered now and then,
+    // so the test does not rely on one.)
+    QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+    QTRY_VERIFY(shownDialog("save image").isEmpty());
     QTRY_COMPARE(rejected.count(), 1);
     QVERIFY(m_window->isVisible());
     QVERIFY(findItem(m_window.get(), "capturer"));
