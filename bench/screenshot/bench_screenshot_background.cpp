@@ -5,7 +5,8 @@
 // - constructing HxBackground (the screen grab, the darkened copy, the hot
 //   key and the window list) against QScreen::grabWindow(0) of the same
 //   screen alone. Target: within 1.2x.
-// - one mouse move from one window to the other: the background's snap and
+// - one mouse move from one window to the other (a hover event to the
+//   background): the background's snap and
 //   its repaint (the part that the frame leaves and enters, as the painted
 //   item repaints it) and the magnifier's move and repaint, against one
 //   QScreen::grabWindow(0) of the same screen. Target: at most 0.25 (no
@@ -147,9 +148,11 @@ void moveBetweenWindows(benchmark::State &state, bool whole)
     const QRect dirty = first.united(second).adjusted(-2, -2, 2, 2);
     bool toFirst = true;
     for (auto _ : state) {
-        f.moveCursor(state, (toFirst ? first : second).center());
+        const QPoint to = (toFirst ? first : second).center();
         toFirst = !toFirst;
-        f.background.slotUpdateSelectedWindow();
+        f.moveCursor(state, to);
+        QHoverEvent hover(QEvent::HoverMove, QPointF(to), QPointF());
+        QCoreApplication::sendEvent(&f.background, &hover);
         f.repaint(whole ? QRect(QPoint(), screenSize) : dirty);
     }
 }

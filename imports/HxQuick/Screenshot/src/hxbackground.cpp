@@ -102,15 +102,16 @@ void HxBackgroundPrivate::grab()
 }
 
 // The snapped rectangle in window coordinates, or an empty one.
-QRect HxBackgroundPrivate::snappedArea() const
+// `cursor` is a global position in logical pixels; the list is in device
+// pixels.
+QRect HxBackgroundPrivate::snappedArea(const QPoint &cursor) const
 {
-    const QPoint cursor = QCursor::pos();
+    const int dpr = HxScreenshotGlobal::devicePixelRatio();
     const QVector<QRect> &windows = HxWindowList::windows();
     const int limit = qMin(windows.size(), 65535);
     for (int i = 0; i < limit; ++i) {
-        if (!windows[i].contains(cursor))
+        if (!windows[i].contains(cursor * dpr))
             continue;
-        const int dpr = HxScreenshotGlobal::devicePixelRatio();
         const QPoint topLeft = window ? window->mapFromGlobal(windows[i].topLeft()) : windows[i].topLeft();
         return QRect(topLeft.x() / dpr, topLeft.y() / dpr, windows[i].width() / dpr,
                      windows[i].height() / dpr);
@@ -265,10 +266,16 @@ void HxBackground::setIsCapturerVisible(bool visible)
 void HxBackground::slotUpdateSelectedWindow()
 {
     Q_D(HxBackground);
-    const QRect rect = d->snappedArea();
-    d->snapTo(rect);
+    d->snapAt(QCursor::pos());
+}
+
+void HxBackgroundPrivate::snapAt(const QPoint &cursor)
+{
+    Q_Q(HxBackground);
+    const QRect rect = snappedArea(cursor);
+    snapTo(rect);
     if (!rect.isEmpty())
-        setCapturingWindowSize(rect.size());
+        q->setCapturingWindowSize(rect.size());
 }
 
 void HxBackground::slotActivated()
@@ -342,9 +349,10 @@ void HxBackground::mouseDoubleClickEvent(QMouseEvent *event)
 void HxBackground::hoverMoveEvent(QHoverEvent *event)
 {
     Q_D(HxBackground);
-    Q_UNUSED(event)
+    // The event's own position: asking the display where the pointer is
+    // would cost a round trip at every move.
     if (!d->pressed && !d->isCapturerVisible) {
-        slotUpdateSelectedWindow();
+        d->snapAt(mapToGlobal(event->posF()).toPoint());
         emit cursorPointChanged();
     }
     setCursor(d->cursor);

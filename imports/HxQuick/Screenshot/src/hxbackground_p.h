@@ -17,8 +17,9 @@ public:
     explicit HxBackgroundPrivate(HxBackground *q);
 
     void grab();
+    void snapAt(const QPoint &cursor);
     void snapTo(const QRect &rect);
-    QRect snappedArea() const;
+    QRect snappedArea(const QPoint &cursor) const;
     void holdEscape(bool hold);
 
     HxBackground *const q_ptr;
