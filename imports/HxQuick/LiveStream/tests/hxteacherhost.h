@@ -9,10 +9,12 @@
 #include <hxkerneladaptor.h>
 #include <hxkernelreplica.h>
 #include <hxkernelreplica_p.h>
+#include <hxliveconfig.h>
 #include <hxliveconfigadaptor.h>
 #include <hxliveconfigreplica.h>
 #include <hxnodechannel.h>
 #include <hxteacherkernel.h>
+#include <hxwhitingconfig.h>
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -53,6 +55,9 @@ public:
         qmlRegisterSingletonType<HxTeacherKernel>(
             uri, 1, 0, "HxKernel",
             [](QQmlEngine *, QJSEngine *) -> QObject * { return new HxTeacherKernel; });
+        const QString internal = QStringLiteral("Internal Element.");
+        qmlRegisterUncreatableType<HxLiveConfig>(uri, 1, 0, "HxLiveConfig", internal);
+        qmlRegisterUncreatableType<HxWhitingConfig>(uri, 1, 0, "HxWhitingConfig", internal);
         // The replicas belong to the bootstrap's owner; a test may run
         // several engines one after the other, and none of them may delete
         // the process's replica with itself.
