@@ -154,6 +154,7 @@ private slots:
     void microphoneCheckWindow();
     void cameraTab();
     void settingsWindowInChinese();
+    void entryPanels();
 
 private:
     QObject *create(const QByteArray &body, QString *error = nullptr);
@@ -599,6 +600,60 @@ void tst_HxQuickAudioUtils::settingsWindowInChinese()
                 .contains(QStringLiteral("(发送)")));
     object.reset();
     QCoreApplication::removeTranslator(&translator);
+}
+
+// The microphone panel lists the factory's microphones with the tick on the
+// selected one, and a click selects another; the camera panel names an
+// unknown selected camera "default".
+void tst_HxQuickAudioUtils::entryPanels()
+{
+    resetSelection();
+    HxAudioDeviceFactory *factory = HxAudioDeviceFactory::instance();
+    factory->setSelectedInputDeviceName(QStringLiteral("VirtualMic"));
+    QString error;
+    std::unique_ptr<QObject> object(create(R"(
+import QtQuick.Window 2.12
+Window {
+    width: 400; height: 500; visible: true
+    property alias microphones: microphones
+    property alias cameras: cameras
+    HxMicrophoneEnterPage { id: microphones; y: 100 }
+    HxCameraEnterPage { id: cameras; y: 100 }
+})",
+                                           &error));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    QVERIFY2(window, qPrintable(error));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QObject *microphones = object->property("microphones").value<QObject *>();
+    QVERIFY(QMetaObject::invokeMethod(microphones, "open"));
+    QTRY_VERIFY(microphones->property("opened").toBool());
+    const QVariantList rows = microphones->property("devices").toList();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(microphones->property("width").toInt(), 300);
+    int target = -1;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].toMap().value("deviceName").toString() == QLatin1String("MIC3"))
+            target = i;
+    }
+    QVERIFY(target >= 0);
+    QQuickItem *row = findItem(window->contentItem(), QStringLiteral("deviceRow%1").arg(target));
+    QVERIFY(row);
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(100, row->height() / 2)).toPoint());
+    QTRY_COMPARE(factory->selectedInputDeviceName(), QStringLiteral("MIC3"));
+    QVERIFY(QMetaObject::invokeMethod(microphones, "close"));
+
+    HxCamera::instance()->setSelectedCameraId(QStringLiteral("cam7"));
+    QObject *cameras = object->property("cameras").value<QObject *>();
+    QVERIFY(QMetaObject::invokeMethod(cameras, "open"));
+    const QVariantList entries = cameras->property("devices").toList();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.first().toMap().value("deviceId").toString(), QStringLiteral("cam7"));
+    QCOMPARE(entries.first().toMap().value("deviceName").toString(), QStringLiteral("default"));
+    HxCamera::instance()->setSelectedCameraId(QStringLiteral("cam1"));
+    QVERIFY(QMetaObject::invokeMethod(cameras, "rebuild"));
+    QCOMPARE(cameras->property("devices").toList().first().toMap().value("deviceName").toString(),
+             QStringLiteral("Camera B"));
+    HxCamera::instance()->setSelectedCameraId(QString());
 }
 
 int main(int argc, char **argv)
