@@ -155,6 +155,7 @@ private slots:
     void cameraTab();
     void settingsWindowInChinese();
     void entryPanels();
+    void speakerCheckWindow();
 
 private:
     QObject *create(const QByteArray &body, QString *error = nullptr);
@@ -654,6 +655,56 @@ Window {
     QCOMPARE(cameras->property("devices").toList().first().toMap().value("deviceName").toString(),
              QStringLiteral("Camera B"));
     HxCamera::instance()->setSelectedCameraId(QString());
+}
+
+// Every speaker plays the test sound in turn; "can not" on the last ends the
+// check and stops it, "can" closes the window with the speaker kept.
+void tst_HxQuickAudioUtils::speakerCheckWindow()
+{
+    resetSelection();
+    HxAudioDeviceFactory *factory = HxAudioDeviceFactory::instance();
+    factory->setSelectedOutputDeviceName(QStringLiteral("VirtualSpeaker"));
+    QString error;
+    std::unique_ptr<QObject> object(createFile(QStringLiteral("HxSpeakerCheckPage.qml"), &error));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    QVERIFY2(window, qPrintable(error));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->title(), QStringLiteral("Speaker check"));
+    QCOMPARE(window->flags() & Qt::FramelessWindowHint, Qt::FramelessWindowHint);
+    QCOMPARE(window->modality(), Qt::ApplicationModal);
+    QQuickItem *root = window->contentItem();
+    const auto text
+        = [&](const char *name) { return findItem(root, QLatin1String(name))->property("text").toString(); };
+    const auto press = [&](const char *name) {
+        QQuickItem *button = findItem(root, QLatin1String(name));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
+    const QStringList devices = object->property("devices").toStringList();
+    QVERIFY(devices.size() >= 2);
+    QCOMPARE(devices.first(), QStringLiteral("VirtualSpeaker"));
+    QCOMPARE(text("titleLine"), QStringLiteral("have %1 speakers, checking 1 speaker").arg(devices.size()));
+    QCOMPARE(text("prompt"), QStringLiteral("Can you hear voice?"));
+    // Half a second after the device is chosen its test sound plays.
+    QTRY_COMPARE(ourStreams("sink-inputs"), 1);
+    for (int i = 1; i < devices.size(); ++i) {
+        press("rightButton");
+        QTRY_COMPARE(factory->selectedOutputDeviceName(), devices[i]);
+        QCOMPARE(text("titleLine"),
+                 QStringLiteral("have %1 speakers, checking %2 speaker").arg(devices.size()).arg(i + 1));
+    }
+    press("rightButton");
+    QCOMPARE(text("prompt"), QStringLiteral("All speakers checked"));
+    QCOMPARE(text("leftButton"), QStringLiteral("recheck"));
+    QTRY_COMPARE(ourStreams("sink-inputs"), 0);
+    press("leftButton");
+    QCOMPARE(text("leftButton"), QStringLiteral("can"));
+    QTRY_COMPARE(ourStreams("sink-inputs"), 1);
+    press("leftButton");
+    QTRY_VERIFY(!window->isVisible());
+    QTRY_COMPARE(ourStreams("sink-inputs"), 0);
+    QCOMPARE(factory->selectedOutputDeviceName(), devices.last());
 }
 
 int main(int argc, char **argv)
