@@ -1,6 +1,7 @@
 #include "chatqmlfixture.h"
 
 #include <QQmlProperty>
+#include <QTranslator>
 
 // The small chat controls and the student board, offscreen, with the
 // module's kernel against the broker and the web API.
@@ -27,6 +28,8 @@ private slots:
     void callEntryOnlyForPhones();
     void menuActionsReachTheServer();
     void menuActsOnTheChosenStudentOnly();
+    void textsTranslated_data();
+    void textsTranslated();
 
 private:
     QObject *students() const { return f.kernelPart("studentListViewHandler"); }
@@ -426,6 +429,45 @@ void tst_ChatControls::menuActsOnTheChosenStudentOnly()
     QTest::qWait(200);
     QCOMPARE(f.m_web.requestCount("PUT", "/api/v1/users/s1"), 0);
     QCOMPARE(f.m_web.requestCount("PUT", "/api/v1/users/s2"), 0);
+}
+
+void tst_ChatControls::textsTranslated_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("item"); // object name; empty for the file's root
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("chinese");
+    const auto row = [](const char *file, const char *item, const char *property, const char *chinese) {
+        QTest::newRow(file) << QString(file) << QString(item) << QByteArray(property)
+                            << QString::fromUtf8(chinese);
+    };
+    row("HxToolBar.qml", "optionLabel", "text", "全部聊天");
+    row("HxContextMenu.qml", "oustMenuItem", "text", "踢出");
+    row("HxBanDialog.qml", "banAllBox", "text", "全体禁言");
+    row("HxStudentBoard.qml", "emptyTip", "text", "教室里没有学员");
+    row("HxAnnouncementView.qml", "emptyTip", "text", "还没有发布公告");
+    row("HxAnnouncementBoard.qml", "boardEditor", "defaultText", "按回车键发布公告");
+    row("HxQuestionBoard.qml", "banQuestionButton", "text", "允许提问");
+    row("HxQuestionView.qml", "emptyTip", "text", "还没有学员提问");
+}
+
+void tst_ChatControls::textsTranslated()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, item);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, chinese);
+    QTranslator translator;
+    QVERIFY(translator.load(":/translations/HxChatRoom_zh.qm"));
+    QCoreApplication::installTranslator(&translator);
+    const bool loaded = f.load(file);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY(loaded);
+    QObject *target = item.isEmpty() ? f.boardObject() : f.find<QObject>(item);
+    if (!target && f.boardObject()->property("contentItem").isValid())
+        target = f.find<QObject>(item, f.boardObject()->property("contentItem").value<QObject *>());
+    QVERIFY2(target, qPrintable(item));
+    QCOMPARE(target->property(property.constData()).toString(), chinese);
 }
 
 QTEST_MAIN(tst_ChatControls)
