@@ -27,6 +27,16 @@ private slots:
     void replyStateSurvivesScrolling();
     void answeredQuestionFadesOut();
 
+    void discussEnterSendsThenUploads();
+    void discussLengthLimits();
+    void discussInputSurvivesOthersMessages();
+    void discussSendsAnnouncement();
+    void discussMentionFlow();
+    void discussNameMenu_data();
+    void discussNameMenu();
+    void discussAnnouncementDeleteCarriesTheFullId();
+    void discussOnlyTeacher();
+
 private:
     QObject *announcements() const { return f.kernelPart("announcementListViewHandler"); }
     QObject *allQuestions() const { return f.kernelPart("allQuestionListViewHandler"); }
@@ -34,6 +44,10 @@ private:
     void addQuestion(QObject *handler, qlonglong id, const QString &body);
     QString picture(const QString &name);
     void type(const QString &text);
+    bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text);
+    QString inputText() const;
+    void focusInput();
+    QList<QJsonObject> published(const QString &path) const;
 
     ChatQmlFixture f;
 };
@@ -320,6 +334,210 @@ void tst_ChatBoards::answeredQuestionFadesOut()
     QTRY_VERIFY_WITH_TIMEOUT(!f.find("question_77", f.board()->property("noAnswerLoader").value<QObject *>()),
                              2000);
     QVERIFY(clock.elapsed() >= 950);
+}
+
+bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text)
+{
+    const QJsonObject data {{"nickname", "N" + uuid},
+                            {"uuid", uuid},
+                            {"id", double(id)},
+                            {"user_type", type},
+                            {"time", "2026-12-26 10:00:00"},
+                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", text}}}}};
+    return f.publish("chat_r1", "chat/student_message_create", data);
+}
+
+QString tst_ChatBoards::inputText() const
+{
+    QVariant text;
+    QMetaObject::invokeMethod(f.board()->property("editor").value<QObject *>(), "plainText",
+                              Q_RETURN_ARG(QVariant, text));
+    return text.toString();
+}
+
+void tst_ChatBoards::focusInput()
+{
+    QMetaObject::invokeMethod(f.board()->property("editor").value<QObject *>(), "setActiveFocus");
+}
+
+QList<QJsonObject> tst_ChatBoards::published(const QString &path) const
+{
+    QList<QJsonObject> list;
+    for (const HxTestMqttMessage &message : f.m_peer.messages("chat_r1")) {
+        const QJsonObject envelope = QJsonDocument::fromJson(message.payload).object();
+        if (envelope.value("path").toString() == path)
+            list << envelope.value("data").toObject();
+    }
+    return list;
+}
+
+void tst_ChatBoards::discussEnterSendsThenUploads()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    focusInput();
+    type("hi ");
+    QMetaObject::invokeMethod(f.board(), "insertChosenPictures",
+                              Q_ARG(QVariant, QVariantList {QUrl::fromLocalFile(picture("e f.png"))}));
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_COMPARE(published("chat/student_message_create").size(), 1);
+    const QByteArray content = QJsonDocument(published("chat/student_message_create").first()).toJson();
+    QVERIFY2(content.contains("hi ") && content.contains("_small"), content);
+    QTRY_COMPARE(f.m_web.requestCount("PUT", "/ChatPictures/*"), 2);
+    QTRY_COMPARE(inputText(), QString());
+}
+
+void tst_ChatBoards::discussLengthLimits()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    focusInput();
+    QTest::keyClick(f.view.get(), Qt::Key_Return); // empty: nothing
+    type(QString(501, 'y'));
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QQuickItem *tip = f.board()->property("errorTip").value<QQuickItem *>();
+    QTRY_VERIFY(tip->isVisible());
+    QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+    QTRY_VERIFY(!tip->isVisible());
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_COMPARE(published("chat/student_message_create").size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(published("chat/student_message_create").size(), 1);
+    QVERIFY(QJsonDocument(published("chat/student_message_create").first())
+                .toJson()
+                .contains(QByteArray(500, 'y')));
+}
+
+void tst_ChatBoards::discussInputSurvivesOthersMessages()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    focusInput();
+    type("half typed");
+    QVERIFY(publishBoard(1766743200500LL, "s7", "student", "from another"));
+    QTRY_VERIFY(f.find("entry_1766743200500"));
+    QTest::qWait(100);
+    QCOMPARE(inputText(), QString("half typed"));
+}
+
+void tst_ChatBoards::discussSendsAnnouncement()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QQuickItem *box = f.board()->property("announcementBox").value<QQuickItem *>();
+    f.click(box);
+    QVERIFY(box->property("checked").toBool());
+    focusInput();
+    type("notice");
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/announce"), 1);
+    QVERIFY(!box->property("checked").toBool());
+    QCOMPARE(published("chat/student_message_create").size(), 0);
+}
+
+void tst_ChatBoards::discussMentionFlow()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QVERIFY(QMetaObject::invokeMethod(
+        f.kernelPart("studentListViewHandler"), "slotAppendData",
+        Q_ARG(QVariantList,
+              (QVariantList {QVariantMap {{"userID", "s3"}, {"userName", QString::fromUtf8("张三")}},
+                             QVariantMap {{"userID", "s4"}, {"userName", "bob"}}}))));
+    focusInput();
+    type("hey @ZH");
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = f.find<QObject>("atDialog")));
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("count").toInt(), 1);
+    QTest::qWait(100); // its rows are shown
+    QTest::keyClick(f.view.get(), Qt::Key_Return); // chooses, does not send
+    QTest::qWait(200);
+    QCOMPARE(published("chat/student_message_create").size(), 0);
+    QTRY_COMPARE(inputText().trimmed(), QString::fromUtf8("hey @张三"));
+    QTest::keyClick(f.view.get(), Qt::Key_Return, Qt::ControlModifier); // a line break
+    QTest::qWait(100);
+    QCOMPARE(published("chat/student_message_create").size(), 0);
+    type("x");
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_COMPARE(published("chat/student_message_create").size(), 1);
+    const QByteArray content = QJsonDocument(published("chat/student_message_create").first()).toJson();
+    QVERIFY2(content.contains("\"@\"") && content.contains(QString::fromUtf8("张三,s3").toUtf8()), content);
+}
+
+void tst_ChatBoards::discussNameMenu_data()
+{
+    QTest::addColumn<int>("isBan");
+    QTest::addColumn<int>("isOust");
+    QTest::addColumn<QString>("banText"); // empty: no menu
+    QTest::newRow("free") << 0 << 0 << "ban";
+    QTest::newRow("banned") << 1 << 0 << "no ban";
+    QTest::newRow("ousted") << 0 << 1 << "";
+}
+
+void tst_ChatBoards::discussNameMenu()
+{
+    QFETCH(int, isBan);
+    QFETCH(int, isOust);
+    QFETCH(QString, banText);
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QVERIFY(QMetaObject::invokeMethod(
+        f.kernelPart("studentListViewHandler"), "slotAppendData",
+        Q_ARG(QVariantList,
+              (QVariantList {QVariantMap {
+                  {"userID", "s7"}, {"userName", "Ns7"}, {"isBan", isBan}, {"isOust", isOust}}}))));
+    QVERIFY(publishBoard(11, "s7", "student", "hello"));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find("entry_11")));
+    QQuickItem *name = f.find("nameText", entry);
+    QTest::mouseMove(f.view.get(), name->mapToScene(QPointF(name->width() / 2, 6)).toPoint());
+    if (banText.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(!f.find<QObject>("nameMenu"));
+        return;
+    }
+    QObject *menu = nullptr;
+    QTRY_VERIFY((menu = f.find<QObject>("nameMenu")));
+    QCOMPARE(menu->findChild<QQuickItem *>("banMenuItem")->property("text").toString(), banText);
+    QVERIFY(menu->findChild<QQuickItem *>("atMenuItem")->isVisible());
+    // The row goes under the open menu: its actions then do nothing.
+    QVERIFY(QMetaObject::invokeMethod(f.kernelPart("studentDiscussListViewHandler"), "slotClear",
+                                      Q_ARG(bool, true)));
+    QTRY_VERIFY(!f.find("entry_11"));
+    QMetaObject::invokeMethod(menu, "signalBanMenuClicked");
+    QTest::qWait(200);
+    QCOMPARE(f.m_web.requestCount("PUT", "/api/v1/users/s7"), 0);
+}
+
+void tst_ChatBoards::discussAnnouncementDeleteCarriesTheFullId()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    const qlonglong id = 1766743200777LL;
+    const QJsonObject data {{"nickname", "Li"},
+                            {"uuid", "t2"},
+                            {"id", double(id)},
+                            {"time", "2026-12-26 10:00:00"},
+                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
+    QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
+    QCOMPARE(entry->property("chatUserType").toString(), QString("announcement"));
+    f.click(f.find("deleteButton", entry));
+    QWindow *dialog = nullptr;
+    QTRY_VERIFY((dialog = f.find<QWindow>("deleteDialog")));
+    QTRY_VERIFY(dialog->isVisible());
+    QMetaObject::invokeMethod(dialog, "answer", Q_ARG(QVariant, true));
+    QTRY_COMPARE(f.m_web.requestCount("DELETE", QStringLiteral("/api/v1/announce/%1").arg(id)), 1);
+}
+
+void tst_ChatBoards::discussOnlyTeacher()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QVERIFY(publishBoard(21, "s1", "student", "a student"));
+    QVERIFY(publishBoard(22, "t2", "teacher", "a teacher"));
+    QVERIFY(publishBoard(23, "a1", "assistant", "an assistant"));
+    QQuickItem *list = f.find("discussList");
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QMetaObject::invokeMethod(f.find("discussView"), "onlyTeacher");
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    QTRY_VERIFY(!f.find("entry_21"));
+    QMetaObject::invokeMethod(f.find("discussView"), "allMessage");
+    QTRY_COMPARE(list->property("count").toInt(), 3);
 }
 
 QTEST_MAIN(tst_ChatBoards)
