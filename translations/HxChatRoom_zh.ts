@@ -330,4 +330,206 @@
         <translation>还没有学员提问</translation>
     </message>
 </context>
+<context>
+    <name>HxDiscussBoard</name>
+    <message>
+        <source>ban all</source>
+        <translation>全体已禁言</translation>
+    </message>
+    <message>
+        <source>cancel ban all</source>
+        <translation>已取消全体禁言</translation>
+    </message>
+    <message>
+        <source>cancel speak interval</source>
+        <translation>已取消发言间隔</translation>
+    </message>
+    <message>
+        <source>more than the number of 500 words, please send it in section</source>
+        <translation>您的输入超过了500字，请减少字数。</translation>
+    </message>
+    <message>
+        <source>Please choose  picture</source>
+        <translation>请选择图片</translation>
+    </message>
+    <message>
+        <source>press enter to send</source>
+        <translation>按回车键发送</translation>
+    </message>
+    <message>
+        <source>send announcement</source>
+        <translation>发公告</translation>
+    </message>
+    <message>
+        <source>speak interval set to:</source>
+        <translation>发言间隔已设为：</translation>
+    </message>
+    <message>
+        <source>unread message</source>
+        <translation>条新消息</translation>
+    </message>
+</context>
+<context>
+    <name>HxDiscussView</name>
+    <message>
+        <source>&quot;out the classroom</source>
+        <translation>”踢出教室吗？</translation>
+    </message>
+    <message>
+        <source>after delete,you can not revoke,please operate with caution</source>
+        <translation>一旦删除不可撤销，请谨慎处理。</translation>
+    </message>
+    <message>
+        <source>after kick out,the student can not enter classroom again,please operate with caution</source>
+        <translation>踢出后此用户将无法再进入教室，请谨慎操作。</translation>
+    </message>
+    <message>
+        <source>are you sure to delete the announcement</source>
+        <translation>确定删除此公告吗？</translation>
+    </message>
+    <message>
+        <source>are you sure to drop the edit</source>
+        <translation>确定要放弃已修改的内容吗？</translation>
+    </message>
+    <message>
+        <source>are you sure to kick&quot;</source>
+        <translation>您确定要将用户“</translation>
+    </message>
+    <message>
+        <source>ban</source>
+        <translation>禁言</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>continue edit</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>drop</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>load failed,please reload</source>
+        <translation>加载失败，请重新加载</translation>
+    </message>
+    <message>
+        <source>more message</source>
+        <translation>查看更多消息</translation>
+    </message>
+    <message>
+        <source>no ban</source>
+        <translation>解禁</translation>
+    </message>
+    <message>
+        <source>no speaker</source>
+        <translation>还没有人发言</translation>
+    </message>
+    <message>
+        <source>oust</source>
+        <translation>踢出</translation>
+    </message>
+    <message>
+        <source>Please choose  picture</source>
+        <translation>请选择图片</translation>
+    </message>
+</context>
+<context>
+    <name>HxDiscussItem</name>
+    <message>
+        <source>more than the number of 500 words, please send it in section</source>
+        <translation>您的输入超过了500字，请减少字数。</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>announcement</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>assistant</source>
+        <translation>助教</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>班主任</translation>
+    </message>
+    <message>
+        <source>publish</source>
+        <translation>发布</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>讲师</translation>
+    </message>
+</context>
+<context>
+    <name>HxAdministrationItem</name>
+    <message>
+        <source>assistant</source>
+        <translation>助教</translation>
+    </message>
+    <message>
+        <source>host</source>
+        <translation>班主任</translation>
+    </message>
+    <message>
+        <source>teacher</source>
+        <translation>讲师</translation>
+    </message>
+</context>
+<context>
+    <name>HxAdministrationView</name>
+    <message>
+        <source>load failed,please reload</source>
+        <translation>加载失败，请重新加载</translation>
+    </message>
+    <message>
+        <source>more message</source>
+        <translation>查看更多消息</translation>
+    </message>
+    <message>
+        <source>no speaker</source>
+        <translation>还没有老师发言</translation>
+    </message>
+</context>
+<context>
+    <name>HxAdministrationBoard</name>
+    <message>
+        <source>more than the number of 500 words, please send it in section</source>
+        <translation>您的输入超过了500字，请减少字数。</translation>
+    </message>
+    <message>
+        <source>unread message</source>
+        <translation>条新消息</translation>
+    </message>
+    <message>
+        <source>no speaker</source>
+        <translation>还没有老师发言</translation>
+    </message>
+    <message>
+        <source>Please choose picture</source>
+        <translation>请选择图片</translation>
+    </message>
+    <message>
+        <source>press headimage can @ a teacher</source>
+        <translation>单击头像可以@一个老师</translation>
+    </message>
+</context>
 </TS>

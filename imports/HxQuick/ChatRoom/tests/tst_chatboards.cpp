@@ -36,6 +36,8 @@ private slots:
     void discussNameMenu();
     void discussAnnouncementDeleteCarriesTheFullId();
     void discussOnlyTeacher();
+    void administrationSendsOnTheStaffTopic();
+    void administrationTeacherListSizing();
 
 private:
     QObject *announcements() const { return f.kernelPart("announcementListViewHandler"); }
@@ -538,6 +540,47 @@ void tst_ChatBoards::discussOnlyTeacher()
     QTRY_VERIFY(!f.find("entry_21"));
     QMetaObject::invokeMethod(f.find("discussView"), "allMessage");
     QTRY_COMPARE(list->property("count").toInt(), 3);
+}
+
+void tst_ChatBoards::administrationSendsOnTheStaffTopic()
+{
+    QVERIFY(f.load("HxAdministrationBoard.qml"));
+    focusInput();
+    type("staff only");
+    QVERIFY(publishBoard(31, "s1", "student", "a student meanwhile"));
+    QTest::qWait(200);
+    QCOMPARE(inputText(), QString("staff only"));
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_VERIFY(!f.m_peer.messages("manage_r1").isEmpty());
+    const QJsonObject envelope
+        = QJsonDocument::fromJson(f.m_peer.messages("manage_r1").first().payload).object();
+    QCOMPARE(envelope.value("path").toString(), QString("chat/teacher_message_create"));
+    QVERIFY(QJsonDocument(envelope).toJson().contains("staff only"));
+    QTRY_COMPARE(inputText(), QString());
+}
+
+void tst_ChatBoards::administrationTeacherListSizing()
+{
+    QVERIFY(f.load("HxAdministrationBoard.qml"));
+    QQuickItem *zoom = f.find("zoomBar");
+    QQuickItem *teachers = f.find("teacherView");
+    QObject *view = f.find<QObject>("administrationView");
+    QVariantList staff;
+    for (int i = 1; i <= 4; ++i)
+        staff << QVariantMap {{"userID", QString("t%1").arg(i + 1)},
+                              {"userName", QString("T%1").arg(i)},
+                              {"userType", "teacher"},
+                              {"messageID", i}};
+    QVERIFY(QMetaObject::invokeMethod(f.kernelPart("teacherListViewHandler"), "slotAppendData",
+                                      Q_ARG(QVariantList, staff)));
+    QTRY_VERIFY(zoom->isVisible());
+    QTRY_COMPARE(teachers->height(), 132.0); // three rows at first
+    f.click(zoom);
+    QTRY_COMPARE(teachers->height(), 4 * 44.0);
+    f.click(zoom);
+    QTRY_COMPARE(teachers->height(), 132.0);
+    QCOMPARE(view->property("tipText").toString(), QString("no speaker"));
+    QCOMPARE(teachers->property("isListViewInteractive").toBool(), false);
 }
 
 QTEST_MAIN(tst_ChatBoards)

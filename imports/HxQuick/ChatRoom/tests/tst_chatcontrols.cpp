@@ -449,6 +449,10 @@ void tst_ChatControls::textsTranslated_data()
     row("HxAnnouncementBoard.qml", "boardEditor", "defaultText", "按回车键发布公告");
     row("HxQuestionBoard.qml", "banQuestionButton", "text", "允许提问");
     row("HxQuestionView.qml", "emptyTip", "text", "还没有学员提问");
+    row("HxDiscussBoard.qml", "inputEditor", "defaultText", "按回车键发送");
+    row("HxDiscussView.qml", "emptyTip", "text", "还没有人发言");
+    row("HxAdministrationBoard.qml", "inputEditor", "defaultText", "单击头像可以@一个老师");
+    row("HxAdministrationView.qml", "emptyTip", "text", "还没有老师发言");
 }
 
 void tst_ChatControls::textsTranslated()
