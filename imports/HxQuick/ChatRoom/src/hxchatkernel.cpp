@@ -485,6 +485,11 @@ QString HxChatKernel::messageTime() const
     return QDateTime::fromSecsSinceEpoch(seconds).toString(timeFormat);
 }
 
+QString HxChatKernel::localFilePath(const QUrl &url) const
+{
+    return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
 void HxChatKernel::uploadImages(const QStringList &imageList)
 {
     for (const QString &thumbnail : imageList) {

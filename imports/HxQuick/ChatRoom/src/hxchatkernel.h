@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
@@ -213,6 +214,8 @@ public:
     // "yyyy-MM-dd hh:mm:ss" in local time: the server time counted on from
     // baseTime, or the local clock while no server time is known.
     Q_INVOKABLE QString messageTime() const;
+    // A chosen file's URL as a local path; a path given as such stays.
+    Q_INVOKABLE QString localFilePath(const QUrl &url) const;
 
 Q_SIGNALS:
     void userNameChanged();

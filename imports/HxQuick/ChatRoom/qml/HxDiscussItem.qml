@@ -1,0 +1,280 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.5
+import QtQuick.Layouts 1.12
+import HxQuick.Controls 1.0
+import HxQuick.ChatRoom 1.0
+import HxQuick.TextEditor 1.0
+
+// One entry of the student board: a message, a tip line or an announcement
+// that edits in place.
+Rectangle {
+    id: root
+    property string chatUserName
+    property string chatUserID
+    property string chatUserType
+    property string chatTime
+    property string chatHeadImage
+    property string chatMessageBody
+    // Ids are 64-bit milliseconds: a real carries them whole, an int would not.
+    property real chatMessageID: 0
+    property int chatIsSpecialMessage: 0
+    property bool isEditting: false
+    readonly property bool isMouseInName: nameMouse.containsMouse
+    readonly property bool isAnnouncement: chatUserType === "announcement"
+    readonly property alias editor: body
+    signal signalOpenImageViewerDialog(string path)
+    signal signalOpenImageSelectDialog()
+    signal signalDeleteButtonClicked()
+    signal signalCancelButtonClicked()
+    signal signalEditButtonClicked()
+    signal signalMouseInName(int x, int y)
+    signal signalMouseOutName()
+
+    height: chatIsSpecialMessage === 1 ? 38
+                                       : Math.max(38, body.height + header.height + (isEditting ? toolRow.height + 20 : 0)
+                                                          + (isAnnouncement ? 10 : 0))
+    color: "transparent"
+
+    function setActiveFocus() { body.setActiveFocus() }
+    function insertImage(path) { body.insertImage(path) }
+    function edit() {
+        isEditting = true
+        body.originText = body.text()
+        publishWatch.changed = false
+        body.setActiveFocus()
+    }
+    function drop() {
+        body.inputText = ""
+        body.inputText = chatMessageBody
+        isEditting = false
+    }
+    function sendMessage() {
+        if (body.isEmpty()) {
+            console.log("all space or \n or empty")
+        } else if (body.characterIsMoreThan(500)) {
+            errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
+            body.preText = body.htmlText()
+        } else {
+            HxChatKernel.createAnnouncementMessageInterface.slotSendMessage(body.htmlToJson())
+            HxChatKernel.createAnnouncementMessageInterface.slotUploadMessage(body.getImageList())
+            HxChatKernel.deleteAnnouncementMessageInterface.slotSendMessage(chatMessageID)
+        }
+        body.setActiveFocus()
+    }
+
+    Rectangle {
+        objectName: "tipLine"
+        visible: root.chatIsSpecialMessage === 1
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 2
+        height: 24
+        width: tipText.implicitWidth + 20
+        color: "#edeef2"
+        radius: 4
+        Text {
+            id: tipText
+            anchors.centerIn: parent
+            text: root.chatMessageBody
+            font.pixelSize: 12
+            color: "#737885"
+        }
+    }
+    Rectangle {
+        id: header
+        visible: root.chatIsSpecialMessage !== 1
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        height: root.isAnnouncement ? 26 : 16
+        color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            spacing: 10
+            Rectangle {
+                visible: root.chatUserType !== "student" && !root.isAnnouncement
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 16
+                color: "#fff2ed"
+                radius: 4
+                border.width: 1
+                border.color: HxStyle.primaryColor
+                Text {
+                    anchors.centerIn: parent
+                    font.pixelSize: 10
+                    color: HxStyle.primaryColor
+                    text: root.chatUserType === "teacher" ? qsTr("teacher")
+                        : root.chatUserType === "assistant" ? qsTr("assistant")
+                        : root.chatUserType === "host" ? qsTr("host") : ""
+                }
+            }
+            Text {
+                visible: root.isAnnouncement
+                text: qsTr("announcement")
+                font.pixelSize: 12
+                font.bold: true
+                color: HxStyle.primaryColor
+            }
+            Text {
+                id: name
+                objectName: "nameText"
+                Layout.maximumWidth: root.isAnnouncement ? 90 : 130
+                text: root.chatUserName
+                font.pixelSize: 12
+                font.family: HxStyle.cmsFontFamily
+                color: "#949bab"
+                elide: Text.ElideRight
+                MouseArea {
+                    id: nameMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onEntered: root.signalMouseInName(mouseX, name.y)
+                    onExited: root.signalMouseOutName()
+                }
+            }
+            Text {
+                Layout.preferredWidth: 50
+                text: root.chatTime
+                font.pixelSize: 12
+                color: "#949bab"
+            }
+            Item { Layout.fillWidth: true }
+            HxToolButton {
+                objectName: "editButton"
+                visible: root.isAnnouncement && !root.isEditting
+                buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
+                buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Edit.svg"
+                toolTipText: qsTr("edit")
+                onSignalToolButtonClicked: root.signalEditButtonClicked()
+            }
+            HxToolButton {
+                objectName: "deleteButton"
+                visible: root.isAnnouncement
+                buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
+                buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Clear.svg"
+                toolTipText: qsTr("delete")
+                onSignalToolButtonClicked: root.signalDeleteButtonClicked()
+            }
+        }
+    }
+    HxErrorTip {
+        id: errorTip
+        anchors.bottom: bodyFrame.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+    }
+    Rectangle {
+        id: bodyFrame
+        visible: root.chatIsSpecialMessage !== 1
+        anchors.top: header.bottom
+        anchors.topMargin: root.isEditting ? 10 : 0
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: root.isEditting ? 16 : 6
+        anchors.rightMargin: root.isEditting ? 16 : 6
+        height: body.height
+        color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
+        border.width: root.isEditting ? 1 : 0
+        border.color: "#cccccc"
+        radius: 4
+        HxTextEditor {
+            id: body
+            property string preText: ""
+            property string originText: ""
+            width: parent.width
+            height: root.chatIsSpecialMessage === 1 ? 0 : root.isEditting ? 100 : implicitHeight
+            inputText: root.chatMessageBody
+            isReadOnly: !root.isEditting
+            textColor: "#484d5c"
+            onSignalShowImage: root.signalOpenImageViewerDialog(path)
+            onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
+            onSignalCursorPositionChanged: {
+                publishWatch.changed = root.isEditting && text() !== originText
+                if (errorTip.visible && htmlText() !== preText) {
+                    errorTip.visible = false
+                    preText = htmlText()
+                }
+            }
+        }
+    }
+    QtObject {
+        id: publishWatch
+        property bool changed: false
+    }
+    Loader {
+        id: faceLoader
+        active: false
+        x: 9
+        y: toolRow.y - 5 - 162
+        sourceComponent: Item { // a Loader holds items only
+            HxFaceDialog {
+                isNoAutoClose: toolRow.item ? toolRow.item.containsMouse : false
+                onSignalInsertFace: body.insertFace(path)
+                onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
+            }
+        }
+    }
+    Loader {
+        id: toolRow
+        active: root.isEditting
+        anchors.top: bodyFrame.bottom
+        anchors.topMargin: 10
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 15
+        anchors.rightMargin: 15
+        height: active ? 22 : 0
+        sourceComponent: RowLayout {
+            readonly property bool containsMouse: bar.containsMouse
+            spacing: 10
+            HxToolBar {
+                id: bar
+                Layout.preferredWidth: 100
+                Layout.fillHeight: true
+                optionComboBoxVisible: false
+                banButtonVisible: false
+                clearButtonVisible: false
+                faceButtonChecked: faceLoader.active
+                onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
+                onSignalOpenImage: root.signalOpenImageSelectDialog()
+                onSignalScreenShot: {
+                    body.setActiveFocus()
+                    HxChatKernel.screenshotActive = true
+                    faceLoader.active = false
+                }
+            }
+            Item { Layout.fillWidth: true }
+            HxCheckButton {
+                objectName: "cancelButton"
+                Layout.preferredWidth: 40
+                Layout.fillHeight: true
+                text: qsTr("cancel")
+                borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
+                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                font.pixelSize: 12
+                onClicked: root.signalCancelButtonClicked()
+            }
+            HxCheckButton {
+                objectName: "publishButton"
+                Layout.preferredWidth: 40
+                Layout.fillHeight: true
+                text: qsTr("publish")
+                isChecked: true
+                enabled: publishWatch.changed
+                borderColor: "#cccccc"; isHasShadow: false
+                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                font.pixelSize: 12
+                onClicked: root.sendMessage()
+            }
+        }
+    }
+    Connections {
+        target: HxChatKernel
+        function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
+    }
+}
