@@ -238,11 +238,31 @@ void BM_Sqlite_ImportRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Lessons * 2);
 }
 
+// Qt's JSON parsing alone of the two inputs, which the handling above cannot
+// do without (for comparison).
+void BM_Qt_ParseReply(benchmark::State &state)
+{
+    static const QByteArray body = mixedReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(body));
+}
+
+void BM_Qt_ParseImport(benchmark::State &state)
+{
+    QFile file(importFolder() + "/data.json");
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+}
+
 BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -258,5 +278,7 @@ int main(int argc, char **argv)
     reporter.printRatio("BM_Ours_MixedLesson", "BM_Sqlite_Lessons", 2.0);
     reporter.printRatio("BM_Ours_MixedLessonAgain", "BM_Sqlite_Lessons", 0);
     reporter.printRatio("BM_Ours_Import", "BM_Sqlite_ImportRows", 1.5);
+    reporter.printRatio("BM_Qt_ParseReply", "BM_Sqlite_Lessons", 0);
+    reporter.printRatio("BM_Qt_ParseImport", "BM_Sqlite_ImportRows", 0);
     return 0;
 }
