@@ -18,7 +18,6 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,24 +169,24 @@ struct Plain
 };
 
 // Each lesson page makes its own HxLessonInfo and handles one reply, so every
-// iteration starts from a fresh page and makes its 10,000 lesson nodes. The
-// pages' making and deletion stay outside the clock: they are deleted after
-// the loop, so that freeing one page's nodes is not charged to the next.
+// iteration starts from a fresh page and makes its 10,000 lesson nodes; the
+// page's making and deletion stay outside the clock.
 void BM_Ours_MixedLesson(benchmark::State &state)
 {
     static const QByteArray body = mixedReply();
     static int page = 0;
-    std::vector<std::unique_ptr<HxLessonInfo>> pages;
     for (auto _ : state) {
         state.PauseTiming();
-        pages.push_back(std::make_unique<HxLessonInfo>());
+        auto *info = new HxLessonInfo;
         // No ticket here: the page looks in the store for a chapter it has
         // never stored, which finds nothing.
-        pages.back()->downloadLessonTitles(QStringLiteral("chapter%1").arg(++page));
+        info->downloadLessonTitles(QStringLiteral("chapter%1").arg(++page));
         state.ResumeTiming();
-        pages.back()->handleReplyBody(body);
+        info->handleReplyBody(body);
+        state.PauseTiming();
+        delete info;
+        state.ResumeTiming();
     }
-    pages.clear();
     state.SetItemsProcessed(state.iterations() * Lessons);
 }
 
