@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringBuilder>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
@@ -139,9 +140,11 @@ void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &cour
     const QString id = text(lesson, "lesson_id");
     setLessonId(id);
     setSequence(lesson.value(QLatin1String("sequence")).toInt());
-    setParentId(!parentId.isEmpty() ? parentId
-                                    : text(lesson, "course_id") + QLatin1Char('_') + text(lesson, "parent_id")
-                        + QLatin1Char('_') + text(lesson, "cid"));
+    // Built in one allocation rather than one per part.
+    setParentId(!parentId.isEmpty()
+                    ? parentId
+                    : QString(text(lesson, "course_id") % QLatin1Char('_') % text(lesson, "parent_id")
+                              % QLatin1Char('_') % text(lesson, "cid")));
     d->storedState = storedDownloadState(id);
     const int listed = HxDownloadList::instance()->downloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
@@ -194,7 +197,7 @@ void HxLessonNode::saveToStore(const QJsonObject &lesson)
                             QVariant(), QVariant(), QVariant(), QVariant()};
     row[0] = d->lessonId;
     row[1] = d->name;
-    row[2] = d->type + QLatin1Char('_') + d->courseType;
+    row[2] = QString(d->type % QLatin1Char('_') % d->courseType);
     row[3] = d->downloadUrl;
     row[4] = d->parentId;
     row[5] = d->sequence;
