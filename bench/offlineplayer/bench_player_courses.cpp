@@ -182,10 +182,9 @@ void BM_Ours_WholeReply(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Chapters);
 }
 
-// Two seconds a side: on a shared machine a few iterations swing the ratio.
-BENCHMARK(BM_Ours_StoreWrites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sqlite_PreparedInserts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ours_WholeReply)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Ours_StoreWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_PreparedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_WholeReply)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -256,14 +256,13 @@ void BM_Qt_ParseImport(benchmark::State &state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
 }
 
-// Two seconds a side: on a shared machine a few iterations swing the ratio.
-BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
