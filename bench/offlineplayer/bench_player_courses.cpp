@@ -69,11 +69,22 @@ const std::vector<QtRow> &qtRows()
     return all;
 }
 
-// As the catalogue hands a row to the store: the values in column order.
-QVariantList catalogRow(const QtRow &row)
+// As the catalogue hands a row to the store: the values in column order,
+// written over the previous row's in one list per reply.
+void fillCatalogRow(QVariantList &values, const QtRow &row)
 {
-    return {row.id,     row.name,   row.path,     row.type,   row.live,
-            row.parent, row.expiry, row.sequence, row.isClass};
+    if (values.size() != 9)
+        values = QVariantList {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                               QVariant(), QVariant(), QVariant(), QVariant()};
+    values[0] = row.id;
+    values[1] = row.name;
+    values[2] = row.path;
+    values[3] = row.type;
+    values[4] = row.live;
+    values[5] = row.parent;
+    values[6] = row.expiry;
+    values[7] = row.sequence;
+    values[8] = row.isClass;
 }
 
 QByteArray reply()
@@ -110,8 +121,11 @@ void BM_Ours_StoreWrites(benchmark::State &state)
     HxDBManager *store = HxDBManager::instance();
     for (auto _ : state) {
         HxDBManager::Transaction transaction(store);
-        for (const QtRow &row : qtRows())
-            store->insertCatalog(catalogRow(row));
+        QVariantList values;
+        for (const QtRow &row : qtRows()) {
+            fillCatalogRow(values, row);
+            store->insertCatalog(values);
+        }
         transaction.commit();
     }
     state.SetItemsProcessed(state.iterations() * Chapters);

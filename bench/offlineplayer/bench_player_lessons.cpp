@@ -97,7 +97,7 @@ struct Plain
     sqlite3 *db = nullptr;
     sqlite3_stmt *lesson = nullptr;
     sqlite3_stmt *download = nullptr;
-    std::vector<std::string> ids, names, urls, paths;
+    std::vector<std::string> ids, names, urls, files, paths;
 
     Plain()
     {
@@ -121,7 +121,9 @@ struct Plain
             ids.push_back(std::to_string(i));
             names.push_back("Lesson " + ids.back());
             urls.push_back("http://files/" + ids.back() + ".mp4");
-            paths.push_back("/dl/" + ids.back() + ".mp4");
+            files.push_back(ids.back() + ".mp4");
+            // Where the import puts the files: the same text ours stores.
+            paths.push_back(scratch().filePath("dl").toStdString() + "/" + files.back());
         }
     }
     ~Plain()
@@ -130,7 +132,9 @@ struct Plain
         sqlite3_finalize(download);
         sqlite3_close(db);
     }
-    void writeLessons()
+    // A reply's lessons are stored as not downloaded (0), an import's as
+    // it carries them (3).
+    void writeLessons(int state)
     {
         for (int i = 0; i < Lessons; ++i) {
             sqlite3_bind_text(lesson, 1, ids[i].c_str(), -1, SQLITE_STATIC);
@@ -140,7 +144,7 @@ struct Plain
             sqlite3_bind_text(lesson, 5, "c_p_k", -1, SQLITE_STATIC);
             sqlite3_bind_int(lesson, 6, i);
             sqlite3_bind_int(lesson, 7, 2710);
-            sqlite3_bind_int(lesson, 8, 0);
+            sqlite3_bind_int(lesson, 8, state);
             sqlite3_step(lesson);
             sqlite3_reset(lesson);
         }
@@ -150,7 +154,7 @@ struct Plain
         for (int i = 0; i < Lessons; ++i) {
             sqlite3_bind_text(download, 1, ids[i].c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(download, 2, names[i].c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(download, 3, ids[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(download, 3, files[i].c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(download, 4, urls[i].c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(download, 5, paths[i].c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_double(download, 6, 1700000000000.0);
@@ -164,11 +168,36 @@ struct Plain
     }
 };
 
+// Each lesson page makes its own HxLessonInfo and handles one reply, so every
+// iteration starts from a fresh page and makes its 10,000 lesson nodes; the
+// page's making and deletion stay outside the clock.
 void BM_Ours_MixedLesson(benchmark::State &state)
 {
     static const QByteArray body = mixedReply();
+    static int page = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *info = new HxLessonInfo;
+        // No ticket here: the page looks in the store for a chapter it has
+        // never stored, which finds nothing.
+        info->downloadLessonTitles(QStringLiteral("chapter%1").arg(++page));
+        state.ResumeTiming();
+        info->handleReplyBody(body);
+        state.PauseTiming();
+        delete info;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Lessons);
+}
+
+// The same reply again on a page that already holds its nodes (for
+// comparison).
+void BM_Ours_MixedLessonAgain(benchmark::State &state)
+{
+    static const QByteArray body = mixedReply();
     HxLessonInfo info;
-    info.downloadLessonTitles("chapter");
+    info.downloadLessonTitles(QStringLiteral("chapter0"));
+    info.handleReplyBody(body);
     for (auto _ : state)
         info.handleReplyBody(body);
     state.SetItemsProcessed(state.iterations() * Lessons);
@@ -179,7 +208,7 @@ void BM_Sqlite_Lessons(benchmark::State &state)
     Plain plain;
     for (auto _ : state) {
         sqlite3_exec(plain.db, "BEGIN", nullptr, nullptr, nullptr);
-        plain.writeLessons();
+        plain.writeLessons(0);
         sqlite3_exec(plain.db, "COMMIT", nullptr, nullptr, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * Lessons);
@@ -202,17 +231,38 @@ void BM_Sqlite_ImportRows(benchmark::State &state)
     Plain plain;
     for (auto _ : state) {
         sqlite3_exec(plain.db, "BEGIN", nullptr, nullptr, nullptr);
-        plain.writeLessons();
+        plain.writeLessons(3);
         plain.writeDownloads();
         sqlite3_exec(plain.db, "COMMIT", nullptr, nullptr, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * Lessons * 2);
 }
 
+// Qt's JSON parsing alone of the two inputs, which the handling above cannot
+// do without (for comparison).
+void BM_Qt_ParseReply(benchmark::State &state)
+{
+    static const QByteArray body = mixedReply();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(body));
+}
+
+void BM_Qt_ParseImport(benchmark::State &state)
+{
+    QFile file(importFolder() + "/data.json");
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+}
+
 BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -226,6 +276,9 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_Ours_MixedLesson", "BM_Sqlite_Lessons", 2.0);
+    reporter.printRatio("BM_Ours_MixedLessonAgain", "BM_Sqlite_Lessons", 0);
     reporter.printRatio("BM_Ours_Import", "BM_Sqlite_ImportRows", 1.5);
+    reporter.printRatio("BM_Qt_ParseReply", "BM_Sqlite_Lessons", 0);
+    reporter.printRatio("BM_Qt_ParseImport", "BM_Sqlite_ImportRows", 0);
     return 0;
 }

@@ -51,11 +51,23 @@ QVariantMap courseRow(const HxCourseNode *course)
             {QStringLiteral("is_class"), course->isClass()}};
 }
 
-// In the column order of catalog_tbl.
-QVariantList catalogRow(const HxCourseNode *node, const QString &courseId)
+// In the column order of catalog_tbl, written over the values of the row
+// before: a reply's chapters share one list rather than each allocating nine
+// values of its own.
+void fillCatalogRow(QVariantList &row, const HxCourseNode *node, const QString &courseId)
 {
-    return {node->id(), node->name(),        node->path(),     node->type(),   node->liveType(),
-            courseId,   node->expiredDate(), node->sequence(), node->isClass()};
+    if (row.size() != 9)
+        row = QVariantList {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                            QVariant(), QVariant(), QVariant(), QVariant()};
+    row[0] = node->id();
+    row[1] = node->name();
+    row[2] = node->path();
+    row[3] = node->type();
+    row[4] = node->liveType();
+    row[5] = courseId;
+    row[6] = node->expiredDate();
+    row[7] = node->sequence();
+    row[8] = node->isClass();
 }
 
 } // namespace
@@ -145,9 +157,13 @@ QList<HxCourseNode *> HxCoursesInfoPrivate::arrange(QList<HxCourseNode *> chapte
 void HxCoursesInfoPrivate::storeCourse(HxDBManager *store, HxCourseNode *course)
 {
     store->insertCourse(courseRow(course));
+    const QString courseId = course->id();
+    QVariantList row;
     for (HxCourseNode *entry : course->courseList()) {
-        if (!entry->id().contains(QLatin1String("titleItem")))
-            store->insertCatalog(catalogRow(entry, course->id()));
+        if (entry->id().contains(QLatin1String("titleItem")))
+            continue;
+        fillCatalogRow(row, entry, courseId);
+        store->insertCatalog(row);
     }
 }
 

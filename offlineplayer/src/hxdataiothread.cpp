@@ -61,14 +61,18 @@ QVariant valueOf(const QJsonValue &value, Kind kind)
     return QVariant();
 }
 
-// The values in the table's column order.
-QVariantList valuesOf(const QJsonObject &element, const QList<Field> &fields)
+// The values in the table's column order, written over those of the
+// previous element: one list serves a whole array.
+void fillValues(QVariantList &values, const QJsonObject &element, const QList<Field> &fields)
 {
-    QVariantList values;
-    values.reserve(fields.size());
-    for (const Field &field : fields)
-        values << valueOf(element.value(QLatin1String(field.key)), field.kind);
-    return values;
+    if (values.size() != fields.size()) {
+        values.clear();
+        values.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            values << QVariant();
+    }
+    for (int i = 0; i < fields.size(); ++i)
+        values[i] = valueOf(element.value(QLatin1String(fields.at(i).key)), fields.at(i).kind);
 }
 
 QVariantMap rowOf(const QJsonObject &element, const QList<Field> &fields)
@@ -186,11 +190,14 @@ void HxDataIOThread::importData()
         store->insertCatalog(rowOf(v.toObject(), kCatalog));
     for (const QJsonValue &v : top.value(QLatin1String("lessonTitle")).toArray())
         store->insertLessonTitle(rowOf(v.toObject(), kTitle));
-    for (const QJsonValue &v : top.value(QLatin1String("lesson")).toArray())
-        store->insertLesson(valuesOf(v.toObject(), kLesson));
+    QVariantList row;
+    for (const QJsonValue &v : top.value(QLatin1String("lesson")).toArray()) {
+        fillValues(row, v.toObject(), kLesson);
+        store->insertLesson(row);
+    }
     constexpr int SavePath = 4;
     for (const QJsonValue &v : top.value(QLatin1String("download")).toArray()) {
-        QVariantList row = valuesOf(v.toObject(), kDownload);
+        fillValues(row, v.toObject(), kDownload);
         const QString name = lastSegment(row.at(SavePath).toString());
         if (name.isEmpty()) {
             qCWarning(lcDataIO) << "a download row without a file name is left out";

@@ -373,7 +373,9 @@ bool HxDBManagerPrivate::ensureTable(const QString &table)
 
 namespace {
 
-void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text);
+struct RowText;
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text,
+               RowText *row = nullptr);
 
 QVariant columnValue(sqlite3_stmt *statement, int column)
 {
@@ -495,28 +497,64 @@ const InsertPlan &insertPlan(const Table &table)
     return *it;
 }
 
-// Binds one map value at `index` (1-based); the text stays alive in `texts`
-// until the statement ran.
-void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text)
+// Texts of one row narrowed to UTF-8 where they are plain ASCII (nearly
+// every id, name and address): SQLite stores UTF-8, and a UTF-16 binding
+// would have it allocate and convert every value again while it steps.
+struct RowText
+{
+    char bytes[4096];
+    int used = 0;
+
+    // Null when `string` is not ASCII or does not fit.
+    const char *narrow(const QString &string)
+    {
+        const int size = string.size();
+        if (size > int(sizeof(bytes)) - used)
+            return nullptr;
+        const ushort *from = string.utf16();
+        char *to = bytes + used;
+        ushort high = 0;
+        for (int i = 0; i < size; ++i) {
+            high |= from[i];
+            to[i] = char(from[i]);
+        }
+        if (high >= 0x80)
+            return nullptr;
+        used += size;
+        return to;
+    }
+};
+
+// Binds one value at `index` (1-based); its text stays alive in `row` or
+// `text` until the statement ran.
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text, RowText *row)
 {
     switch (value.userType()) {
     case QMetaType::UnknownType:
         sqlite3_bind_null(statement, index);
         return;
     case QMetaType::Bool:
+        sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
+        return;
     case QMetaType::Int:
+        sqlite3_bind_int(statement, index, *static_cast<const int *>(value.constData()));
+        return;
     case QMetaType::UInt:
     case QMetaType::LongLong:
         sqlite3_bind_int64(statement, index, value.toLongLong());
         return;
     case QMetaType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
+        sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
         return;
     case QMetaType::QString: {
-        // The map keeps the text alive until the statement ran.
+        // The caller's value keeps the text alive until the statement ran.
         const QString *string = static_cast<const QString *>(value.constData());
-        if (string->isNull())
+        if (string->isNull()) {
             sqlite3_bind_null(statement, index);
+            return;
+        }
+        if (const char *ascii = row ? row->narrow(*string) : nullptr)
+            sqlite3_bind_text(statement, index, ascii, string->size(), SQLITE_STATIC);
         else
             sqlite3_bind_text16(statement, index, string->utf16(), string->size() * 2, SQLITE_STATIC);
         return;
@@ -531,20 +569,33 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteA
     }
 }
 
+// The plan of a table by the literal its callers name it with: one lookup
+// per row instead of comparing table names.
+const InsertPlan &insertPlan(const char *tableName)
+{
+    static QHash<const char *, const InsertPlan *> byLiteral;
+    const InsertPlan *&plan = byLiteral[tableName];
+    if (!plan)
+        plan = &insertPlan(*findTable(QLatin1String(tableName)));
+    return *plan;
+}
+
 template<typename Binder>
 void runInsertWith(HxDBManagerPrivate *d, const char *tableName, const char *failed, Binder bind)
 {
-    const InsertPlan &plan = insertPlan(*findTable(QLatin1String(tableName)));
+    const InsertPlan &plan = insertPlan(tableName);
     d->ensureTable(plan.table);
     HxDBConnection *c = d->connection();
     QString error = QStringLiteral("the store is not open");
     sqlite3_stmt *statement = c ? c->rawStatement(plan.sql, &error) : nullptr;
     if (statement) {
         QByteArray texts[16];
-        bind(plan, statement, texts);
+        RowText row;
+        bind(plan, statement, texts, &row);
         const int result = sqlite3_step(statement);
+        // Every column is bound again for the next row, so the bindings need
+        // no clearing; the reset lets go of the texts.
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
         if (result == SQLITE_DONE)
             return;
         error = QString::fromUtf8(sqlite3_errmsg(c->handle()));
@@ -558,16 +609,17 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantMap &
 {
     if (row.isEmpty())
         return;
-    runInsertWith(
-        d, tableName, failed, [&row](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts) {
-            auto value = row.constBegin();
-            for (const auto &key : plan.sortedKeys) {
-                while (value != row.constEnd() && value.key() < key.first)
-                    ++value;
-                const bool given = value != row.constEnd() && value.key() == key.first;
-                bindValue(statement, key.second + 1, given ? value.value() : QVariant(), texts[key.second]);
-            }
-        });
+    runInsertWith(d, tableName, failed,
+                  [&row](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts, RowText *text) {
+                      auto value = row.constBegin();
+                      for (const auto &key : plan.sortedKeys) {
+                          while (value != row.constEnd() && value.key() < key.first)
+                              ++value;
+                          const bool given = value != row.constEnd() && value.key() == key.first;
+                          bindValue(statement, key.second + 1, given ? value.value() : QVariant(),
+                                    texts[key.second], text);
+                      }
+                  });
 }
 
 void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList &values, const char *failed)
@@ -575,9 +627,10 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList 
     if (values.isEmpty())
         return;
     runInsertWith(
-        d, tableName, failed, [&values](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts) {
+        d, tableName, failed,
+        [&values](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts, RowText *text) {
             for (int i = 0; i < plan.keys.size(); ++i)
-                bindValue(statement, i + 1, i < values.size() ? values.at(i) : QVariant(), texts[i]);
+                bindValue(statement, i + 1, i < values.size() ? values.at(i) : QVariant(), texts[i], text);
         });
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QStringBuilder>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
@@ -30,8 +31,11 @@ public:
     int sequence = 0;
     HxLessonNode::DownloadState downloadState = HxLessonNode::Ready;
     QPointer<QNetworkReply> pendingReply;
-    // The stored state read by the last updateFromJson, for saveToStore.
+    // The stored state and the length read by the last updateFromJson, for
+    // saveToStore.
     int storedState = -1;
+    int videoLength = 0;
+    bool videoLengthRead = false;
 };
 
 HxLessonNode::HxLessonNode(const QString &id, QObject *parent)
@@ -125,19 +129,24 @@ void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &cour
                                   const QString &parentId)
 {
     using HxPlayerReply::text;
+    Q_D(HxLessonNode);
     setType(text(lesson, "lesson_type"));
     setName(text(lesson, "lesson_name"));
     setCourseType(courseType);
-    setDuration(HxOfflinePlayer::timeText(text(lesson, "video_length").toInt()));
+    d->videoLength = text(lesson, "video_length").toInt();
+    d->videoLengthRead = true;
+    setDuration(HxOfflinePlayer::timeText(d->videoLength));
     setDownloadUrl(addressFor(type().toInt(), lesson, downloadUrl()));
-    setLessonId(text(lesson, "lesson_id"));
+    const QString id = text(lesson, "lesson_id");
+    setLessonId(id);
     setSequence(lesson.value(QLatin1String("sequence")).toInt());
-    setParentId(!parentId.isEmpty() ? parentId
-                                    : text(lesson, "course_id") + QLatin1Char('_') + text(lesson, "parent_id")
-                        + QLatin1Char('_') + text(lesson, "cid"));
-    Q_D(HxLessonNode);
-    d->storedState = storedDownloadState(text(lesson, "lesson_id"));
-    const int listed = HxDownloadList::instance()->downloadState(lessonId());
+    // Built in one allocation rather than one per part.
+    setParentId(!parentId.isEmpty()
+                    ? parentId
+                    : QString(text(lesson, "course_id") % QLatin1Char('_') % text(lesson, "parent_id")
+                              % QLatin1Char('_') % text(lesson, "cid")));
+    d->storedState = storedDownloadState(id);
+    const int listed = HxDownloadList::instance()->downloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
 }
 
@@ -175,11 +184,26 @@ void HxLessonNode::saveToStore(const QJsonObject &lesson)
 {
     Q_D(HxLessonNode);
     // updateFromJson() read the stored state of this lesson a moment ago.
-    const int stored = d->storedState != -1 ? d->storedState : storedDownloadState(lessonId());
+    const int stored = d->storedState != -1 ? d->storedState : storedDownloadState(d->lessonId);
+    const int length
+        = d->videoLengthRead ? d->videoLength : HxPlayerReply::text(lesson, "video_length").toInt();
     d->storedState = -1;
-    HxDBManager::instance()->insertLesson(
-        QVariantList {lessonId(), name(), type() + QLatin1Char('_') + courseType(), downloadUrl(), parentId(),
-                      sequence(), HxPlayerReply::text(lesson, "video_length").toInt(), stored});
+    d->videoLengthRead = false;
+    // One list for every lesson of a reply, its values written over: the
+    // store binds them before this returns.
+    static thread_local QVariantList row;
+    if (row.size() != 8)
+        row = QVariantList {QVariant(), QVariant(), QVariant(), QVariant(),
+                            QVariant(), QVariant(), QVariant(), QVariant()};
+    row[0] = d->lessonId;
+    row[1] = d->name;
+    row[2] = QString(d->type % QLatin1Char('_') % d->courseType);
+    row[3] = d->downloadUrl;
+    row[4] = d->parentId;
+    row[5] = d->sequence;
+    row[6] = length;
+    row[7] = stored;
+    HxDBManager::instance()->insertLesson(row);
 }
 
 QString HxLessonNode::getFilePath(const QString &id)
