@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcWaveOutput, "Hx.waveaudiooutput")
 
@@ -152,5 +153,11 @@ void HxWaveAudioOutput::slot_stateChanged(QAudio::State state)
     if (m_reader)
         m_reader->close();
     disconnectAll();
+    // A playback that reached its end goes idle with its stream still open on
+    // the sound server, and callers see it as stopped, so nobody stops it
+    // later: release it, from the event loop, since the output is still
+    // inside its own signal here.
+    if (state == QAudio::IdleState && m_audioOutput)
+        QTimer::singleShot(0, m_audioOutput, &QAudioOutput::stop);
     Q_EMIT stateChanged(HxAudio::StoppedState);
 }

@@ -435,10 +435,8 @@ void tst_HxQuickAudioUtils::microphoneTabLoop()
     // Destroyed mid-recording: nothing of ours records or plays.
     page.reset();
     QTRY_COMPARE(ourStreams("source-outputs"), 0);
-    // The page stops the speaker too, but a playback that has reached its
-    // end keeps its stream open in the device library: stop() does not
-    // close an output that went idle.
-    QEXPECT_FAIL("", "the device library leaves an idle playback stream open", Continue);
+    // The page stops the speaker too, and a playback that has reached its
+    // end has let its stream go already.
     QTRY_COMPARE_WITH_TIMEOUT(ourStreams("sink-inputs"), 0, 2000);
     QVERIFY(readWave(factory->testRecordWaveFile()).valid);
     listener.kill();
