@@ -32,8 +32,9 @@ public:
     QString findWindow(const QString &title) const;
     QString logs() const;
 
-    // The stack's settings land in m_settings; the program starts with
-    // `arguments` and the environment tools/run.sh gives it.
+    // The stack's settings land in m_settings ("export " lines included,
+    // under their plain names); the program starts with `arguments` and
+    // the environment tools/run.sh gives it.
     bool startStack(const QString &artefacts);
     bool startProgram(const QStringList &arguments);
 
@@ -162,7 +163,9 @@ inline bool HxScreensFixture::startStack(const QString &artefacts)
     waited.start();
     while (QFileInfo(env).size() == 0 && waited.elapsed() < 20000)
         QTest::qWait(50);
-    for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
+    for (QString line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7);
         const int equals = line.indexOf('=');
         m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
     }
@@ -175,6 +178,8 @@ inline bool HxScreensFixture::startProgram(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HX_DATA_PATH"), m_data.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("HX_WEB_BASE_URL"), m_settings.value("HX_WEB_BASE_URL"));
+    for (const char *name : {"HX_CONVERT_HOST", "HX_TLS_CA_FILE"})
+        environment.insert(QLatin1String(name), m_settings.value(QLatin1String(name)));
     for (const char *name : {"http_proxy", "HTTP_PROXY"})
         environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
     for (const char *name : {"no_proxy", "NO_PROXY"})

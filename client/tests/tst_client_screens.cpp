@@ -16,7 +16,7 @@ private slots:
     void readyWindowComesUp();
     void switchRoomBringsBackTheLogin();
     void promotionCardsMustBeCompleteOrEmpty();
-    void cloudDiskViewShowsItsEmptyState();
+    void cloudDiskViewListsTheDemoDocument();
     void roomInformationKeepsEditsOnFailedSave();
     void closingTheReadyWindowEndsEveryProcess();
 
@@ -50,8 +50,10 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     QVERIFY(waitForColour(m_login, QStringLiteral("login-empty"), QPoint(20, 100), QColor("#fafafa"), 5000,
                           &shot));
     QCOMPARE(shot.size(), QSize(340, 342));
-    QCOMPARE(QColor(shot.pixel(48, 256)), QColor("#ff5722")); // the sign-in button
-    QCOMPARE(QColor(shot.pixel(150, 126)), QColor("#e6e6e6")); // the user name frame
+    QCOMPARE(QColor(shot.pixel(48, 256)),
+             QColor("#ff5722")); // the sign-in button
+    QCOMPARE(QColor(shot.pixel(150, 126)),
+             QColor("#e6e6e6")); // the user name frame
 
     // The user name field has the focus at start.
     QVERIFY(type(m_settings.value("HX_DEMO_TEACHER")));
@@ -100,8 +102,10 @@ void tst_ClientScreens::readyWindowComesUp()
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
     QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
-    QCOMPARE(QColor(shot.pixel(234, 400)), QColor("#f5f6fa")); // content area, left of the cards
-    QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+    QCOMPARE(QColor(shot.pixel(234, 400)),
+             QColor("#f5f6fa")); // content area, left of the cards
+    QCOMPARE(QColor(shot.pixel(2, 300)),
+             QColor("#ff5722")); // the selected view's bar
 }
 
 // "Switch Room" in the menu restarts the program: the login window comes
@@ -167,14 +171,15 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     QVERIFY(click(m_ready, 76, 300));
 }
 
-// The cloud-disk view with no file: its upload button and empty picture.
-void tst_ClientScreens::cloudDiskViewShowsItsEmptyState()
+// The cloud-disk view lists the stack's demo document under its upload
+// button, a PDF in the PDF colour.
+void tst_ClientScreens::cloudDiskViewListsTheDemoDocument()
 {
     QTRY_VERIFY(click(m_ready, 76, 348)
                 && QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(2, 348)) == QColor("#ff5722"));
     QVERIFY(xdotool({"mousemove", "900", "700"}));
     QVERIFY(waitForColour(m_ready, QStringLiteral("clouddisk"), QPoint(1204, 81), QColor("#ff5722")));
-    QCOMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(680, 391)), QColor("#ff895f"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("clouddisk"), QPoint(272, 205), QColor("#ea575c"), 10000));
     QVERIFY(click(m_ready, 76, 300));
 }
 
