@@ -43,7 +43,10 @@ HxCard {
             countVisible: true
             editing: root.editing
         }
+        // The help icon stands left of the label, outside the column, so the
+        // field lines up with the others.
         Row {
+            x: -20
             spacing: 4
             HxColorIcon {
                 objectName: "weiboUidHelp"
