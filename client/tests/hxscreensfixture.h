@@ -31,6 +31,7 @@ public:
                        int timeout = 5000, QImage *shot = nullptr) const;
     QString findWindow(const QString &title) const;
     QString logs() const;
+    static bool hasColour(const QImage &image, const QRect &area, const QColor &colour);
 
     // The stack's settings land in m_settings ("export " lines included,
     // under their plain names); the program starts with `arguments` and
@@ -144,6 +145,17 @@ inline QString HxScreensFixture::logs() const
     for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
         text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
     return text;
+}
+
+inline bool HxScreensFixture::hasColour(const QImage &image, const QRect &area, const QColor &colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (QColor(image.pixel(x, y)) == colour)
+                return true;
+        }
+    }
+    return false;
 }
 
 inline bool HxScreensFixture::startStack(const QString &artefacts)

@@ -3,6 +3,8 @@
 // looked at in screen grabs that stay behind in the test's output folder.
 #include "hxscreensfixture.h"
 
+#include <QClipboard>
+
 using namespace mvtest;
 
 class tst_ClientScreens : public QObject, public HxScreensFixture
@@ -21,6 +23,8 @@ private slots:
     void closingTheReadyWindowEndsEveryProcess();
 
 private:
+    QString opened() const { return m_data.filePath(QStringLiteral("opened.txt")); }
+
     QString m_login;
     QString m_ready;
 };
@@ -28,6 +32,13 @@ private:
 void tst_ClientScreens::initTestCase()
 {
     QVERIFY(startStack(QStringLiteral("tst_client_screens")));
+    // Folders and links open through xdg-open: ours records them.
+    const QString bin = m_data.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(hxtest::writeFile(bin + QStringLiteral("/xdg-open"),
+                              QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(opened()).toUtf8()));
+    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + qgetenv("PATH"));
     QVERIFY(startProgram({}));
 }
 
@@ -78,8 +89,25 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
                     [](const QImage &image) { return QColor(image.pixel(150, 188)) != QColor("#df3c39"); }));
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
 
+    // Six quick clicks on the bottom strip open the data folder.
+    QVERIFY(xdotool({"mousemove", "--window", m_login, "300", "320", "sleep", "0.1", "click", "--repeat", "6",
+                     "--delay", "150", "1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened()).size() > 0, 8000);
+    QVERIFY(QString::fromUtf8(hxtest::readFile(opened())).contains(m_data.filePath(QStringLiteral("data"))));
+
+    // The pass code with a space, pasted from the field's own menu.
     const QString code = m_settings.value("HX_DEMO_PASSCODE");
-    QVERIFY(type(code.left(2) + QLatin1Char(' ') + code.mid(2)));
+    QGuiApplication::clipboard()->setText(code.left(2) + QLatin1Char(' ') + code.mid(2));
+    QVERIFY(xdotool({"mousemove", "--window", m_login, "150", "207", "sleep", "0.1", "click", "3"}));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", m_login, "190", "228"})
+                && QColor(grab(m_login, QStringLiteral("login-paste-menu")).pixel(175, 222))
+                    == QColor("#ffe6e0"));
+    const QImage unpasted = grab(m_login, QStringLiteral("login-paste-menu")).copy(QRect(70, 192, 80, 30));
+    QVERIFY(click(m_login, 190, 228));
+    // The program asks this process for the clipboard: keep its events
+    // going until the masked code shows.
+    QVERIFY(waitFor(m_login, QStringLiteral("login-pasted"),
+                    [&](const QImage &image) { return image.copy(QRect(70, 192, 80, 30)) != unpasted; }));
     QVERIFY(xdotool({"key", "Return"}));
 }
 
@@ -129,8 +157,18 @@ void tst_ClientScreens::switchRoomBringsBackTheLogin()
     QVERIFY(routeOf(pid.toLongLong()) == QLatin1String("/loginUi"));
     QVERIFY(waitForColour(login, QStringLiteral("login-again"), QPoint(20, 100), QColor("#fafafa")));
 
+    // Today's sign-in is in the history: a quick click on the pass code
+    // field opens it under the frame, one 26 px row; choosing the row fills
+    // the field.
     QVERIFY(xdotool({"windowfocus", "--sync", login}));
-    QVERIFY(type(m_settings.value("HX_DEMO_PASSCODE")));
+    QVERIFY(click(login, 150, 207));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", login, "150", "239"})
+                && QColor(grab(login, QStringLiteral("login-history")).pixel(45, 229)) == QColor("#ffe6e0"));
+    const QImage history = grab(login, QStringLiteral("login-history"));
+    // A single row, 26 px under the frame, over the sign-in button.
+    QCOMPARE(QColor(history.pixel(45, 250)), QColor("#ffe6e0"));
+    QVERIFY(QColor(history.pixel(45, 255)) != QColor("#ffe6e0"));
+    QVERIFY(click(login, 150, 239));
     QVERIFY(xdotool({"key", "Return"}));
     m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
     QVERIFY(!m_ready.isEmpty());
@@ -154,6 +192,14 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     // The Cancel button covers the background in edit mode.
     QVERIFY(waitFor(m_ready, QStringLiteral("promotion-edit"),
                     [&](const QImage &image) { return QColor(image.pixel(cancel)) != QColor("#f5f6fa"); }));
+    // A UID with a letter is flagged when the field loses the focus.
+    const QRect uid(422, 454, 300, 60);
+    QVERIFY(!hasColour(grab(m_ready, QStringLiteral("promotion-edit")), uid, QColor("#df3c39")));
+    QVERIFY(click(m_ready, 572, 472));
+    QVERIFY(type(QStringLiteral("12a")));
+    QVERIFY(click(m_ready, 572, 520));
+    QVERIFY(waitFor(m_ready, QStringLiteral("promotion-uid-flagged"),
+                    [&](const QImage &image) { return hasColour(image, uid, QColor("#df3c39")); }));
     QVERIFY(click(m_ready, 560, 201));
     QVERIFY(type(QStringLiteral("Mivon")));
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
@@ -168,6 +214,7 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     QVERIFY(xdotool({"mousemove", "900", "700"}));
     QVERIFY(waitFor(m_ready, QStringLiteral("promotion-given-up"),
                     [&](const QImage &image) { return image.copy(name) == empty; }));
+    QVERIFY(!hasColour(grab(m_ready, QStringLiteral("promotion-given-up")), uid, QColor("#df3c39")));
     QVERIFY(click(m_ready, 76, 300));
 }
 

@@ -30,7 +30,6 @@ private:
     bool hover(int x, int y) const;
     QRemoteObjectDynamicReplica *replica(const QString &type);
     static bool isViewable(const QString &window);
-    static bool hasColour(const QImage &image, const QRect &area, const QColor &colour);
 
     QString m_ready;
     QRemoteObjectNode m_node;
@@ -68,17 +67,6 @@ bool tst_ClientScreensDisk::isViewable(const QString &window)
     QProcess info;
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     return info.waitForFinished(10000) && info.readAllStandardOutput().contains("Map State: IsViewable");
-}
-
-bool tst_ClientScreensDisk::hasColour(const QImage &image, const QRect &area, const QColor &colour)
-{
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (QColor(image.pixel(x, y)) == colour)
-                return true;
-        }
-    }
-    return false;
 }
 
 QRemoteObjectDynamicReplica *tst_ClientScreensDisk::replica(const QString &type)
