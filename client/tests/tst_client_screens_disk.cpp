@@ -24,6 +24,8 @@ private slots:
     void sharingMarksTheRow();
     void windowCountsAndOpensTheDocument();
     void removingAsksInTheRowFirst();
+    void renamingGoesThroughTheServer();
+    void dateTimePopupWantsFiveMinuteSteps();
     void enterOpensTheStreamWindow();
 
 private:
@@ -272,6 +274,62 @@ void tst_ClientScreensDisk::removingAsksInTheRowFirst()
         m_ready, QStringLiteral("disk-empty"),
         [](const QImage &image) { return hasColour(image, QRect(600, 300, 200, 200), QColor("#ff895f")); },
         10000));
+}
+
+// Clicking the teacher's picture opens the name dialog with the current
+// name; Return saves it through the web API and the side bar shows it.
+void tst_ClientScreensDisk::renamingGoesThroughTheServer()
+{
+    const QRect nickname(24, 160, 168, 30);
+    QVERIFY(hover(900, 650));
+    const QImage before = grab(m_ready, QStringLiteral("rename-before")).copy(nickname);
+    QVERIFY(click(m_ready, 108, 108));
+    QString dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        xdotool({"search", "--onlyvisible", "--name", "^个人信息$"}, &dialog) && !dialog.isEmpty(), 20000);
+    QVERIFY(xdotool({"windowfocus", "--sync", dialog}));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("Teacher Li")));
+    QVERIFY(xdotool({"key", "Return"}));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("modifyUserName  200")), 10000);
+    QVERIFY(waitFor(m_ready, QStringLiteral("rename-after"),
+                    [&](const QImage &image) { return image.copy(nickname) != before; }));
+}
+
+// The room's start in the date-time popup: a minute that is not a
+// multiple of 5 is refused with the red note under the ok button.
+void tst_ClientScreensDisk::dateTimePopupWantsFiveMinuteSteps()
+{
+    QTRY_VERIFY(click(m_ready, 76, 300)
+                && QColor(grab(m_ready, QStringLiteral("room")).pixel(2, 300)) == QColor("#ff5722"));
+    QVERIFY(hover(900, 650));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room"), QPoint(1204, 80), QColor("#ff5722")));
+    QVERIFY(click(m_ready, 1204, 80));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("room-edit"), QPoint(1040, 64), QColor("#ffffff")));
+    const QRect start(368, 278, 140, 30);
+    const QImage before = grab(m_ready, QStringLiteral("room-edit")).copy(start);
+    const QRect note(440, 604, 90, 20);
+    const QColor red("#df3c39");
+    QVERIFY(click(m_ready, 447, 293));
+    // The popup under the field: the calendar's selected day in its colour.
+    QVERIFY(waitFor(m_ready, QStringLiteral("datetime-popup"), [](const QImage &image) {
+        return hasColour(image, QRect(370, 320, 230, 220), QColor("#ff5722"));
+    }));
+    QVERIFY(!hasColour(grab(m_ready, QStringLiteral("datetime-popup")), note, red));
+    QVERIFY(click(m_ready, 445, 574));
+    QVERIFY(xdotool({"key", "ctrl+a"}));
+    QVERIFY(type(QStringLiteral("07")));
+    QVERIFY(click(m_ready, 405, 614));
+    QVERIFY(waitFor(m_ready, QStringLiteral("datetime-refused"),
+                    [&](const QImage &image) { return hasColour(image, note, red); }));
+    // The up arrow snaps 07 down to 05, which hides the note; ok takes it.
+    QVERIFY(click(m_ready, 468, 568));
+    QVERIFY(waitFor(m_ready, QStringLiteral("datetime-snapped"),
+                    [&](const QImage &image) { return !hasColour(image, note, red); }));
+    QVERIFY(click(m_ready, 405, 614));
+    QVERIFY(waitFor(m_ready, QStringLiteral("datetime-chosen"), [&](const QImage &image) {
+        return !hasColour(image, QRect(370, 320, 230, 220), QColor("#ff5722")) && image.copy(start) != before;
+    }));
 }
 
 // "进入房间" goes through the live configuration's request to the stream
