@@ -26,6 +26,7 @@ private slots:
     void removingAsksInTheRowFirst();
     void renamingGoesThroughTheServer();
     void dateTimePopupWantsFiveMinuteSteps();
+    void contactsDeleteLocallyUntilGivenUp();
     void enterOpensTheStreamWindow();
 
 private:
@@ -329,6 +330,31 @@ void tst_ClientScreensDisk::dateTimePopupWantsFiveMinuteSteps()
     QVERIFY(click(m_ready, 405, 614));
     QVERIFY(waitFor(m_ready, QStringLiteral("datetime-chosen"), [&](const QImage &image) {
         return !hasColour(image, QRect(370, 320, 230, 220), QColor("#ff5722")) && image.copy(start) != before;
+    }));
+}
+
+// In edit mode a contact's "删除" slides in the red confirmation; taking
+// it drops the row from the list. Giving the edits up brings it back.
+void tst_ClientScreensDisk::contactsDeleteLocallyUntilGivenUp()
+{
+    const QRect firstContact(264, 686, 700, 26);
+    QVERIFY(hover(900, 650));
+    const QImage before = grab(m_ready, QStringLiteral("contacts")).copy(firstContact);
+    QVERIFY(click(m_ready, 1004, 699));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("contacts-confirm"), QPoint(1040, 690), QColor("#df3c39")));
+    QVERIFY(click(m_ready, 1040, 699));
+    QVERIFY(waitFor(m_ready, QStringLiteral("contacts-deleted"),
+                    [&](const QImage &image) { return image.copy(firstContact) != before; }));
+
+    QVERIFY(click(m_ready, 1084, 80));
+    const QString question = findWindow(QStringLiteral("确定要放弃已修改的内容吗？"));
+    QVERIFY(!question.isEmpty());
+    QVERIFY(click(question, 348, 158));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("contacts-given-up"), QPoint(1040, 64), QColor("#f5f6fa")));
+    // Out of edit mode the cards are shorter: the first contact moves up.
+    QVERIFY(hover(900, 650));
+    QVERIFY(waitFor(m_ready, QStringLiteral("contacts-restored"), [&](const QImage &image) {
+        return image.copy(firstContact.translated(0, -116)) == before;
     }));
 }
 
