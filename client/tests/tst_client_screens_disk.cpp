@@ -6,8 +6,14 @@
 
 #include <hxnodechannel.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QRemoteObjectDynamicReplica>
 #include <QRemoteObjectNode>
+#include <QUuid>
 
 using namespace mvtest;
 
@@ -28,6 +34,7 @@ private slots:
     void dateTimePopupWantsFiveMinuteSteps();
     void contactsDeleteLocallyUntilGivenUp();
     void enterOpensTheStreamWindow();
+    void roomDisabledOnTheServerDisablesEnter();
 
 private:
     bool hover(int x, int y) const;
@@ -369,6 +376,65 @@ void tst_ClientScreensDisk::enterOpensTheStreamWindow()
     QVERIFY(xdotool({"getwindowpid", stream}, &pid));
     QCOMPARE(routeOf(pid.toLongLong()), QStringLiteral("/readyUi"));
     QTRY_COMPARE(grab(stream, QStringLiteral("stream")).size(), QSize(1280, 720));
+    // Closing the stream window only hides it.
+    QVERIFY(click(stream, 1260, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!isViewable(stream), 10000);
+}
+
+// Another teacher of the room marks it invalid on the server (status 4):
+// the room's MQTT message turns the enter button into "房间已失效",
+// disabled, and the picture into the disabled one.
+void tst_ClientScreensDisk::roomDisabledOnTheServerDisablesEnter()
+{
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    const QUrl base(m_settings.value("HX_WEB_BASE_URL"));
+    const auto call = [&](const QByteArray &method, const QString &path, const QJsonObject &body,
+                          const QByteArray &token) {
+        QNetworkRequest request(base.resolved(QUrl(QStringLiteral("api/v1/") + path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply *reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(10000);
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    };
+    const QByteArray token = call("POST", QStringLiteral("users"),
+                                  {{"nickname", m_settings.value("HX_DEMO_TEACHER")},
+                                   {"password", m_settings.value("HX_DEMO_PASSCODE")},
+                                   {"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+                                  QByteArray())
+                                 .value("data")
+                                 .toObject()
+                                 .value("access_token")
+                                 .toString()
+                                 .toUtf8();
+    QVERIFY(!token.isEmpty());
+    // Our sign-in makes the stack restart its broker for the new user: the
+    // program reconnects, and a message sent meanwhile is lost. Say it
+    // again until the window answers.
+    QVERIFY(hover(900, 650));
+    const auto disabled = [](const QImage &image) {
+        // The enter button fades to its disabled colour; the picture greys.
+        return QColor(image.pixel(30, 205)) != QColor("#ff5722")
+            && !hasColour(image, QRect(64, 64, 88, 88), QColor("#ff895f"));
+    };
+    bool answered = false;
+    for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+        QCOMPARE(
+            call("PUT", QStringLiteral("room_status_down"), {{"status", 4}}, token).value("code").toInt(),
+            200);
+        answered = waitFor(m_ready, QStringLiteral("room-disabled"), disabled, 2000);
+    }
+    QVERIFY2(answered, qPrintable(logs().right(3000)));
+    // Disabled: a click on it opens nothing.
+    QVERIFY(click(m_ready, 108, 220));
+    QTest::qWait(500);
+    QString visible;
+    xdotool({"search", "--onlyvisible", "--name", "^米文直播$"}, &visible);
+    QVERIFY(visible.isEmpty());
 }
 
 QTEST_MAIN(tst_ClientScreensDisk)
