@@ -452,6 +452,66 @@
         <source>No one has uploaded the courseware</source>
         <translation>还没有人上传课件</translation>
     </message>
+    <message>
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>Classroom sharing</source>
+        <translation>课堂分享</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>下载</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Comfirm</source>
+        <translation>确认删除</translation>
+    </message>
+    <message>
+        <source>No found this file, you can download the file again</source>
+        <translation>文件可能已被移动或删除，您可以重新下载文件</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Upload Failed</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>Download Failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>No found this file</source>
+        <translation>找不到此文件</translation>
+    </message>
+    <message>
+        <source>The file may have been moved or deleted,please upload it again</source>
+        <translation>文件可能已被移动或删除，请重新上传</translation>
+    </message>
+    <message>
+        <source>I Know</source>
+        <translation>我知道了</translation>
+    </message>
+    <message>
+        <source>file is empty</source>
+        <translation>您上传的是空文件</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; already exists</source>
+        <translation>文件“%1”已存在</translation>
+    </message>
 </context>
 <context>
     <name>HxOperationView</name>
@@ -580,6 +640,10 @@ Image size: ≤ 100k</source>
     <message>
         <source>weiboLink:</source>
         <translation>微博链接：</translation>
+    </message>
+    <message>
+        <source>The UID is the number that follows the site address in the browser&apos;s address bar after you sign in on a PC</source>
+        <translation>UID 是在电脑上登录微博后，浏览器地址栏中网址后面的那串数字</translation>
     </message>
 </context>
 <context>
@@ -728,6 +792,42 @@ Image size: ≤ 100k</source>
     <message>
         <source>pdf files</source>
         <translation>阅读文档</translation>
+    </message>
+    <message>
+        <source>In Use</source>
+        <translation>使用中</translation>
+    </message>
+    <message>
+        <source>Upload Failed</source>
+        <translation>上传失败</translation>
+    </message>
+    <message>
+        <source>Download Failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>No found this file</source>
+        <translation>找不到此文件</translation>
+    </message>
+    <message>
+        <source>The file may have been moved or deleted,please upload it again</source>
+        <translation>文件可能已被移动或删除，请重新上传</translation>
+    </message>
+    <message>
+        <source>I Know</source>
+        <translation>我知道了</translation>
+    </message>
+    <message>
+        <source>file is empty</source>
+        <translation>您上传的是空文件</translation>
+    </message>
+    <message>
+        <source>File &quot;%1&quot; already exists</source>
+        <translation>文件“%1”已存在</translation>
     </message>
 </context>
 <context>

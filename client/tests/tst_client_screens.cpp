@@ -1,20 +1,13 @@
 // The staged MivonLiveTV as a newcomer meets it, against the local classroom
 // stack under Xvfb: windows found, typed into and clicked with xdotool,
 // looked at in screen grabs that stay behind in the test's output folder.
-#include "mvtestproc.h"
+#include "hxscreensfixture.h"
 
-#include <hxtestprocess.h>
-#include <hxtestutils.h>
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QClipboard>
 
 using namespace mvtest;
 
-class tst_ClientScreens : public QObject
+class tst_ClientScreens : public QObject, public HxScreensFixture
 {
     Q_OBJECT
 
@@ -25,164 +18,28 @@ private slots:
     void readyWindowComesUp();
     void switchRoomBringsBackTheLogin();
     void promotionCardsMustBeCompleteOrEmpty();
-    void cloudDiskViewShowsItsEmptyState();
+    void cloudDiskViewListsTheDemoDocument();
     void roomInformationKeepsEditsOnFailedSave();
     void closingTheReadyWindowEndsEveryProcess();
 
 private:
-    static bool xdotool(const QStringList &args, QString *output = nullptr);
-    static bool type(const QString &text);
-    static bool click(const QString &window, int x, int y);
-    QImage grab(const QString &window, const QString &name) const;
-    bool waitFor(const QString &window, const QString &name,
-                 const std::function<bool(const QImage &)> &accept, int timeout = 5000,
-                 QImage *shot = nullptr) const;
-    bool waitForColour(const QString &window, const QString &name, const QPoint &point, const QColor &colour,
-                       int timeout = 5000, QImage *shot = nullptr) const;
-    QString findWindow(const QString &title) const;
-    QString logs() const;
+    QString opened() const { return m_data.filePath(QStringLiteral("opened.txt")); }
 
-    QTemporaryDir m_data;
-    QString m_artefacts;
-    HxTestProcess m_stack;
-    HxTestProcess m_core;
-    QMap<QString, QString> m_settings;
-    qint64 m_guardian = 0;
     QString m_login;
     QString m_ready;
 };
 
-bool tst_ClientScreens::xdotool(const QStringList &args, QString *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    // A restart of the program under load can take a while to map a window.
-    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return done;
-}
-
-bool tst_ClientScreens::type(const QString &text)
-{
-    return xdotool({"type", "--delay", "30", text});
-}
-
-bool tst_ClientScreens::click(const QString &window, int x, int y)
-{
-    // "mousemove --sync" never returns when the pointer is there already;
-    // a short pause lets the window see the motion before the press.
-    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
-                    "click", "1"});
-}
-
-QImage tst_ClientScreens::grab(const QString &window, const QString &name) const
-{
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(window.toULongLong())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    image.save(m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png"));
-    return image;
-}
-
-// Looks at each picture once. QTRY_* evaluate their expression again after
-// it passed, and an alert sliding over the point between the two pictures
-// turns a state already reached into a failure.
-bool tst_ClientScreens::waitFor(const QString &window, const QString &name,
-                                const std::function<bool(const QImage &)> &accept, int timeout,
-                                QImage *shot) const
-{
-    QElapsedTimer waited;
-    waited.start();
-    QImage image = grab(window, name);
-    bool accepted = accept(image);
-    while (!accepted && waited.elapsed() < timeout) {
-        QTest::qWait(50);
-        image = grab(window, name);
-        accepted = accept(image);
-    }
-    if (shot)
-        *shot = image;
-    return accepted;
-}
-
-bool tst_ClientScreens::waitForColour(const QString &window, const QString &name, const QPoint &point,
-                                      const QColor &colour, int timeout, QImage *shot) const
-{
-    QColor seen;
-    const bool found = waitFor(
-        window, name,
-        [&](const QImage &image) {
-            seen = QColor(image.pixel(point));
-            return seen == colour;
-        },
-        timeout, shot);
-    if (!found)
-        qWarning() << name << point << "shows" << seen.name() << "instead of" << colour.name();
-    return found;
-}
-
-QString tst_ClientScreens::findWindow(const QString &title) const
-{
-    // While one window replaces another, a search can see both for a moment
-    // (or none yet): ask again until exactly one is there.
-    QStringList found;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QString output;
-        xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
-                &output);
-        found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (found.size() != 1)
-            QTest::qWait(100);
-    } while (found.size() != 1 && waited.elapsed() < 45000);
-    if (found.size() != 1)
-        qWarning() << "windows named" << title << ":" << found;
-    return found.size() == 1 ? found.first() : QString();
-}
-
-QString tst_ClientScreens::logs() const
-{
-    QString text;
-    const QDir folder(m_data.filePath(QStringLiteral("data/logs")));
-    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
-        text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
-    return text;
-}
-
 void tst_ClientScreens::initTestCase()
 {
-    QVERIFY(m_data.isValid());
-    m_artefacts = qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/test-output/tst_client_screens");
-    QDir(m_artefacts).removeRecursively();
-    QVERIFY(QDir().mkpath(m_artefacts));
-
-    const QString env = m_data.filePath(QStringLiteral("classroom.env"));
-    m_stack.setLogFile(m_data.filePath(QStringLiteral("classroom.log")));
-    QVERIFY(m_stack.startAndWait(qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/tools/hxclassroom"),
-                                 {QStringLiteral("--env-file"), env}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(env).size() > 0, 20000);
-    for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
-        const int equals = line.indexOf('=');
-        m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
-    }
-    QVERIFY(m_settings.value("HX_DEMO_PASSCODE").size() > 3);
-
-    // As tools/run.sh starts it.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HX_DATA_PATH"), m_data.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("HX_WEB_BASE_URL"), m_settings.value("HX_WEB_BASE_URL"));
-    for (const char *name : {"http_proxy", "HTTP_PROXY"})
-        environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
-    for (const char *name : {"no_proxy", "NO_PROXY"})
-        environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
-    m_core.setProcessEnvironment(environment);
-    m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
-    QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
-                                {}));
-    QTRY_VERIFY_WITH_TIMEOUT((m_guardian = guardianOf(m_core.processId())) != 0, 10000);
+    QVERIFY(startStack(QStringLiteral("tst_client_screens")));
+    // Folders and links open through xdg-open: ours records them.
+    const QString bin = m_data.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(hxtest::writeFile(bin + QStringLiteral("/xdg-open"),
+                              QStringLiteral("#!/bin/sh\necho \"$@\" >> '%1'\n").arg(opened()).toUtf8()));
+    QVERIFY(QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("PATH", (bin + QLatin1Char(':')).toUtf8() + qgetenv("PATH"));
+    QVERIFY(startProgram({}));
 }
 
 void tst_ClientScreens::cleanupTestCase()
@@ -204,8 +61,10 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     QVERIFY(waitForColour(m_login, QStringLiteral("login-empty"), QPoint(20, 100), QColor("#fafafa"), 5000,
                           &shot));
     QCOMPARE(shot.size(), QSize(340, 342));
-    QCOMPARE(QColor(shot.pixel(48, 256)), QColor("#ff5722")); // the sign-in button
-    QCOMPARE(QColor(shot.pixel(150, 126)), QColor("#e6e6e6")); // the user name frame
+    QCOMPARE(QColor(shot.pixel(48, 256)),
+             QColor("#ff5722")); // the sign-in button
+    QCOMPARE(QColor(shot.pixel(150, 126)),
+             QColor("#e6e6e6")); // the user name frame
 
     // The user name field has the focus at start.
     QVERIFY(type(m_settings.value("HX_DEMO_TEACHER")));
@@ -230,8 +89,25 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
                     [](const QImage &image) { return QColor(image.pixel(150, 188)) != QColor("#df3c39"); }));
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
 
+    // Six quick clicks on the bottom strip open the data folder.
+    QVERIFY(xdotool({"mousemove", "--window", m_login, "300", "320", "sleep", "0.1", "click", "--repeat", "6",
+                     "--delay", "150", "1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened()).size() > 0, 8000);
+    QVERIFY(QString::fromUtf8(hxtest::readFile(opened())).contains(m_data.filePath(QStringLiteral("data"))));
+
+    // The pass code with a space, pasted from the field's own menu.
     const QString code = m_settings.value("HX_DEMO_PASSCODE");
-    QVERIFY(type(code.left(2) + QLatin1Char(' ') + code.mid(2)));
+    QGuiApplication::clipboard()->setText(code.left(2) + QLatin1Char(' ') + code.mid(2));
+    QVERIFY(xdotool({"mousemove", "--window", m_login, "150", "207", "sleep", "0.1", "click", "3"}));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", m_login, "190", "228"})
+                && QColor(grab(m_login, QStringLiteral("login-paste-menu")).pixel(175, 222))
+                    == QColor("#ffe6e0"));
+    const QImage unpasted = grab(m_login, QStringLiteral("login-paste-menu")).copy(QRect(70, 192, 80, 30));
+    QVERIFY(click(m_login, 190, 228));
+    // The program asks this process for the clipboard: keep its events
+    // going until the masked code shows.
+    QVERIFY(waitFor(m_login, QStringLiteral("login-pasted"),
+                    [&](const QImage &image) { return image.copy(QRect(70, 192, 80, 30)) != unpasted; }));
     QVERIFY(xdotool({"key", "Return"}));
 }
 
@@ -254,8 +130,10 @@ void tst_ClientScreens::readyWindowComesUp()
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(QColor(shot.pixel(640, 10)), QColor("#ffffff")); // title strip
     QCOMPARE(QColor(shot.pixel(100, 600)), QColor("#ffffff")); // side bar
-    QCOMPARE(QColor(shot.pixel(234, 400)), QColor("#f5f6fa")); // content area, left of the cards
-    QCOMPARE(QColor(shot.pixel(2, 300)), QColor("#ff5722")); // the selected view's bar
+    QCOMPARE(QColor(shot.pixel(234, 400)),
+             QColor("#f5f6fa")); // content area, left of the cards
+    QCOMPARE(QColor(shot.pixel(2, 300)),
+             QColor("#ff5722")); // the selected view's bar
 }
 
 // "Switch Room" in the menu restarts the program: the login window comes
@@ -279,8 +157,18 @@ void tst_ClientScreens::switchRoomBringsBackTheLogin()
     QVERIFY(routeOf(pid.toLongLong()) == QLatin1String("/loginUi"));
     QVERIFY(waitForColour(login, QStringLiteral("login-again"), QPoint(20, 100), QColor("#fafafa")));
 
+    // Today's sign-in is in the history: a quick click on the pass code
+    // field opens it under the frame, one 26 px row; choosing the row fills
+    // the field.
     QVERIFY(xdotool({"windowfocus", "--sync", login}));
-    QVERIFY(type(m_settings.value("HX_DEMO_PASSCODE")));
+    QVERIFY(click(login, 150, 207));
+    QTRY_VERIFY(xdotool({"mousemove", "--window", login, "150", "239"})
+                && QColor(grab(login, QStringLiteral("login-history")).pixel(45, 229)) == QColor("#ffe6e0"));
+    const QImage history = grab(login, QStringLiteral("login-history"));
+    // A single row, 26 px under the frame, over the sign-in button.
+    QCOMPARE(QColor(history.pixel(45, 250)), QColor("#ffe6e0"));
+    QVERIFY(QColor(history.pixel(45, 255)) != QColor("#ffe6e0"));
+    QVERIFY(click(login, 150, 239));
     QVERIFY(xdotool({"key", "Return"}));
     m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
     QVERIFY(!m_ready.isEmpty());
@@ -304,6 +192,14 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     // The Cancel button covers the background in edit mode.
     QVERIFY(waitFor(m_ready, QStringLiteral("promotion-edit"),
                     [&](const QImage &image) { return QColor(image.pixel(cancel)) != QColor("#f5f6fa"); }));
+    // A UID with a letter is flagged when the field loses the focus.
+    const QRect uid(422, 454, 300, 60);
+    QVERIFY(!hasColour(grab(m_ready, QStringLiteral("promotion-edit")), uid, QColor("#df3c39")));
+    QVERIFY(click(m_ready, 572, 472));
+    QVERIFY(type(QStringLiteral("12a")));
+    QVERIFY(click(m_ready, 572, 520));
+    QVERIFY(waitFor(m_ready, QStringLiteral("promotion-uid-flagged"),
+                    [&](const QImage &image) { return hasColour(image, uid, QColor("#df3c39")); }));
     QVERIFY(click(m_ready, 560, 201));
     QVERIFY(type(QStringLiteral("Mivon")));
     QVERIFY(click(m_ready, editOrSave.x(), editOrSave.y()));
@@ -318,17 +214,19 @@ void tst_ClientScreens::promotionCardsMustBeCompleteOrEmpty()
     QVERIFY(xdotool({"mousemove", "900", "700"}));
     QVERIFY(waitFor(m_ready, QStringLiteral("promotion-given-up"),
                     [&](const QImage &image) { return image.copy(name) == empty; }));
+    QVERIFY(!hasColour(grab(m_ready, QStringLiteral("promotion-given-up")), uid, QColor("#df3c39")));
     QVERIFY(click(m_ready, 76, 300));
 }
 
-// The cloud-disk view with no file: its upload button and empty picture.
-void tst_ClientScreens::cloudDiskViewShowsItsEmptyState()
+// The cloud-disk view lists the stack's demo document under its upload
+// button, a PDF in the PDF colour.
+void tst_ClientScreens::cloudDiskViewListsTheDemoDocument()
 {
     QTRY_VERIFY(click(m_ready, 76, 348)
                 && QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(2, 348)) == QColor("#ff5722"));
     QVERIFY(xdotool({"mousemove", "900", "700"}));
     QVERIFY(waitForColour(m_ready, QStringLiteral("clouddisk"), QPoint(1204, 81), QColor("#ff5722")));
-    QCOMPARE(QColor(grab(m_ready, QStringLiteral("clouddisk")).pixel(680, 391)), QColor("#ff895f"));
+    QVERIFY(waitForColour(m_ready, QStringLiteral("clouddisk"), QPoint(272, 205), QColor("#ea575c"), 10000));
     QVERIFY(click(m_ready, 76, 300));
 }
 

@@ -7,6 +7,10 @@ import HxQuick.Teacher 1.0
 Item {
     id: root
     height: 82
+    // True while the chosen file is handed over: the disk answers an empty
+    // or known file at once, to the face that asked.
+    property bool choosing: false
+    signal uploadRequested()
 
     Row {
         x: 32
@@ -19,9 +23,11 @@ Item {
             font.letterSpacing: 8
             color: HxStyle.primaryText
         }
-        Text {
+        HxColorIcon {
             anchors.verticalCenter: parent.verticalCenter
-            text: "?"
+            width: 16
+            height: 16
+            source: "qrc:/ReadyPage/CloudDiskView/res/tooltip.svg"
             color: HxStyle.secondaryText
             MouseArea { id: help; anchors.fill: parent; hoverEnabled: true }
             HxToolTip {
@@ -40,7 +46,10 @@ Item {
         height: 40
         text: qsTr("Upload File 1")
         enabled: HxKernel.roomStatus !== HxKernel.Disabled
-        onClicked: dialog.open()
+        onClicked: {
+            root.uploadRequested()
+            dialog.open()
+        }
     }
     FileDialog {
         id: dialog
@@ -50,8 +59,9 @@ Item {
             qsTr("ppt files") + " (*.ppt *.pptx)", qsTr("pdf files") + " (*.pdf)"]
         onAccepted: {
             // The URL goes as it is: the back-end makes it a local path.
-            if (typeof HxKernel.cloudDisk.uploadFile1 === "function")
-                HxKernel.cloudDisk.uploadFile1(fileUrl)
+            root.choosing = true
+            HxKernel.cloudDisk.uploadFile1(fileUrl)
+            root.choosing = false
             HxTopAlertsCall.warning("ReadyPage", qsTr("uploading,Wait for a moment"), "readyPage-clouddisk")
         }
     }

@@ -74,12 +74,29 @@ HxCard {
                 Row {
                     spacing: 16
                     Text { text: qsTr("Configure one-key plus group code"); font.pixelSize: 14; color: HxStyle.primaryText }
-                    Text {
+                    Item {
+                        objectName: "advancedToggle"
                         visible: root.editing
-                        text: (root.unfolded ? qsTr("Retract") : qsTr("Advanced")) + " \u203A"
-                        rotation: 0
-                        font.pixelSize: 14
-                        color: HxStyle.primaryColor
+                        width: toggle.width
+                        height: toggle.height
+                        Row {
+                            id: toggle
+                            spacing: 4
+                            Text {
+                                text: root.unfolded ? qsTr("Retract") : qsTr("Advanced")
+                                font.pixelSize: 14
+                                color: HxStyle.primaryColor
+                            }
+                            HxColorIcon {
+                                objectName: "expandArrow"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12
+                                height: 12
+                                source: "qrc:/ReadyPage/OperationView/res/expand.svg"
+                                color: HxStyle.primaryColor
+                                rotation: root.unfolded ? 90 : -90
+                            }
+                        }
                         MouseArea { anchors.fill: parent; onClicked: root.unfolded = !root.unfolded }
                     }
                 }

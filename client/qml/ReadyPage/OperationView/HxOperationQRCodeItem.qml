@@ -37,7 +37,18 @@ Row {
                 anchors.fill: parent
                 visible: root.editing && root.source !== "" && area.containsMouse
                 color: "#99000000"
-                Text { anchors.centerIn: parent; text: qsTr("Re-Upload"); color: "#ffffff"; font.pixelSize: 12 }
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 4
+                    HxColorIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 20
+                        height: 20
+                        source: "qrc:/ReadyPage/OperationView/res/addQRCode.svg"
+                        color: "#ffffff"
+                    }
+                    Text { text: qsTr("Re-Upload"); color: "#ffffff"; font.pixelSize: 12 }
+                }
             }
             MouseArea {
                 id: area

@@ -43,13 +43,27 @@ HxCard {
             countVisible: true
             editing: root.editing
         }
+        // The help icon stands left of the label, outside the column, so the
+        // field lines up with the others.
         Row {
+            x: -20
             spacing: 4
-            Text {
+            HxColorIcon {
+                objectName: "weiboUidHelp"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "?"
-                color: HxStyle.secondaryText
+                width: 16
+                height: 16
+                source: "qrc:/ReadyPage/OperationView/res/weiboUID.svg"
+                color: uidHelp.containsMouse ? HxStyle.primaryColor : HxStyle.secondaryText
                 MouseArea { id: uidHelp; anchors.fill: parent; hoverEnabled: true }
+                HxTransparentTips {
+                    y: parent.height + 4
+                    x: (parent.width - width) / 2
+                    visible: uidHelp.containsMouse
+                    bgColor: "#e6484d5c"
+                    contentFontSize: 12
+                    contentString: qsTr("The UID is the number that follows the site address in the browser's address bar after you sign in on a PC")
+                }
             }
             HxOperationField {
                 id: uidField

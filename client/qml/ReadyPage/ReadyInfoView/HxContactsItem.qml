@@ -50,18 +50,18 @@ HxCard {
             height: count * 36
             interactive: false
             model: root.readyInfo.contactModel
-            delegate: Item {
+            // The row is its own hover area, so the delete buttons inside
+            // keep it hovered: a sibling area behind them lost the pointer
+            // to the press and withdrew the confirmation it had just shown.
+            delegate: MouseArea {
                 id: row
                 width: ListView.view.width
                 height: 36
                 property bool confirming: false
                 readonly property real cell: width / 4
-                MouseArea {
-                    id: rowHover
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    onContainsMouseChanged: if (!containsMouse) row.confirming = false
-                }
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+                onContainsMouseChanged: if (!containsMouse) row.confirming = false
                 Row {
                     Text { width: row.cell; height: 36; verticalAlignment: Text.AlignVCenter; font.pixelSize: 14
                         color: HxStyle.primaryText; text: root.roleText(modelData.userRole) }

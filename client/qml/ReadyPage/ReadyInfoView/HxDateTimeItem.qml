@@ -41,6 +41,8 @@ Rectangle {
         y: root.height + 2
         padding: 8
         background: HxShadowBox { color: "#ffffff"; elevation: 2; radius: 4 }
+        // The note answers an ok with a bad minute; it is not shown before.
+        property bool refused: false
 
         function openWith(text) {
             var parts = text.match(/^(\d+)-(\d+)-(\d+) (\d+):(\d+)$/)
@@ -49,6 +51,7 @@ Rectangle {
             calendar.shownMonth = new Date(when.getFullYear(), when.getMonth(), 1)
             time.hour = root.pad(when.getHours())
             time.minute = root.pad(when.getMinutes())
+            refused = false
             open()
         }
 
@@ -65,8 +68,10 @@ Rectangle {
                     text: qsTr("ok")
                     onClicked: {
                         var minute = parseInt(time.minute, 10) || 0
-                        if (minute % 5 !== 0)
+                        if (minute % 5 !== 0) {
+                            popup.refused = true
                             return
+                        }
                         var day = calendar.selectedDate
                         var hour = parseInt(time.hour, 10) || 0
                         var when = new Date(day.getFullYear(), day.getMonth(), day.getDate(), hour, minute)
@@ -79,7 +84,7 @@ Rectangle {
                 Text {
                     objectName: "multipleOfFive"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: (parseInt(time.minute, 10) || 0) % 5 !== 0
+                    visible: popup.refused && (parseInt(time.minute, 10) || 0) % 5 !== 0
                     text: qsTr("input multiple of 5")
                     font.pixelSize: 12
                     color: "#df3c39"
