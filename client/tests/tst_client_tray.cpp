@@ -74,8 +74,11 @@ void tst_ClientTray::hoverAndLeave()
                                  && hover.count() >= 1,
                              10000);
     QCOMPARE(hover.count(), 1);
-    QCOMPARE(hover.first().at(0).toInt(), centre.x());
-    QCOMPARE(hover.first().at(1).toInt(), centre.y());
+    // The pointer's position on the icon; the tray may have laid the icon
+    // out again since its centre was read.
+    const QPoint at(hover.first().at(0).toInt(), hover.first().at(1).toInt());
+    QVERIFY2(icon.iconGeometry().contains(at) || at == centre,
+             qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     QCOMPARE(leave.count(), 0);
     QVERIFY(xdotool({"mousemove", "5", "5"}));
     QTRY_COMPARE(leave.count(), 1);

@@ -451,7 +451,8 @@ void tst_ChatBoards::discussMentionFlow()
     QTest::keyClick(f.view.get(), Qt::Key_Return); // chooses, does not send
     QTest::qWait(200);
     QCOMPARE(published("chat/student_message_create").size(), 0);
-    QTRY_COMPARE(inputText().trimmed(), QString::fromUtf8("hey @张三"));
+    // The mention is a picture of its own in the input.
+    QTRY_COMPARE(inputText().trimmed(), QString::fromUtf8("hey \uFFFC"));
     QTest::keyClick(f.view.get(), Qt::Key_Return, Qt::ControlModifier); // a line break
     QTest::qWait(100);
     QCOMPARE(published("chat/student_message_create").size(), 0);
@@ -487,6 +488,9 @@ void tst_ChatBoards::discussNameMenu()
     QQuickItem *entry = nullptr;
     QTRY_VERIFY((entry = f.find("entry_11")));
     QQuickItem *name = f.find("nameText", entry);
+    // From outside the name: a pointer already resting there from the row
+    // before would bring no hover.
+    QTest::mouseMove(f.view.get(), QPoint(1, 1));
     QTest::mouseMove(f.view.get(), name->mapToScene(QPointF(name->width() / 2, 6)).toPoint());
     if (banText.isEmpty()) {
         QTest::qWait(300);

@@ -1,8 +1,8 @@
 #include "chatboardfixture.h"
-#include <hxtestlogcapture.h>
 #include "hxchatglobal.h"
 #include "hxtesthttprequest.h"
 #include "hxtesthttpresponse.h"
+#include <hxtestlogcapture.h>
 
 #include <QGuiApplication>
 
@@ -136,6 +136,8 @@ void tst_ChatHistory::historyPageShowsOldestOnTop()
     QCOMPARE(top->time(), "08:00:00");
     QCOMPARE(top->messageBody(), QString::number(500 - count + 1));
 
+    // The teacher board's first page may still be on its way.
+    QVERIFY(f.m_web.waitForRequests(2));
     f.m_web.clearRequests();
     f.m_web.addRoute("GET", "/api/user/getChats", page(records(299, 1)));
     f.student()->slotLoadMoreData(true);
@@ -182,6 +184,7 @@ void tst_ChatHistory::failedPageIsAskedAgain()
     f.m_web.addRoute("GET", "/api/user/getChats", page(records(80, 20)));
     f.newKernel("pw");
     QTRY_COMPARE(f.rows(f.student())->size(), 20);
+    QVERIFY(f.m_web.waitForRequests(2));
     f.m_web.addRoute("GET", "/api/user/getChats", failure);
     QSignalSpy finished(f.student(), &HxDiscussListViewHandler::signalLoadMoreFinished);
     f.m_web.clearRequests();

@@ -221,7 +221,8 @@ void tst_HxOnlineTool::toggleClosesAndOpensTheColumn()
     QObject *tipObject
         = part(QStringLiteral("thumbnailToggle"))->findChild<QObject *>(QStringLiteral("thumbnailToggleTip"));
     QVERIFY(tipObject);
-    QTRY_VERIFY(tipObject->property("visible").toBool());
+    // The tip waits for the hover delay, which a loaded machine stretches.
+    QTRY_VERIFY_WITH_TIMEOUT(tipObject->property("visible").toBool(), 15000);
     QCOMPARE(tipObject->property("text").toString(), QStringLiteral("Close Thumbnail View"));
 
     click(toggle);

@@ -16,6 +16,8 @@
 #include <QTextFragment>
 #include <QUrl>
 
+#include <functional>
+
 class tst_HxTextEditorClipboard : public QObject
 {
     Q_OBJECT
@@ -114,6 +116,19 @@ QStringList tst_HxTextEditorClipboard::imageNames(const HxEditorWindow &w) const
         }
     }
     return names;
+}
+
+// Under load the X server can refuse the selection for a moment ("Cannot set
+// X11 selection owner"): offer the data again until this process owns it.
+static bool offerOwnData(const std::function<QMimeData *()> &make)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QGuiApplication::clipboard()->setMimeData(make());
+        if (QGuiApplication::clipboard()->ownsClipboard())
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 static QString smallUrl(const QString &folder, const QString &name)
@@ -226,9 +241,11 @@ void tst_HxTextEditorClipboard::bitmapsOfOneSecond()
     QImage blue = red;
     blue.fill(Qt::blue);
     for (const QImage &image : {red, blue}) {
-        auto *mime = new QMimeData;
-        mime->setImageData(image);
-        QGuiApplication::clipboard()->setMimeData(mime);
+        QVERIFY(offerOwnData([&] {
+            auto *mime = new QMimeData;
+            mime->setImageData(image);
+            return mime;
+        }));
         w.document->slotPaste();
     }
     const QStringList names = imageNames(w);
@@ -254,21 +271,25 @@ void tst_HxTextEditorClipboard::richEditWinsOverTheRest()
 {
     HxEditorWindow w;
     QVERIFY(w.isReady());
-    auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("application/x-qt-windows-mime;value=\"WeChat_RichEdit_Format\""),
-                  QByteArray("<f><EditElement type=\"0\">rich</EditElement></f>") + '\0');
-    mime->setUrls({QUrl(QStringLiteral("https://example.com/"))});
-    mime->setHtml(QStringLiteral("<!--StartFragment-->html<!--EndFragment-->"));
-    mime->setText(QStringLiteral("text"));
-    QGuiApplication::clipboard()->setMimeData(mime);
+    QVERIFY(offerOwnData([] {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-qt-windows-mime;value=\"WeChat_RichEdit_Format\""),
+                      QByteArray("<f><EditElement type=\"0\">rich</EditElement></f>") + '\0');
+        mime->setUrls({QUrl(QStringLiteral("https://example.com/"))});
+        mime->setHtml(QStringLiteral("<!--StartFragment-->html<!--EndFragment-->"));
+        mime->setText(QStringLiteral("text"));
+        return mime;
+    }));
     w.document->slotPaste();
     QCOMPARE(w.text->toPlainText(), QStringLiteral("rich"));
 
     // A web address among the URLs brings the clipboard's text instead.
-    auto *urls = new QMimeData;
-    urls->setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
-    urls->setText(QStringLiteral("see https://example.com/a.png"));
-    QGuiApplication::clipboard()->setMimeData(urls);
+    QVERIFY(offerOwnData([] {
+        auto *urls = new QMimeData;
+        urls->setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
+        urls->setText(QStringLiteral("see https://example.com/a.png"));
+        return urls;
+    }));
     w.document->slotPaste();
     QCOMPARE(w.text->toPlainText(), QStringLiteral("richsee https://example.com/a.png"));
 }
