@@ -36,9 +36,29 @@ QByteArray png(const QSize &size, const QColor &colour)
     return bytes;
 }
 
-QJsonObject chapter(const QString &id, const QString &name, const QString &type, const QString &expiry)
+bool near(const QColor &a, const QColor &b, int tolerance = 24)
 {
-    return {{"course_id", id},     {"course_name", name},        {"sequence", "1"},
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
+        < tolerance;
+}
+
+// Whether `colour` shows anywhere in `area`: borders and glyphs sit a pixel
+// this way or that.
+bool shows(const QImage &image, const QRect &area, const QColor &colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (near(QColor(image.pixel(x, y)), colour, 100))
+                return true;
+        }
+    }
+    return false;
+}
+
+QJsonObject chapter(const QString &id, const QString &name, const QString &type, const QString &expiry,
+                    const QString &sequence = "1")
+{
+    return {{"course_id", id},     {"course_name", name},        {"sequence", sequence},
             {"course_type", type}, {"expired_date", expiry},     {"is_class", "1"},
             {"live_type", "l"},    {"sub_courses", QJsonArray()}};
 }
@@ -225,8 +245,8 @@ void TestPlayerWindows::initTestCase()
     m_server.addRoute("POST", "/api/newapi/news",
                       reply(QJsonArray {QJsonObject {{"title", "考试通知 " + tracker(m_server, "news")},
                                                      {"url", "http://n/1"}}}));
-    const QJsonArray chapters {chapter("ch-web", "网页章节", "0", "4102444800"),
-                               chapter("ch-old", "过期章节", "2", "1"),
+    const QJsonArray chapters {chapter("ch-web", "网页章节", "0", "4102444800", "2"),
+                               chapter("ch-old", "过期章节", "2", "1", "3"),
                                chapter("ch-ok", "第一章 " + tracker(m_server, "chapter"), "2", "4102444800")};
     QJsonObject course = chapter("c1", "高等数学 " + tracker(m_server, "course"), "2", "4102444800");
     course.insert("sub_courses",
@@ -255,7 +275,7 @@ void TestPlayerWindows::initTestCase()
     for (const char *name : {"no_proxy", "NO_PROXY"})
         environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
     m_player.setProcessEnvironment(environment);
-    m_player.setLogFile(m_dir.filePath("player.out"));
+    m_player.setLogFile(m_artefacts + "/player.out");
     QVERIFY(m_player.startAndWait(
         qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/HxOfflinePlayer"), {}));
 }
@@ -310,21 +330,59 @@ void TestPlayerWindows::mainWindowShowsTheHomePage()
     QVERIFY(waitForColour(m_main, "03-home", {748, 230}, "#22aa44", 15000));
 }
 
+// The course card opens on its chapters: the section title, a chapter the
+// player cannot show (its button disabled) and an expired one (refused with
+// the warning).
 void TestPlayerWindows::coursesListChaptersAndRefuseWhatCannotOpen()
 {
     QVERIFY(!m_main.isEmpty());
     QVERIFY(click(m_main, 100, 278));
-    QTest::qWait(600);
-    grab(m_main, "04-courses");
-    // The card's "Open" at its right.
+    QVERIFY(waitForColour(m_main, "04-courses", {700, 124}, "#59B2A8"));
     QVERIFY(click(m_main, 1180, 160));
-    QTest::qWait(600);
-    grab(m_main, "05-chapters");
+    // An enabled "Study" has the primary border, the disabled one a grey one.
+    QVERIFY(waitFor(m_main, "05-chapters", [](const QImage &image) {
+        return shows(image, {1140, 288, 30, 5}, "#ff5722") && !shows(image, {1140, 340, 90, 20}, "#ff5722");
+    }));
+
+    QVERIFY(click(m_main, 1185, 410));
+    const QString warning = findWindow("The course has expired", {420, 200});
+    QVERIFY(!warning.isEmpty());
+    grab(warning, "06-expired");
+    QVERIFY(click(warning, 348, 158));
+    QTest::qWait(400);
+
+    QVERIFY(click(m_main, 1185, 290));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("POST", "/api/newapi/lesson/mixedlesson"), 1, 8000);
 }
 
+// Download All hands the lessons to the download list, which keeps two at
+// the peer at a time; a second click within 500 ms does nothing. The rows
+// end with the play icon.
 void TestPlayerWindows::downloadAllActsOnceTwoAtATime()
 {
-    QSKIP("positions pending");
+    QVERIFY(!m_main.isEmpty());
+    // The lesson page has slid in, with its title.
+    QVERIFY(waitFor(m_main, "07-lessons", [](const QImage &image) {
+        return shows(image, {238, 70, 4, 20}, "#ff5722") && near(QColor(image.pixel(700, 147)), "#ffffff");
+    }));
+    // The title comes open, its rows with the download icon.
+    QVERIFY(waitFor(m_main, "08-lesson-rows", [](const QImage &image) {
+        return shows(image, {1170, 380, 14, 14}, "#737885");
+    }));
+    QVERIFY(xdotool({"mousemove", "--window", m_main, "1190", "80", "sleep", "0.15", "click", "--repeat", "2",
+                     "--delay", "150", "1"}));
+    QTest::qWait(600);
+    int started = 0;
+    for (const HxTestHttpRequest &request : m_server.requests())
+        started += request.path.startsWith("/v/") ? 1 : 0;
+    QVERIFY2(started == 2, qPrintable(QString::number(started) + log()));
+    grab(m_main, "09-downloading");
+    for (int i = 1; i <= 4; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(count("/v/" + QString::number(i)), 1, 15000);
+    // The last row's play icon: a filled disc, so its left side is grey.
+    QVERIFY(waitForColour(m_main, "10-downloaded", {1169, 386}, "#737885", 15000));
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(count("/v/" + QString::number(i)), 1);
 }
 
 void TestPlayerWindows::serverTextsNeverRenderAsMarkup()

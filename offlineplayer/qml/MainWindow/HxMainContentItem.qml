@@ -134,6 +134,7 @@ Item {
         width: parent.width - x
         height: parent.height - y
         color: HxStyle.backgroundColor
+        clip: true
         StackLayout {
             anchors.fill: parent
             currentIndex: root.currentIndex

@@ -6,8 +6,9 @@ import HxQuick.OfflinePlayer 1.0
 Item {
     id: root
     property var page
-    // Follows the download list: cancel mode while anything is queued or running.
-    property bool cancelMode: HxDownload.hasDownloadTash()
+    // Follows the download list: cancel mode while anything is queued or
+    // running (hasDownloadTash() answers whether the list is idle).
+    property bool cancelMode: !HxDownload.hasDownloadTash()
     height: 80
 
     Connections {
