@@ -345,7 +345,7 @@ void TestPlayerWindows::coursesListChaptersAndRefuseWhatCannotOpen()
     }));
 
     QVERIFY(click(m_main, 1185, 410));
-    const QString warning = findWindow("The course has expired", {420, 200});
+    const QString warning = findWindow(QStringLiteral("该课程已过期"), {420, 200});
     QVERIFY(!warning.isEmpty());
     grab(warning, "06-expired");
     QVERIFY(click(warning, 348, 158));
