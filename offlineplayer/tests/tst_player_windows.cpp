@@ -85,6 +85,7 @@ private slots:
     void mainWindowShowsTheHomePage();
     void coursesListChaptersAndRefuseWhatCannotOpen();
     void downloadAllActsOnceTwoAtATime();
+    void videoWindowPlaysPausesAndClosesAfterTheRecord();
     void serverTextsNeverRenderAsMarkup();
 
 private:
@@ -220,7 +221,7 @@ void TestPlayerWindows::initTestCase()
     QVERIFY(m_server.start());
 
     HxTestMediaOptions options;
-    options.seconds = 1;
+    options.seconds = 20;
     QString error;
     QVERIFY2(HxTestFfmpeg::makeMediaFile(m_dir.filePath("lesson.mp4"), options, &error), qPrintable(error));
     QFile video(m_dir.filePath("lesson.mp4"));
@@ -383,6 +384,43 @@ void TestPlayerWindows::downloadAllActsOnceTwoAtATime()
     QVERIFY(waitForColour(m_main, "10-downloaded", {1169, 386}, "#737885", 15000));
     for (int i = 1; i <= 4; ++i)
         QCOMPARE(count("/v/" + QString::number(i)), 1);
+}
+
+// Play on a downloaded row opens the video window on that lesson alone:
+// both arrows disabled, the time running, Space pausing; closing sends the
+// learning record and the window goes once the reply is in.
+void TestPlayerWindows::videoWindowPlaysPausesAndClosesAfterTheRecord()
+{
+    QVERIFY(!m_main.isEmpty());
+    QVERIFY(click(m_main, 1177, 206));
+    const QString player = findWindow(QStringLiteral("视频课 1 .*"), {1280, 720});
+    QVERIFY2(!player.isEmpty(), qPrintable(log()));
+    // The arrows are grey, the play button white; then the pause icon's gap
+    // (the panel's own colour) shows once the lesson plays.
+    QVERIFY(waitFor(player, "11-player", [](const QImage &image) {
+        return near(QColor(image.pixel(30, 700)), "#666670", 40)
+            && near(QColor(image.pixel(100, 700)), "#666670", 40)
+            && near(QColor(image.pixel(65, 700)), "#2E2E36", 40) && shows(image, {58, 690, 6, 20}, "#ffffff");
+    }));
+    QTest::qWait(300);
+    QVERIFY(xdotool({"key", "--window", player, "space"}));
+    QVERIFY(waitFor(player, "12-paused",
+                    [](const QImage &image) { return near(QColor(image.pixel(65, 700)), "#ffffff", 60); }));
+    const int records = m_server.requestCount();
+    QVERIFY(click(player, 1260, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount() > records, 8000);
+    bool recorded = false;
+    for (const HxTestHttpRequest &request : m_server.requests())
+        recorded = recorded || request.path.startsWith("/rec/");
+    QVERIFY(recorded);
+    QElapsedTimer waited;
+    waited.start();
+    QString found = "x";
+    while (!found.isEmpty() && waited.elapsed() < 10000) {
+        xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^视频课 1 ")}, &found);
+        QTest::qWait(100);
+    }
+    QVERIFY(found.isEmpty());
 }
 
 void TestPlayerWindows::serverTextsNeverRenderAsMarkup()
