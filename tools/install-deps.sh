@@ -39,7 +39,8 @@ packages=(
   clang libclang-rt-14-dev # classroom plugins: libFuzzer builds of the fuzz targets (cmake/HxFuzz.cmake)
   desktop-file-utils # platform/win: desktop-file-validate checks the shortcuts and the URL handler
   trayer # client ui: a notification area under Xvfb for the tray icon test
-  qt5-gtk-platformtheme # image viewer: the desktop's own file dialog (GTK 3) for the save test under Xvfb
+  qt5-gtk-platformtheme # image viewer, screenshot: the desktop's own file dialog (GTK 3) for the save tests under Xvfb
+  xclip # text editor, screenshot: a second X client offering and reading clipboard formats
 )
 
 missing=()

@@ -1,4 +1,62 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>HxFieldEffectManager</name>
+    <message>
+        <source>flash</source>
+        <translation>闪亮登场</translation>
+    </message>
+    <message>
+        <source>raven</source>
+        <translation>乌鸦飞过</translation>
+    </message>
+    <message>
+        <source>banjiang</source>
+        <translation>颁奖</translation>
+    </message>
+    <message>
+        <source>chenggong</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>daojishi</source>
+        <translation>倒计时</translation>
+    </message>
+    <message>
+        <source>dushenchuchang</source>
+        <translation>赌神出场</translation>
+    </message>
+    <message>
+        <source>gongxi</source>
+        <translation>恭喜</translation>
+    </message>
+    <message>
+        <source>haha</source>
+        <translation>哈哈</translation>
+    </message>
+    <message>
+        <source>huanhuguzhang</source>
+        <translation>欢呼鼓掌</translation>
+    </message>
+    <message>
+        <source>kuaileju</source>
+        <translation>快乐曲</translation>
+    </message>
+    <message>
+        <source>shangxiake</source>
+        <translation>上下课</translation>
+    </message>
+    <message>
+        <source>shibai</source>
+        <translation>失败</translation>
+    </message>
+</context>
+<context>
+    <name>HxFieldEffect</name>
+    <message>
+        <source>Field Effect</source>
+        <translation>现场音效</translation>
+    </message>
+</context>
 </TS>

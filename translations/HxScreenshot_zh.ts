@@ -1,4 +1,50 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>HxScreenshot</name>
+    <message>
+        <source>save image</source>
+        <translation>保存图片</translation>
+    </message>
+</context>
+<context>
+    <name>HxToolBar</name>
+    <message>
+        <source>rectangle</source>
+        <translation>矩形工具</translation>
+    </message>
+    <message>
+        <source>ellipse</source>
+        <translation>椭圆工具</translation>
+    </message>
+    <message>
+        <source>arrow</source>
+        <translation>箭头工具</translation>
+    </message>
+    <message>
+        <source>pen</source>
+        <translation>画笔工具</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字工具</translation>
+    </message>
+    <message>
+        <source>undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>完成</translation>
+    </message>
+</context>
 </TS>

@@ -151,13 +151,6 @@
     </message>
 </context>
 <context>
-    <name>HxStreamWindow</name>
-    <message>
-        <source>HxLive</source>
-        <translation>米文直播</translation>
-    </message>
-</context>
-<context>
     <name>HxReadyInfoView</name>
     <message>
         <source>save fail, live is started</source>
@@ -735,6 +728,500 @@ Image size: ≤ 100k</source>
     <message>
         <source>pdf files</source>
         <translation>阅读文档</translation>
+    </message>
+</context>
+<context>
+    <name>HxCourseLoadFailedView</name>
+    <message>
+        <source>Course Open Failed</source>
+        <translation>课件打开失败</translation>
+    </message>
+    <message>
+        <source>Please try the following solutions:</source>
+        <translation>请尝试以下解决方法:</translation>
+    </message>
+    <message>
+        <source>1. Click Reload and try to open it again;</source>
+        <translation>1、点击重新加载，尝试再次打开；</translation>
+    </message>
+    <message>
+        <source>2. Please save the courseware in. ppt format or export it to. PDF using office software and try uploading again.</source>
+        <translation>2、请使用office软件将课件另存为.ppt格式或者导出为.pdf再重新尝试上传。</translation>
+    </message>
+    <message>
+        <source>reload</source>
+        <translation>重新加载</translation>
+    </message>
+</context>
+<context>
+    <name>HxDiscussionView</name>
+    <message>
+        <source>DiscussionView</source>
+        <translation>DiscussionView</translation>
+    </message>
+    <message>
+        <source>succss exchange to</source>
+        <translation>课堂已成功交接给</translation>
+    </message>
+    <message>
+        <source>can not exchange now,please contact to try later</source>
+        <translation>暂时无法进行交接，请与他沟通后再次尝试</translation>
+    </message>
+    <message>
+        <source>please start class before call</source>
+        <translation>连麦前，请先上课</translation>
+    </message>
+</context>
+<context>
+    <name>HxIconSwitcher2</name>
+    <message>
+        <source>Wait for transition</source>
+        <translation>待交接</translation>
+    </message>
+    <message>
+        <source>Attending...</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>Attend</source>
+        <translation>上课</translation>
+    </message>
+    <message>
+        <source>Resume rest</source>
+        <translation>继续上课</translation>
+    </message>
+    <message>
+        <source>Get Rest</source>
+        <translation>休息</translation>
+    </message>
+    <message>
+        <source>Class Off</source>
+        <translation>下课</translation>
+    </message>
+</context>
+<context>
+    <name>HxLiveStreamFooter</name>
+    <message>
+        <source>Switcher(start class)</source>
+        <translation>Switcher(start class)</translation>
+    </message>
+    <message>
+        <source>Switcher(take rest %1 miniutes)</source>
+        <translation>Switcher(take rest %1 miniutes)</translation>
+    </message>
+    <message>
+        <source>The live stream will switch to super 720p mode</source>
+        <translation>视频将切换到超清720p模式</translation>
+    </message>
+    <message>
+        <source>Switch to super 720p mode</source>
+        <translation>切换到超清720p模式</translation>
+    </message>
+    <message>
+        <source>The live stream will switch to high 720p mode</source>
+        <translation>视频将切换到高清720p模式</translation>
+    </message>
+    <message>
+        <source>Switch to high 720p mode</source>
+        <translation>切换到高清720p模式</translation>
+    </message>
+    <message>
+        <source>The live stream will switch to normal 540p mode</source>
+        <translation>视频将切换到标清540p模式</translation>
+    </message>
+    <message>
+        <source>Switch to normal 540p mode</source>
+        <translation>切换到标清540p模式</translation>
+    </message>
+    <message>
+        <source>The live stream will switch to fluent 360p mode</source>
+        <translation>视频将切换到流畅360p模式</translation>
+    </message>
+    <message>
+        <source>Switch to fluent 360p mode</source>
+        <translation>切换到流畅360p模式</translation>
+    </message>
+    <message>
+        <source>Class must begin first</source>
+        <translation>使用工具前，请先上课</translation>
+    </message>
+    <message>
+        <source>no available camera</source>
+        <translation>没有可用的摄像头</translation>
+    </message>
+    <message>
+        <source>no available speaker</source>
+        <translation>没有可用的扬声器</translation>
+    </message>
+    <message>
+        <source>Network error, please try it later...</source>
+        <translation>推流错误，请检查设备或网络后重试</translation>
+    </message>
+    <message>
+        <source>Audio data lost, please retry</source>
+        <translation>音频数据采集失败，请检查您的麦克风设备</translation>
+    </message>
+    <message>
+        <source>Video data lost, please retry</source>
+        <translation>视频数据采集失败，请尝试重新上课</translation>
+    </message>
+    <message>
+        <source>microphone is ok</source>
+        <translation>麦克风恢复正常，已为您连接</translation>
+    </message>
+    <message>
+        <source>current microphone is bad, change to other device</source>
+        <translation>当前麦克风异常，已为您切换为其他设备</translation>
+    </message>
+    <message>
+        <source>current speaker is bad, no available speaker</source>
+        <translation>当前扬声器异常，没有其他可用设备</translation>
+    </message>
+    <message>
+        <source>speaker is ok</source>
+        <translation>扬声器恢复正常，已为您连接</translation>
+    </message>
+    <message>
+        <source>current speaker is bad, change to other speaker</source>
+        <translation>当前扬声器异常，已为您切换为其他设备</translation>
+    </message>
+    <message>
+        <source>current camera is bad, no available camera</source>
+        <translation>当前摄像头异常，没有其他可用的设备</translation>
+    </message>
+    <message>
+        <source>camera is ok</source>
+        <translation>摄像头恢复正常，已为您连接</translation>
+    </message>
+    <message>
+        <source>current camera is bad, change to other camera</source>
+        <translation>当前摄像头异常，已为您切换为其他设备</translation>
+    </message>
+    <message>
+        <source>Switcher(get rest)</source>
+        <translation>Switcher(get rest)</translation>
+    </message>
+    <message>
+        <source>Switcher(class off)</source>
+        <translation>Switcher(class off)</translation>
+    </message>
+    <message>
+        <source>2min</source>
+        <translation>2分钟</translation>
+    </message>
+    <message>
+        <source>5min</source>
+        <translation>5分钟</translation>
+    </message>
+    <message>
+        <source>10min</source>
+        <translation>10分钟</translation>
+    </message>
+    <message>
+        <source>15min</source>
+        <translation>15分钟</translation>
+    </message>
+    <message>
+        <source>resolution:</source>
+        <translation>分辨率：</translation>
+    </message>
+    <message>
+        <source>super</source>
+        <translation>超清</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>fluent</source>
+        <translation>流畅</translation>
+    </message>
+    <message>
+        <source>Cloud Disk</source>
+        <translation>课件</translation>
+    </message>
+    <message>
+        <source>Whiteboard</source>
+        <translation>白板</translation>
+    </message>
+    <message>
+        <source>start apprise succeed</source>
+        <translation>评价发布成功</translation>
+    </message>
+    <message>
+        <source>Select a audio file</source>
+        <translation>选择音频文件</translation>
+    </message>
+    <message>
+        <source>Audio files</source>
+        <translation>音频文件</translation>
+    </message>
+    <message>
+        <source>Select a video file</source>
+        <translation>选择视频文件</translation>
+    </message>
+    <message>
+        <source>Video files</source>
+        <translation>视频文件</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to dismiss?</source>
+        <translation>您确定要下课吗？</translation>
+    </message>
+    <message>
+        <source>The dismiss action will turn off live stream</source>
+        <translation>下课将结束直播和录制</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>下课</translation>
+    </message>
+    <message>
+        <source>Can detect microphone</source>
+        <translation>无法检测到你的麦克风，</translation>
+    </message>
+    <message>
+        <source>Please keep microphone cennect correct</source>
+        <translation>请确保你的麦克风连接正确。</translation>
+    </message>
+    <message>
+        <source>Check audio</source>
+        <translation>检测音频设备</translation>
+    </message>
+</context>
+<context>
+    <name>HxLiveStreamNetworkView</name>
+    <message>
+        <source>The stream was restored</source>
+        <translation>连接已恢复，请继续上课</translation>
+    </message>
+    <message>
+        <source>Connecting to the server</source>
+        <translation>连接中</translation>
+    </message>
+    <message>
+        <source>The stream was closed. Retrying</source>
+        <translation>网络中断，正在重新连接</translation>
+    </message>
+    <message>
+        <source>After successful connection, teach again</source>
+        <translation>连接成功后，再授课</translation>
+    </message>
+    <message>
+        <source>After successful connection, continue teaching</source>
+        <translation>连接成功后，再继续授课</translation>
+    </message>
+    <message>
+        <source>Cancel connection</source>
+        <translation>取消连接</translation>
+    </message>
+</context>
+<context>
+    <name>HxLiveStreamTimeArea</name>
+    <message>
+        <source>recording</source>
+        <translation>录制中</translation>
+    </message>
+</context>
+<context>
+    <name>HxLiveStreamView</name>
+    <message>
+        <source>LiveStreamView</source>
+        <translation>LiveStreamView</translation>
+    </message>
+    <message>
+        <source>Thumbnails are loading, please wait a moment</source>
+        <translation>缩略图正在加载，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Do you want to switch the current courseware to %1 file?</source>
+        <translation>确定要切换当前课件为“%1”吗？</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>switch</source>
+        <translation>切换</translation>
+    </message>
+    <message>
+        <source>The teacher forgot to open the courseware</source>
+        <translation>老师忘记打开课件啦</translation>
+    </message>
+    <message>
+        <source>Open Cloud Disk</source>
+        <translation>打开课件</translation>
+    </message>
+    <message>
+        <source>Try to hand over to you,&lt;br/&gt;Do you accept it?</source>
+        <translation>向您发出了课堂交接请求，&lt;br/&gt;是否进行交接？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>暂不</translation>
+    </message>
+    <message>
+        <source>Hand over</source>
+        <translation>交接</translation>
+    </message>
+    <message>
+        <source>Click "In class", when you get ready</source>
+        <translation>准备完毕后，请点击左下方“上课”开始上课</translation>
+    </message>
+    <message>
+        <source>Teacher is working, please connect him for transition</source>
+        <translation>老师正在上课，请在右侧“管理”中与他沟通后等待交接</translation>
+    </message>
+    <message>
+        <source>Cancel Sitter Mode</source>
+        <translation>切换到备课视角</translation>
+    </message>
+    <message>
+        <source>Sitter Mode</source>
+        <translation>切换到旁听视角</translation>
+    </message>
+</context>
+<context>
+    <name>HxPiPToolView</name>
+    <message>
+        <source>Exit fullscreen</source>
+        <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>Fullscreen</source>
+        <translation>全屏</translation>
+    </message>
+</context>
+<context>
+    <name>HxRestCard</name>
+    <message>
+        <source>Resting</source>
+        <translation>课间休息中</translation>
+    </message>
+    <message>
+        <source>Resting done</source>
+        <translation>休息已结束</translation>
+    </message>
+</context>
+<context>
+    <name>HxStreamContentItem</name>
+    <message>
+        <source>StreamWindow</source>
+        <translation>StreamWindow</translation>
+    </message>
+    <message>
+        <source>(</source>
+        <translation>（</translation>
+    </message>
+    <message>
+        <source>person)</source>
+        <translation>人）</translation>
+    </message>
+    <message>
+        <source>version number:</source>
+        <translation>版本号：</translation>
+    </message>
+</context>
+<context>
+    <name>HxStreamWindow</name>
+    <message>
+        <source>Poor</source>
+        <translation>差</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>优</translation>
+    </message>
+    <message>
+        <source>version update</source>
+        <translation>版本更新</translation>
+    </message>
+    <message>
+        <source>Network Status:</source>
+        <translation>网络状态:</translation>
+    </message>
+    <message>
+        <source>System Status:</source>
+        <translation>系统状态:</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Exception</source>
+        <translation>异常</translation>
+    </message>
+</context>
+<context>
+    <name>HxVideoToolView</name>
+    <message>
+        <source>Exit fullscreen</source>
+        <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>Fullscreen</source>
+        <translation>全屏</translation>
+    </message>
+</context>
+<context>
+    <name>HxWhitingWindow</name>
+    <message>
+        <source>Whiting</source>
+        <translation>美颜</translation>
+    </message>
+    <message>
+        <source>Whitening:</source>
+        <translation>美白：</translation>
+    </message>
+    <message>
+        <source>Smooth:</source>
+        <translation>磨皮：</translation>
+    </message>
+    <message>
+        <source>Mirror:</source>
+        <translation>镜像：</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
+    <name>QuitStreamWindowDialog</name>
+    <message>
+        <source>Are you sure you want to quit?</source>
+        <translation>您确定要退出教室吗？</translation>
+    </message>
+    <message>
+        <source>Recording will stop when closing window</source>
+        <translation>退出教室将结束直播和录制</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,399 @@
+// One 1280x720 picture of a QML scene from the module's HxVideoSource to
+// I420: the source item fitted into the white-padded frame by the source's
+// two effect sources, grabbed by its capturer into a push frame block and
+// converted as the live core does, against QQuickWindow::grabWindow of a
+// window that shows the same padded picture, followed by libyuv's
+// conversion. Both render with OpenGL (Mesa) on an X server of the
+// benchmark's own with the basic render loop. The figure is the mean wall
+// time of one picture; the capture's own pacing is waited out between
+// pictures and not counted. The capture's time includes the frame its window
+// shows anyway (BM_DisplayOnly on its own); grabWindow renders one of its
+// own. The judged ratio is against grabWindow alone.
+#include <hxshadereffectsource.h>
+#include <hxvideocapturer.h>
+
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRandomGenerator>
+#include <QSharedMemory>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+
+// A 4:3 lesson view, fitted into the 1280x720 output with white beside it.
+const char *const lesson = R"(
+        Rectangle {
+            id: content
+            width: 960; height: 720
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#204060" }
+                GradientStop { position: 1; color: "#f0e0c0" }
+            }
+            Repeater {
+                model: 12
+                Rectangle {
+                    x: 30 + (index % 4) * 230; y: 80 + Math.floor(index / 4) * 200
+                    width: 200; height: 160; radius: 12
+                    color: Qt.hsla(((index * 37 + frame) % 360) / 360, 0.6, 0.5, 1)
+                    Text { anchors.centerIn: parent; text: "Panel " + index + " / " + frame; font.pixelSize: 24 }
+                }
+            }
+            Text { x: 30; y: 20; text: "Lesson picture " + frame; font.pixelSize: 36; color: "white" }
+        })";
+
+// The module's video source over the lesson.
+QByteArray captureScene()
+{
+    return QByteArray(R"(
+import QtQuick 2.15
+import HxQuick.LiveStream 1.0
+Item {
+    id: root
+    width: 1280; height: 720
+    property int frame: 0
+    property alias source: source
+    Item {
+        width: 960; height: 720)")
+        + lesson + R"(
+    }
+    HxVideoSource { id: source; sourceItem: content; resolution: Qt.size(1280, 720) }
+}
+)";
+}
+
+// The window of the reference shows the same padded picture itself.
+QByteArray referenceScene()
+{
+    return QByteArray(R"(
+import QtQuick 2.15
+Rectangle {
+    id: root
+    width: 1280; height: 720
+    color: "white"
+    property int frame: 0
+    Item {
+        x: 160; width: 960; height: 720)")
+        + lesson + R"(
+    }
+}
+)";
+}
+
+pid_t xServer = 0;
+
+void stopXServer()
+{
+    if (xServer > 0)
+        kill(xServer, SIGTERM);
+}
+
+// An X server of our own (the benchmark runner gives none): its display
+// number comes back on a pipe once it accepts clients.
+bool startXServer()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    xServer = fork();
+    if (xServer == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(pipeFds[0]);
+        const std::string fd = std::to_string(pipeFds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (xServer < 0)
+        return false;
+    atexit(stopXServer);
+    char buffer[32] = {};
+    const ssize_t read = ::read(pipeFds[0], buffer, sizeof(buffer) - 1);
+    close(pipeFds[0]);
+    if (read <= 0)
+        return false;
+    std::string display = ":" + std::string(buffer, size_t(read));
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
+        display.pop_back();
+    setenv("DISPLAY", display.c_str(), 1);
+    return true;
+}
+
+class Bench
+{
+public:
+    static QQuickView *show(const QByteArray &qml)
+    {
+        auto *view = new QQuickView;
+        view->engine()->addImportPath(QStringLiteral(HX_STAGE_IMPORTS));
+        QQmlComponent component(view->engine());
+        component.setData(qml, QUrl(QStringLiteral("qrc:/bench/scene.qml")));
+        auto *root = qobject_cast<QQuickItem *>(component.create());
+        if (!root) {
+            fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            delete view;
+            return nullptr;
+        }
+        view->setContent(QUrl(), nullptr, root);
+        view->resize(Width, Height);
+        view->show();
+        for (int i = 0; i < 100 && !view->isExposed(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return view;
+    }
+
+    bool setUp()
+    {
+        view.reset(show(captureScene()));
+        referenceView.reset(show(referenceScene()));
+        if (!view || !referenceView || !view->isExposed() || !referenceView->isExposed())
+            return false;
+        QObject *source = view->rootObject()->property("source").value<QObject *>();
+        capturer = source ? source->findChild<HxVideoCapturer *>() : nullptr;
+        if (!capturer)
+            return false;
+        mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
+
+        const quint32 tag = QRandomGenerator::global()->generate();
+        const QString pushName
+            = QStringLiteral("push_%1x%2_%3").arg(Width).arg(Height).arg(tag, 8, 16, QLatin1Char('0'));
+        pushBlock.reset(new QSharedMemory(pushName));
+        if (!pushBlock->create(Width * Height * 4 + 1024))
+            return false;
+        source->setProperty("memoryName", pushName);
+        capturer->setInterval(25);
+        source->setProperty("active", true);
+        // The capturer's grab tick, to be run on demand.
+        for (const QAbstractEventDispatcher::TimerInfo &timer :
+             QAbstractEventDispatcher::instance()->registeredTimers(capturer))
+            captureTimer = timer.timerId;
+        i420.resize(size_t(Width) * Height * 3 / 2);
+        return captureTimer != 0 && mirror;
+    }
+
+    // A new picture in one of the two windows only, so neither path pays
+    // for rendering the other's.
+    void nextPicture(QQuickView *in) { in->rootObject()->setProperty("frame", ++frame); }
+
+    // The live core's part: the new picture of the push block as I420.
+    void relay()
+    {
+        pushBlock->lock();
+        const auto *block = static_cast<const char *>(pushBlock->constData());
+        qint64 header[4];
+        std::memcpy(header, block, sizeof(header));
+        int size = 0;
+        HxVideoCapturer::rgb2yuv420(block + 32, int(header[2]), int(header[3]),
+                                    header[1] == QImage::Format_RGBA8888_Premultiplied ? 1 : 0, i420.data(),
+                                    Width, Height, size);
+        pushBlock->unlock();
+        benchmark::DoNotOptimize(i420.data());
+    }
+
+    // One picture through the capture; false when it did not come.
+    bool capture()
+    {
+        nextPicture(view.get());
+        const qint64 before = mirror->lastGrab();
+        QTimerEvent tick(captureTimer);
+        // The tick asks the mirror for a grab; the render loop renders it.
+        QCoreApplication::sendEvent(capturer, &tick);
+        QElapsedTimer waiting;
+        waiting.start();
+        while (mirror->lastGrab() == before) {
+            if (waiting.elapsed() > 2000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        // The capturer's own 10 ms timer may have written it meanwhile.
+        QCoreApplication::sendEvent(capturer, &tick);
+        qint64 written = 0;
+        pushBlock->lock();
+        std::memcpy(&written, pushBlock->constData(), sizeof(written));
+        pushBlock->unlock();
+        if (written != mirror->lastGrab())
+            return false;
+        relay();
+        return true;
+    }
+
+    // The window shows its new frame, as the application's window does
+    // whether or not anything captures it.
+    bool display()
+    {
+        nextPicture(referenceView.get());
+        bool swapped = false;
+        const QMetaObject::Connection connection
+            = QObject::connect(referenceView.get(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!swapped && waiting.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QObject::disconnect(connection);
+        return swapped;
+    }
+
+    void reference(bool displayed)
+    {
+        if (displayed)
+            display();
+        else
+            nextPicture(referenceView.get());
+        const QImage picture = referenceView->grabWindow();
+        const auto *pixels = picture.constBits();
+        uint8_t *y = i420.data();
+        uint8_t *u = y + Width * Height;
+        uint8_t *v = u + Width * Height / 4;
+        if (picture.format() == QImage::Format_RGBA8888
+            || picture.format() == QImage::Format_RGBA8888_Premultiplied
+            || picture.format() == QImage::Format_RGBX8888)
+            libyuv::ABGRToI420(pixels, picture.bytesPerLine(), y, Width, u, Width / 2, v, Width / 2, Width,
+                               Height);
+        else
+            libyuv::ARGBToI420(pixels, picture.bytesPerLine(), y, Width, u, Width / 2, v, Width / 2, Width,
+                               Height);
+        benchmark::DoNotOptimize(i420.data());
+    }
+
+    // Lets the capture's interval pass, untimed (and without running the
+    // event loop, where the mirror's own pacer would grab meanwhile).
+    void waitOutTheInterval() { QThread::msleep(30); }
+
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QQuickView> referenceView;
+    HxShaderEffectSource *mirror = nullptr;
+    std::unique_ptr<QSharedMemory> pushBlock;
+    HxVideoCapturer *capturer = nullptr;
+    int captureTimer = 0;
+    int frame = 0;
+    std::vector<uint8_t> i420;
+};
+
+Bench *bench = nullptr;
+double captureMs = 0;
+double referenceMs = 0;
+double displayedReferenceMs = 0;
+
+void BM_VideoSourceToI420(benchmark::State &state)
+{
+    bench->capturer->setActive(true);
+    double total = 0;
+    int pictures = 0;
+    for (auto _ : state) {
+        bench->waitOutTheInterval();
+        const auto start = std::chrono::steady_clock::now();
+        if (!bench->capture()) {
+            state.SkipWithError("no picture came through the capture");
+            return;
+        }
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++pictures;
+    }
+    captureMs = total * 1000 / pictures;
+}
+
+void BM_DisplayOnly(benchmark::State &state)
+{
+    bench->capturer->setActive(false);
+    for (auto _ : state) {
+        bench->waitOutTheInterval();
+        const auto start = std::chrono::steady_clock::now();
+        bench->display();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void BM_GrabWindowAndLibyuv(benchmark::State &state)
+{
+    bench->capturer->setActive(false);
+    double total = 0;
+    int pictures = 0;
+    for (auto _ : state) {
+        bench->waitOutTheInterval();
+        const auto start = std::chrono::steady_clock::now();
+        bench->reference(state.range(0) != 0);
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++pictures;
+    }
+    (state.range(0) != 0 ? displayedReferenceMs : referenceMs) = total * 1000 / pictures;
+}
+
+BENCHMARK(BM_VideoSourceToI420)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrabWindowAndLibyuv)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayOnly)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startXServer()) {
+        fprintf(stderr, "no X server: Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("QT_QUICK_BACKEND");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    // Render as soon as a frame is asked for, not 5 ms later.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // No display to keep pace with: buffer swaps do not wait for one.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    QGuiApplication app(argc, argv);
+    Bench instance;
+    if (!instance.setUp()) {
+        fprintf(stderr, "the scene or the shared-memory blocks could not be set up\n");
+        return 1;
+    }
+    bench = &instance;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (captureMs > 0 && referenceMs > 0) {
+        const double ratio = captureMs / referenceMs;
+        printf("1280x720 padded picture to I420, video source / grabWindow+libyuv: %.2f ms / %.2f ms = %.2f "
+               "(target <= "
+               "1.50): %s\n",
+               captureMs, referenceMs, ratio, ratio <= 1.5 ? "met" : "MISSED");
+    }
+    if (captureMs > 0 && displayedReferenceMs > 0) {
+        printf("the same against a shown window grabbed: %.2f ms / %.2f ms = %.2f\n", captureMs,
+               displayedReferenceMs, captureMs / displayedReferenceMs);
+    }
+    bench = nullptr;
+    return 0;
+}

@@ -1,0 +1,104 @@
+import QtQuick 2.15
+import HxQuick.Controls 1.0
+import HxQuick.Teacher 1.0
+import HxQuick.AudioUtils 1.0
+
+// The teacher's handle on the camera picture: drag, resize, full screen.
+Item {
+    id: root
+    objectName: "HxPiPToolView"
+    property Item liveView: null
+    readonly property bool fullScreen: HxKernel.liveConfig.pipLiveMode
+    readonly property bool itemActive: hover.containsMouse && !fullScreen
+    property point remembered: Qt.point(10000, 4)
+    property rect beforeFullScreen
+    enabled: HxKernel.liveConfig.videoShow && HxCamera2.selectedCameraId !== ""
+             && String(HxVideoPlayerReplica.source) === ""
+    opacity: enabled ? 1 : 0
+    width: 200
+    height: 150
+
+    function clampInto() {
+        if (!parent)
+            return
+        if (fullScreen) {
+            x = 0; y = 0; width = parent.width; height = parent.height
+            return
+        }
+        if (parent.width >= 200 && parent.height >= 150) {
+            if (height > draggable.maximumHeight) {
+                height = draggable.maximumHeight
+                width = height * 4 / 3
+            }
+        }
+        x = Math.max(0, Math.min(remembered.x, parent.width - width))
+        y = Math.max(0, Math.min(remembered.y, parent.height - height))
+    }
+    onFullScreenChanged: {
+        if (fullScreen) {
+            beforeFullScreen = Qt.rect(x, y, width, height)
+            draggable.resizeMargins = 0
+        } else {
+            draggable.resizeMargins = 8
+            x = beforeFullScreen.x; y = beforeFullScreen.y
+            width = beforeFullScreen.width; height = beforeFullScreen.height
+        }
+        clampInto()
+    }
+    Connections {
+        target: root.parent
+        function onWidthChanged() { root.clampInto() }
+        function onHeightChanged() { root.clampInto() }
+    }
+    Component.onCompleted: clampInto()
+
+    ShaderEffectSource {
+        anchors.fill: parent
+        sourceItem: root.liveView
+        live: true
+    }
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+    }
+    HxDraggable {
+        id: draggable
+        anchors.fill: parent
+        minimumWidth: 200
+        minimumHeight: 150
+        maximumHeight: root.parent ? root.parent.height : 150
+        maximumWidth: maximumHeight * 4 / 3
+        aspectWidth: 400
+        aspectHeight: 300
+        canDrag: !root.fullScreen
+        onDragFinished: root.remembered = Qt.point(root.x, root.y)
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        propagateComposedEvents: true
+        onPressed: mouse.accepted = false
+        onDoubleClicked: HxKernel.liveConfig.pipLiveMode = !HxKernel.liveConfig.pipLiveMode
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 30
+        color: "#484d5c"
+        opacity: 0.75
+        HxLiveFooterButton {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            height: 30
+            iconSize: 18
+            icon: root.fullScreen ? "res/pip_cancel_fullscreen.svg" : "res/pip_fullscreen.svg"
+            toolTip: root.fullScreen ? qsTr("Exit fullscreen") : qsTr("Fullscreen")
+            onClicked: HxKernel.liveConfig.pipLiveMode = !HxKernel.liveConfig.pipLiveMode
+        }
+    }
+    HxToolFrame {
+        visible: root.itemActive
+    }
+}

@@ -1,0 +1,508 @@
+// The stream window of the staged MivonLiveTV against the local classroom
+// stack under Xvfb with a PulseAudio microphone: going live from the lesson
+// view, what the students receive (probed and pulled from nginx-rtmp with
+// the ffmpeg tools) and ending the class.
+#include "mvtestproc.h"
+
+#include <hxtestffmpeg.h>
+#include <hxtestprocess.h>
+#include <hxtestutils.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+using namespace mvtest;
+
+class tst_ClientStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void signInAndEnterTheLesson();
+    void lessonViewBeforeClass();
+    void attendPushesTheStudentLayer();
+    void restShowsTheCountdownToStudents();
+    void whiteboardTurnsThePictureWhite();
+    void superResolutionReconnectsAt720p();
+    void classOffEndsTheStream();
+    void noMicrophoneAsksInsteadOfStarting();
+    void pushWithoutServerIsCanceled();
+    void closingWithoutLiveHidesTheWindow();
+
+private:
+    static bool xdotool(const QStringList &args, QString *output = nullptr);
+    static bool click(const QString &window, int x, int y);
+    QImage grab(const QString &window, const QString &name) const;
+    QString findWindow(const QString &title) const;
+    QString logs() const;
+    QSize windowSize(const QString &window) const;
+    QJsonObject probe() const;
+    QImage pullFrame(const QString &name) const;
+    QString pushUrl() const;
+    QString qmlErrors() const;
+    QString windowNames() const;
+    int pushBlocks() const;
+    bool alertShown(const QColor &tone) const;
+
+    QTemporaryDir m_data;
+    QString m_artefacts;
+    HxTestProcess m_stack;
+    HxTestProcess m_core;
+    HxTestProcess m_tone;
+    QMap<QString, QString> m_settings;
+    qint64 m_guardian = 0;
+    QString m_stream;
+    QString m_ready;
+};
+
+bool tst_ClientStream::xdotool(const QStringList &args, QString *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return done;
+}
+
+bool tst_ClientStream::click(const QString &window, int x, int y)
+{
+    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
+                    "click", "1"});
+}
+
+QImage tst_ClientStream::grab(const QString &window, const QString &name) const
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(window.toULongLong())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    image.save(m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
+
+QString tst_ClientStream::findWindow(const QString &title) const
+{
+    QString output;
+    xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
+            &output);
+    const QStringList found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.size() == 1 ? found.first() : QString();
+}
+
+QString tst_ClientStream::logs() const
+{
+    QString text;
+    const QDir folder(m_data.filePath(QStringLiteral("data/logs")));
+    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
+        text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
+    return text;
+}
+
+QSize tst_ClientStream::windowSize(const QString &window) const
+{
+    QString output;
+    xdotool({"getwindowgeometry", "--shell", window}, &output);
+    QSize size;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+// The address the client pushes to, as its live configuration logged it.
+QString tst_ClientStream::pushUrl() const
+{
+    const QRegularExpression url(QStringLiteral("live push url: (rtmp://\\S+)"));
+    QString last;
+    auto it = url.globalMatch(logs());
+    while (it.hasNext())
+        last = it.next().captured(1);
+    return last;
+}
+
+// What the QML engine reported about the stream window's files.
+QString tst_ClientStream::qmlErrors() const
+{
+    QStringList lines;
+    for (const QString &line : logs().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("qrc:/StreamWindow")) || line.contains(QLatin1String("qrc:/HxQuick")))
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString tst_ClientStream::windowNames() const
+{
+    QString ids;
+    xdotool({"search", "--onlyvisible", "--name", "."}, &ids);
+    QStringList names;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString name;
+        xdotool({"getwindowname", id}, &name);
+        names << id + QLatin1Char('=') + name;
+    }
+    return names.join(QLatin1String(", "));
+}
+
+static bool near(QRgb a, const QColor &b, int tolerance = 12)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+        && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// Whether an alert of that tone shows at the top of the teaching area.
+bool tst_ClientStream::alertShown(const QColor &tone) const
+{
+    const QImage shot = grab(m_stream, QStringLiteral("alert"));
+    for (int y = 40; y < 200; ++y)
+        for (int x = 200; x < 760; ++x)
+            if (near(shot.pixel(x, y), tone, 8))
+                return true;
+    return false;
+}
+
+// Shared-memory segments that the program's core process created.
+int tst_ClientStream::pushBlocks() const
+{
+    QProcess ipcs;
+    ipcs.start(QStringLiteral("ipcs"), {"-m", "-p"});
+    ipcs.waitForFinished();
+    QList<qint64> core = routeProcesses(m_guardian, QStringLiteral("/"));
+    core << m_core.processId();
+    int count = 0;
+    for (const QString &line : QString::fromUtf8(ipcs.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 3 && core.contains(fields.at(2).toLongLong()))
+            ++count;
+    }
+    return count;
+}
+
+// The streams nginx-rtmp relays, as ffprobe sees them; empty while nothing
+// is published.
+QJsonObject tst_ClientStream::probe() const
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {"-v", "error", "-rw_timeout", "4000000", "-show_streams", "-of", "json", pushUrl()});
+    if (!ffprobe.waitForFinished(15000) || ffprobe.exitCode() != 0)
+        return {};
+    QJsonObject result;
+    for (const QJsonValue &value :
+         QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["streams"].toArray()) {
+        const QJsonObject stream = value.toObject();
+        result.insert(stream["codec_type"].toString(), stream);
+    }
+    return result;
+}
+
+QImage tst_ClientStream::pullFrame(const QString &name) const
+{
+    const QString file = m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png");
+    QFile::remove(file);
+    QProcess ffmpeg;
+    // A frame a moment into the stream: the first may be the key frame of
+    // an older picture.
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-rw_timeout", "4000000", "-i", pushUrl(), "-vf", "select=gte(n\\,10)",
+                  "-frames:v", "1", "-y", file});
+    if (!ffmpeg.waitForFinished(20000) || ffmpeg.exitCode() != 0)
+        return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+void tst_ClientStream::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    m_artefacts = qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/test-output/tst_client_stream");
+    QDir(m_artefacts).removeRecursively();
+    QVERIFY(QDir().mkpath(m_artefacts));
+
+    const QString env = m_data.filePath(QStringLiteral("classroom.env"));
+    m_stack.setLogFile(m_data.filePath(QStringLiteral("classroom.log")));
+    QVERIFY(m_stack.startAndWait(qEnvironmentVariable("HX_BINARY_DIR") + QStringLiteral("/tools/hxclassroom"),
+                                 {QStringLiteral("--env-file"), env}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(env).size() > 0, 20000);
+    for (const QString &line : QString::fromUtf8(hxtest::readFile(env)).split('\n', Qt::SkipEmptyParts)) {
+        const int equals = line.indexOf('=');
+        m_settings.insert(line.left(equals), line.mid(equals + 2).chopped(1));
+    }
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HX_DATA_PATH"), m_data.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("HX_WEB_BASE_URL"), m_settings.value("HX_WEB_BASE_URL"));
+    for (const char *name : {"http_proxy", "HTTP_PROXY"})
+        environment.insert(QLatin1String(name), m_settings.value("HX_CLASSROOM_PROXY"));
+    for (const char *name : {"no_proxy", "NO_PROXY"})
+        environment.insert(QLatin1String(name), QStringLiteral("127.0.0.1,localhost"));
+    // The device library's virtual camera: a grey ramp, dark at the left.
+    environment.insert(QStringLiteral("HX_CAMERA_VIRTUAL"),
+                       QStringLiteral("cam0|Test Camera|Format_YUYV|640x480|15"));
+    m_core.setProcessEnvironment(environment);
+    m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
+    QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
+                                {}));
+    QTRY_VERIFY_WITH_TIMEOUT((m_guardian = guardianOf(m_core.processId())) != 0, 10000);
+
+    // A tone on the virtual microphone, so that the push has sound.
+    QVERIFY2(m_tone.startAndWait(HxTestFfmpeg::ffmpegProgram(),
+                                 {"-re", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-f",
+                                  "pulse", "-device", "virt_mic", "tone"}),
+             qPrintable(m_tone.report()));
+}
+
+void tst_ClientStream::cleanupTestCase()
+{
+    if (QTest::currentTestFailed())
+        qWarning().noquote() << logs().right(20000)
+                             << hxtest::readFile(m_data.filePath("core.out")).right(8000);
+    m_core.stop();
+    m_stack.stop();
+    m_tone.stop();
+}
+
+void tst_ClientStream::signInAndEnterTheLesson()
+{
+    const QString login = findWindow(QStringLiteral("米文直播"));
+    QVERIFY2(!login.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 10000);
+    // Typing before the window has drawn can lose keys.
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(login, QStringLiteral("login")).pixel(20, 100)), QColor("#fafafa"),
+                              10000);
+    QVERIFY(xdotool({"windowfocus", "--sync", login}));
+    QVERIFY(xdotool({"type", "--delay", "30", m_settings.value("HX_DEMO_TEACHER")}));
+    QVERIFY(click(login, 150, 207));
+    QVERIFY(xdotool({"type", "--delay", "30", m_settings.value("HX_DEMO_PASSCODE")}));
+    QVERIFY(xdotool({"key", "Return"}));
+
+    const QString ready = m_ready = findWindow(QStringLiteral("米文直播 - 备课室"));
+    QVERIFY2(!ready.isEmpty(), qPrintable(logs()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("request room info succeeded")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pushUrl().isEmpty(), 10000);
+    QVERIFY(click(ready, 100, 205)); // "进入房间"
+    m_stream = findWindow(QStringLiteral("Demo lesson"));
+    QVERIFY2(!m_stream.isEmpty(), qPrintable(logs()));
+}
+
+// Before the class: the lesson view tells the teacher how to start, and the
+// students' page is the dark "no courseware" one.
+void tst_ClientStream::lessonViewBeforeClass()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(size.width() >= 1280 && size.height() >= 720);
+    QImage shot;
+    // The content fades in; the notice band sits above the 91 px footer.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        near((shot = grab(m_stream, "before-class")).pixel(400, size.height() - 91 - 30), QColor("#e6f7ff"),
+             4),
+        qPrintable(qmlErrors()), 10000);
+    QVERIFY2(!QTest::currentTestFailed(), qPrintable(qmlErrors()));
+
+    // A classroom tool before the class: the warning instead of the tool.
+    QVERIFY(click(m_stream, 181, size.height() - 29)); // "Appraise"
+    QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#ffbf42")), 10000);
+}
+
+// No microphone (after the class, whose sound needs it): "上课" brings the
+// question instead of a class; the room is not told it went online again. The microphone coming back closes
+// it.
+void tst_ClientStream::noMicrophoneAsksInsteadOfStarting()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {"list", "short", "modules"});
+    QVERIFY(pactl.waitForFinished());
+    QString module;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("module-remap-source")))
+            module = line.section(QLatin1Char('\t'), 0, 0);
+    QVERIFY(!module.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"unload-module", module}), 0);
+    const QString title = QStringLiteral("无法检测到你的麦克风，");
+    const int online = logs().count(QStringLiteral("room_status_online"));
+    QString question = findWindow(title);
+    QVERIFY2(!question.isEmpty(), qPrintable(windowNames()));
+    QVERIFY(click(question, 348, 158)); // "取消"
+
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 64, size.height() - 45));
+    question = findWindow(title);
+    QVERIFY(!question.isEmpty());
+    QTest::qWait(1000); // nothing is awaited: a refusal sends nothing
+    QCOMPARE(logs().count(QStringLiteral("room_status_online")), online);
+
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("pactl"),
+                          {"load-module", "module-remap-source", "master=virt_mic.monitor",
+                           "source_name=virt_mic_in", "source_properties=device.description=VirtualMic"}),
+        0);
+    QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "virt_mic_in"});
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + '$'}, &output),
+         output.isEmpty()),
+        15000);
+}
+
+// "上课": the overlay covers the content until the push runs; nginx-rtmp
+// then relays H.264 at the footer's resolution with AAC, and the pulled
+// picture is the student layer: the dark page with the watermark, none of
+// the teacher's own tools.
+void tst_ClientStream::attendPushesTheStudentLayer()
+{
+    const QSize size = windowSize(m_stream);
+    QTRY_VERIFY_WITH_TIMEOUT(click(m_stream, 64, size.height() - 45)
+                                 && logs().contains(QStringLiteral("room_status_online")),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!probe().isEmpty(), 30000);
+    const QJsonObject streams = probe();
+    QCOMPARE(streams["video"].toObject()["codec_name"].toString(), QStringLiteral("h264"));
+    QCOMPARE(streams["video"].toObject()["width"].toInt(), 960);
+    QCOMPARE(streams["video"].toObject()["height"].toInt(), 540);
+    QCOMPARE(streams["audio"].toObject()["codec_name"].toString(), QStringLiteral("aac"));
+
+    const QImage frame = pullFrame(QStringLiteral("pulled-540p"));
+    QCOMPARE(frame.size(), QSize(960, 540));
+    // The background of the no-courseware page, left of its picture.
+    QVERIFY2(near(frame.pixel(100, 270), QColor("#31384c")),
+             qPrintable(QColor(frame.pixel(100, 270)).name()));
+    // The teacher sees "Open Cloud Disk" on #393a3d there; the students never do.
+    QVERIFY(!near(frame.pixel(100, 270), QColor("#393a3d"), 4));
+    // The watermark at the bottom left, lighter than the page.
+    bool watermark = false;
+    for (int y = 540 - 17 - 36; y < 540 - 17 && !watermark; ++y)
+        for (int x = 17; x < 137 && !watermark; ++x)
+            watermark = qGray(frame.pixel(x, y)) > qGray(QColor("#31384c").rgb()) + 40;
+    QVERIFY(watermark);
+    // The camera picture at the top right, where its tool view starts: the
+    // virtual camera's grey ramps, neutral and from dark to light, where the
+    // page is a bluish grey.
+    int darkest = 255, lightest = 0;
+    bool neutral = true;
+    for (int x = 770; x < 950; x += 2) {
+        const QRgb pixel = frame.pixel(x, 80);
+        neutral = neutral && qAbs(qRed(pixel) - qBlue(pixel)) < 16;
+        darkest = qMin(darkest, qGray(pixel));
+        lightest = qMax(lightest, qGray(pixel));
+    }
+    QVERIFY(neutral && lightest - darkest > 100);
+    // The microphone's tone is in the pushed sound.
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "info", "-rw_timeout", "4000000", "-i", pushUrl(), "-t", "3", "-vn", "-af",
+                  "volumedetect", "-f", "null", "-"});
+    QVERIFY(ffmpeg.waitForFinished(20000));
+    const QString report = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const QRegularExpressionMatch level
+        = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(report);
+    QVERIFY2(level.hasMatch() && level.captured(1).toDouble() > -30,
+             qPrintable(report.right(300) + m_tone.report()));
+    grab(m_stream, QStringLiteral("in-class"));
+}
+
+// "休息", "5分钟": the stack is told, and on its answer the students see the
+// rest card counting down from 05:00; "继续上课" takes it away.
+void tst_ClientStream::restShowsTheCountdownToStudents()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 64, size.height() - 63));
+    QTest::qWait(300);
+    QVERIFY(click(m_stream, 64, size.height() - 142));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("room_rest_status")), 10000);
+    const auto cardShown = [this] {
+        const QImage frame = pullFrame(QStringLiteral("pulled-rest"));
+        return !frame.isNull() && near(frame.pixel(380, 20), Qt::white, 16);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(cardShown(), 30000);
+    grab(m_stream, QStringLiteral("resting"));
+    QVERIFY(click(m_stream, 64, size.height() - 45)); // "继续上课"
+    QTRY_VERIFY_WITH_TIMEOUT(!cardShown(), 30000);
+}
+
+// "白板": the students' page turns to the whiteboard, white behind it.
+void tst_ClientStream::whiteboardTurnsThePictureWhite()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 917, size.height() - 68));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        near(pullFrame(QStringLiteral("pulled-whiteboard")).pixel(100, 270), Qt::white, 16), 30000);
+    grab(m_stream, QStringLiteral("whiteboard"));
+}
+
+// "超清" while pushing: the push reconnects at 1280 x 720.
+void tst_ClientStream::superResolutionReconnectsAt720p()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 127 + 12 + 3 * 60 + 70 + 35, size.height() - 91 + 22));
+    QTest::qWait(500);
+    const QImage box = grab(m_stream, QStringLiteral("resolution-list"));
+    Q_UNUSED(box)
+    QVERIFY(xdotool({"key", "Home", "Return"}));
+    QTRY_VERIFY_WITH_TIMEOUT(probe()["video"].toObject()["width"].toInt() == 1280, 40000);
+    QCOMPARE(probe()["video"].toObject()["height"].toInt(), 720);
+}
+
+// "下课", confirmed: the room goes down, nginx-rtmp has no stream any more
+// and the start face returns.
+void tst_ClientStream::classOffEndsTheStream()
+{
+    const QSize size = windowSize(m_stream);
+    QVERIFY(click(m_stream, 64, size.height() - 45 + 18));
+    const QString question = findWindow(QStringLiteral("您确定要下课吗？"));
+    QVERIFY2(!question.isEmpty(), qPrintable(logs().right(4000)));
+    QVERIFY(click(question, 348, 158));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("room_status_down")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(probe().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        near(grab(m_stream, "after-class").pixel(400, size.height() - 91 - 30), QColor("#e6f7ff"), 4), 10000);
+}
+
+// No RTMP server: the push is given up after 20 s with the danger alert,
+// its frame block goes and "上课" can be pressed again.
+void tst_ClientStream::pushWithoutServerIsCanceled()
+{
+    for (qint64 child : childrenOf(m_stack.processId()))
+        if (procFile(child, "comm").trimmed() == "nginx")
+            QCOMPARE(::kill(pid_t(child), SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(probe().isEmpty(), 20000);
+    const QSize size = windowSize(m_stream);
+    const int before = pushBlocks();
+    const int online = logs().count(QStringLiteral("room_status_online"));
+    QTRY_VERIFY_WITH_TIMEOUT(click(m_stream, 64, size.height() - 45)
+                                 && logs().count(QStringLiteral("room_status_online")) > online,
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pushBlocks() > before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#df3c39")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(pushBlocks(), before, 10000);
+}
+
+// Closing while nothing is pushed only hides the window, without a
+// question; "进入房间" shows the same window again.
+void tst_ClientStream::closingWithoutLiveHidesTheWindow()
+{
+    const auto visible = [this] {
+        QString ids;
+        xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^Demo lesson$")}, &ids);
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(m_stream);
+    };
+    QVERIFY(visible());
+    QVERIFY(click(m_stream, windowSize(m_stream).width() - 20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!visible(), 10000);
+    QVERIFY(click(m_ready, 100, 205));
+    QTRY_VERIFY_WITH_TIMEOUT(visible(), 10000);
+}
+
+QTEST_MAIN(tst_ClientStream)
+#include "tst_client_stream.moc"

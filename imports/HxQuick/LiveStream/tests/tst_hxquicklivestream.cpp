@@ -1,0 +1,314 @@
+// The staged module outside the client: what it registers, the video
+// source's padded frames as the live core reads them, and the push player
+// pushing those frames and the virtual microphone to the RTMP server.
+#include <hxaudiocapturersdk.h>
+#include <hxaudiomixer.h>
+#include <hxliveconfigadaptor.h>
+#include <hxmediasource.h>
+#include <hxpushframereader.h>
+#include <hxpushstream.h>
+#include <hxtestffmpeg.h>
+#include <hxtestrtmpserver.h>
+
+#include <libyuv.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QString g_messages;
+
+void collect(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        g_messages += message + QLatin1Char('\n');
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Y, U and V of one 32-bit pixel (B, G, R, A in memory), by libyuv.
+struct Yuv
+{
+    int y, u, v;
+};
+
+Yuv yuvOf(QRgb rgb)
+{
+    uint32_t pixels[4];
+    for (uint32_t &p : pixels)
+        p = rgb;
+    uint8_t y[4], u[1], v[1];
+    libyuv::ARGBToI420(reinterpret_cast<const uint8_t *>(pixels), 8, y, 2, u, 1, v, 1, 2, 2);
+    return {y[0], u[0], v[0]};
+}
+
+Yuv yuvAt(const QByteArray &i420, const QSize &size, int x, int y)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(i420.constData());
+    const int w = size.width(), h = size.height();
+    const uint8_t *u = data + w * h;
+    const uint8_t *v = u + (w / 2) * (h / 2);
+    return {data[y * w + x], u[(y / 2) * (w / 2) + x / 2], v[(y / 2) * (w / 2) + x / 2]};
+}
+
+bool near(const Yuv &a, const Yuv &b, int tolerance = 6)
+{
+    return qAbs(a.y - b.y) <= tolerance && qAbs(a.u - b.u) <= tolerance && qAbs(a.v - b.v) <= tolerance;
+}
+
+} // namespace
+
+class tst_HxQuickLiveStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void creatableTypes_data();
+    void creatableTypes();
+    void pullPlayerNeedsTheClient();
+    void cameraViewWithoutCamera();
+    void videoSourcePadsWithWhite();
+    void pushPlayerPushesVideoAndMicrophone();
+
+private:
+    QObject *create(const QByteArray &body, QString *error = nullptr);
+    QQuickWindow *showScene(const QByteArray &body);
+    QString pushBlock(HxLiveConfigAdaptor &config, const QSize &size);
+
+    QString m_imports;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_scene;
+};
+
+void tst_HxQuickLiveStream::initTestCase()
+{
+    qInstallMessageHandler(collect);
+    m_imports = qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/imports");
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(m_imports);
+}
+
+QObject *tst_HxQuickLiveStream::create(const QByteArray &body, QString *error)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import QtQuick 2.12\nimport HxQuick.LiveStream 1.0\n" + body, QUrl());
+    QObject *object = component.create();
+    if (error)
+        *error = component.errorString();
+    return object;
+}
+
+void tst_HxQuickLiveStream::creatableTypes_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *type :
+         {"HxAudioCapturerWebRtc", "HxAudioCapturerSdk", "HxAudioCapturer", "HxAudioMixer", "HxVideoCapturer",
+          "HxPushStream", "HxPullStream", "HxAudioPlayer", "HxVideoPlayer", "HxMemorySource", "HxPushPlayer",
+          "HxAudioSource", "HxVideoSource"})
+        QTest::newRow(type) << QString::fromLatin1(type);
+}
+
+void tst_HxQuickLiveStream::creatableTypes()
+{
+    QFETCH(QString, type);
+    QString error;
+    std::unique_ptr<QObject> object(create(type.toLatin1() + " {}", &error));
+    QVERIFY2(object, qPrintable(error));
+    // A media object is a source that runs only when asked to.
+    if (auto *source = qobject_cast<HxMediaSource *>(object.get()))
+        QVERIFY(!source->isActive());
+}
+
+void tst_HxQuickLiveStream::pullPlayerNeedsTheClient()
+{
+    QString error;
+    std::unique_ptr<QObject> pull(create("HxPullPlayer {}", &error));
+    QVERIFY(!pull);
+    QVERIFY2(error.contains(QLatin1String("HxQuick.Teacher")), qPrintable(error));
+    // The failure is the pull player's own: the module goes on working.
+    std::unique_ptr<QObject> push(create("HxPushPlayer {}", &error));
+    QVERIFY2(push, qPrintable(error));
+}
+
+void tst_HxQuickLiveStream::cameraViewWithoutCamera()
+{
+    g_messages.clear();
+    QString error;
+    std::unique_ptr<QObject> view(create("HxCameraView { width: 160; height: 120 }", &error));
+    QVERIFY2(view, qPrintable(error));
+    QTRY_VERIFY2(g_messages.contains(QLatin1String("HxCameraView: no camera")), qPrintable(g_messages));
+}
+
+QQuickWindow *tst_HxQuickLiveStream::showScene(const QByteArray &body)
+{
+    QString error;
+    m_scene.reset(create("import QtQuick.Window 2.12\n" + body, &error));
+    auto *window = qobject_cast<QQuickWindow *>(m_scene.get());
+    if (!window)
+        qWarning("%s", qPrintable(error));
+    else
+        window->show();
+    return window;
+}
+
+// The push frame block as the client's core makes it for a push.
+QString tst_HxQuickLiveStream::pushBlock(HxLiveConfigAdaptor &config, const QSize &size)
+{
+    config.setPushResolution(size);
+    config.setActivePush(true);
+    return config.activePushMemoryName();
+}
+
+// A 100 x 100 red square into 320 x 180: fitted, it is 180 x 180 in the
+// middle with white bands of 70 columns left and right.
+void tst_HxQuickLiveStream::videoSourcePadsWithWhite()
+{
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QVERIFY(name.startsWith(QLatin1String("push_320x180_")));
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    Rectangle { id: red; width: 100; height: 100; color: "#ff0000" }
+    HxVideoSource {
+        objectName: "source"
+        sourceItem: red
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    // A few frames in, so the picture is the settled scene.
+    int converted = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        converted >= 3 || (reader.read(size, i420) == HxPushFrameReader::Converted && ++converted >= 3),
+        10000);
+    const Yuv red = yuvOf(qRgb(255, 0, 0)), white = yuvOf(qRgb(255, 255, 255));
+    struct Probe
+    {
+        int x, y;
+        Yuv expected;
+    } probes[] = {{10, 90, white}, {60, 20, white}, {259, 160, white}, {310, 90, white},
+                  {80, 10, red},   {160, 90, red},  {239, 170, red}};
+    for (const Probe &p : probes) {
+        const Yuv got = yuvAt(i420, size, p.x, p.y);
+        QVERIFY2(near(got, p.expected),
+                 qPrintable(QStringLiteral("(%1, %2): %3 %4 %5, expected %6 %7 %8")
+                                .arg(p.x)
+                                .arg(p.y)
+                                .arg(got.y)
+                                .arg(got.u)
+                                .arg(got.v)
+                                .arg(p.expected.y)
+                                .arg(p.expected.u)
+                                .arg(p.expected.v)));
+    }
+    m_scene.reset();
+}
+
+// What the live core does with the push frame block, here in the test: each
+// new frame of the block goes to the push player's video sink.
+void tst_HxQuickLiveStream::pushPlayerPushesVideoAndMicrophone()
+{
+    if (HxTestFfmpeg::ffprobeProgram().isEmpty())
+        QSKIP("ffprobe is not installed");
+    HxTestRtmpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    const QString url = server.rtmpUrl(QStringLiteral("teacher"));
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, QSize(640, 360));
+    QVERIFY(!name.isEmpty());
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 700; height: 400
+    property alias push: push
+    Rectangle {
+        id: picture; width: 320; height: 240; color: "#2080ff"
+        Rectangle { width: 40; height: 40; color: "yellow"; NumberAnimation on x { from: 0; to: 280; duration: 2000; loops: Animation.Infinite } }
+    }
+    HxVideoSource {
+        sourceItem: picture
+        resolution: Qt.size(640, 360)
+        memoryName: "%1"
+        active: true
+    }
+    HxPushPlayer {
+        id: push
+        width: 320; height: 180
+        deviceName: "Virtual Microphone"
+        resolution: Qt.size(640, 360)
+        url: "%2"
+    }
+})")
+                                         .arg(name, url)
+                                         .toUtf8());
+    QVERIFY(window);
+    auto *player = m_scene->property("push").value<QQuickItem *>();
+    QVERIFY(player);
+    auto *stream = qobject_cast<HxPushStream *>(player->property("videoSink").value<QObject *>());
+    auto *mixer = qobject_cast<HxAudioMixer *>(player->property("audioSink").value<QObject *>());
+    auto *microphone = player->findChild<HxAudioCapturerSdk *>();
+    QVERIFY(stream && mixer && microphone);
+    QCOMPARE(microphone->deviceName(), QStringLiteral("Virtual Microphone"));
+    QVERIFY(!stream->isActive() && !mixer->isActive() && !microphone->isActive());
+
+    QVERIFY(player->setProperty("active", true));
+    QVERIFY(stream->isActive() && mixer->isActive() && microphone->isActive());
+
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(640 * 360 * 3 / 2, Qt::Uninitialized);
+    QTimer feed;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&feed, &QTimer::timeout, this, [&] {
+        if (reader.read(QSize(640, 360), i420) == HxPushFrameReader::Converted)
+            stream->presentVideoEvent(nullptr, clock.elapsed(), i420.constData(), i420.size());
+    });
+    feed.start(40);
+    QTRY_VERIFY_WITH_TIMEOUT(stream->isRunning(), 20000);
+
+    // ffprobe runs beside the event loop, which keeps feeding the push.
+    QProcess ffprobe;
+    ffprobe.start(HxTestFfmpeg::ffprobeProgram(),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-rw_timeout"),
+                   QStringLiteral("5000000"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                   QStringLiteral("-show_streams"), url});
+    QTRY_VERIFY_WITH_TIMEOUT(ffprobe.state() == QProcess::NotRunning, 30000);
+    const QByteArray output = ffprobe.readAllStandardOutput();
+    QVERIFY2(ffprobe.exitCode() == 0, ffprobe.readAllStandardError().constData());
+    const QJsonObject probe = QJsonDocument::fromJson(output).object();
+    const QJsonObject video = HxTestFfmpeg::firstStream(probe, QStringLiteral("video"));
+    const QJsonObject audio = HxTestFfmpeg::firstStream(probe, QStringLiteral("audio"));
+    QCOMPARE(video.value(QLatin1String("codec_name")).toString(), QStringLiteral("h264"));
+    QCOMPARE(video.value(QLatin1String("width")).toInt(), 640);
+    QCOMPARE(video.value(QLatin1String("height")).toInt(), 360);
+    QCOMPARE(audio.value(QLatin1String("codec_name")).toString(), QStringLiteral("aac"));
+
+    QVERIFY(player->setProperty("active", false));
+    QVERIFY(!stream->isActive() && !mixer->isActive() && !microphone->isActive());
+    feed.stop();
+    m_scene.reset();
+}
+
+QTEST_MAIN(tst_HxQuickLiveStream)
+#include "tst_hxquicklivestream.moc"
