@@ -65,11 +65,20 @@ Rectangle {
             font.pixelSize: 14
             color: "#AAAAAA"
             text: HxKernel.getLocalTimeString(0) + "/" + HxKernel.getLocalTimeString(0)
+            // The text only changes with the whole seconds: asking the kernel
+            // for it at every frame's position would be wasted work.
+            property int shownPosition: -1
+            property int shownDuration: -1
             Connections {
                 target: root.player
                 function onPositionChanged() {
-                    timeText.text = HxKernel.getLocalTimeString(root.player.position) + "/"
-                                    + HxKernel.getLocalTimeString(root.player.duration)
+                    var position = Math.floor(root.player.position)
+                    var duration = Math.floor(root.player.duration)
+                    if (position === timeText.shownPosition && duration === timeText.shownDuration)
+                        return
+                    timeText.shownPosition = position
+                    timeText.shownDuration = duration
+                    timeText.text = HxKernel.getLocalTimeString(position) + "/" + HxKernel.getLocalTimeString(duration)
                 }
             }
         }
