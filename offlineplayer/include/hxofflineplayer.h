@@ -30,6 +30,9 @@ class HxOfflinePlayer : public QObject
     Q_PROPERTY(HxHistoryInfo *history READ history CONSTANT)
     Q_PROPERTY(HxSettingsInfo *settings READ settings CONSTANT)
     Q_PROPERTY(HxAccountManager *accounts READ accounts CONSTANT)
+    Q_PROPERTY(QUrl webSiteUrl READ webSiteUrl CONSTANT)
+    Q_PROPERTY(QUrl registerUrl READ registerUrl CONSTANT)
+    Q_PROPERTY(QUrl forgetPasswordUrl READ forgetPasswordUrl CONSTANT)
 
 public:
     enum Status { Unsigned = 0, Signing = 1, SignedIn = 2 };
@@ -59,6 +62,11 @@ public:
     HxHistoryInfo *history() const;
     HxSettingsInfo *settings() const;
     HxAccountManager *accounts() const;
+    // The sites' addresses are settings; unset, they are invalid and
+    // openUrl() refuses them.
+    QUrl webSiteUrl() const;
+    QUrl registerUrl() const;
+    QUrl forgetPasswordUrl() const;
 
 Q_SIGNALS:
     void statusChanged();
@@ -78,6 +86,11 @@ public Q_SLOTS:
     // http and https addresses, and local files inside the download folder.
     bool openUrl(const QUrl &url);
     bool isOnline();
+    // Folder dialogs hand out URLs and the media player takes them: the
+    // conversions go through QUrl's local-file rules, never by cutting or
+    // gluing "file:///" (which leaves a relative path on this system).
+    QString localPath(const QUrl &url);
+    QUrl localFileUrl(const QString &path);
 
 private:
     QScopedPointer<HxOfflinePlayerPrivate> d_ptr;

@@ -1,25 +1,62 @@
-import QtQuick 2.15
-import QtQuick.Window 2.15
+import QtQuick 2.12
+import QtQuick.Window 2.5
+import HxQuick.Controls 1.0
 import HxQuick.OfflinePlayer 1.0
+import "MainWindow"
 
-// Stands in for the sign window and the main window until they land: it
-// signs the remembered account in and shows where the kernel stands.
-Window {
-    id: root
-    visible: true
-    width: 480
-    height: 320
-    title: HxVersion.version
+// The root object: the main window, created hidden, and the loaders of the
+// sign window and of the video window, whose lives follow the kernel.
+HxMainWindow {
+    id: mainWindow
+    visible: false
+    title: "HxOfflinePlayer"
 
-    Text {
-        anchors.centerIn: parent
-        text: HxKernel.status === HxKernel.SignedIn ? HxKernel.accounts.username
-                                                    : HxKernel.errorString
+    HxWindowLoader {
+        id: signLoader
+        source: "qrc:/SignWindow/HxSignWindow.qml"
     }
+    HxWindowLoader {
+        id: playerLoader
+        source: "qrc:/VideoPlayerWindow/HxPlayerWindow.qml"
+    }
+    // The sign window appears as soon as its loader has made it.
+    Timer {
+        id: signPoll
+        interval: 50
+        repeat: true
+        onTriggered: {
+            var window = signLoader.find()
+            if (window) {
+                window.show()
+                signLoader.activate()
+                stop()
+            }
+        }
+    }
+    Component.onCompleted: signPoll.start()
 
-    Component.onCompleted: {
-        var accounts = HxKernel.accounts
-        if (accounts.autoLogin && !accounts.switchUser && accounts.username !== "")
-            HxKernel.signIn(accounts.username, accounts.password)
+    Connections {
+        target: HxKernel
+        function onStatusChanged() {
+            if (HxKernel.status === HxKernel.SignedIn) {
+                signPoll.stop()
+                signLoader.destroyWindow()
+                mainWindow.show()
+                mainWindow.requestActivate()
+            } else if (HxKernel.status === HxKernel.Unsigned && !signLoader.exists()) {
+                mainWindow.hide()
+                signPoll.start()
+            }
+        }
+        function onCallVideoPlayerWindowRequested() {
+            var window = playerLoader.find()
+            if (window) {
+                window.show()
+                playerLoader.activate()
+            }
+        }
+        function onCloseVideoPlayerWindowRequested() {
+            playerLoader.destroyWindow()
+        }
     }
 }

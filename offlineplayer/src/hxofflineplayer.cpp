@@ -304,6 +304,42 @@ bool HxOfflinePlayer::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+QString HxOfflinePlayer::localPath(const QUrl &url)
+{
+    return url.isLocalFile() ? QDir::cleanPath(url.toLocalFile()) : QString();
+}
+
+QUrl HxOfflinePlayer::localFileUrl(const QString &path)
+{
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+QUrl HxOfflinePlayer::webSiteUrl() const
+{
+    return HxPlayerConfig::webSiteUrl();
+}
+
+// The site sends a new user back to the player's web site: the address
+// travels percent-encoded twice, as the site decodes it once more itself.
+QUrl HxOfflinePlayer::registerUrl() const
+{
+    const QUrl base = HxPlayerConfig::accountSiteBase();
+    if (!base.isValid())
+        return QUrl();
+    const QByteArray ref
+        = QUrl::toPercentEncoding(QString::fromLatin1(QUrl::toPercentEncoding(webSiteUrl().toString())));
+    return QUrl(base.toString() + QStringLiteral("/sso/sso.html?action=register_view&app_id=2&ref=")
+                + QString::fromLatin1(ref));
+}
+
+QUrl HxOfflinePlayer::forgetPasswordUrl() const
+{
+    const QUrl base = HxPlayerConfig::accountSiteBase();
+    if (!base.isValid())
+        return QUrl();
+    return QUrl(base.toString() + QStringLiteral("/sso/password.html?action=user_name_view&app_id=2"));
+}
+
 bool HxOfflinePlayer::isOnline()
 {
     return !d_func()->ticket.isEmpty();

@@ -55,6 +55,18 @@ QUrl learnRecordBase()
     return base;
 }
 
+QUrl accountSiteBase()
+{
+    static const QUrl base = baseFrom("HX_PLAYER_ACCOUNT_SITE_URL");
+    return base;
+}
+
+QUrl webSiteUrl()
+{
+    static const QUrl base = baseFrom("HX_PLAYER_WEB_SITE_URL");
+    return base;
+}
+
 QUrl webApiUrl(const QString &path)
 {
     return join(webApiBase(), path);
