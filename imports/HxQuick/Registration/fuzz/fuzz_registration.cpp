@@ -4,38 +4,19 @@
 
 #include <hxregistrationobj.h>
 
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <hxfuzzclassroom.h>
 
 #include <cstdint>
 
 namespace {
 
-void discard(QtMsgType, const QMessageLogContext &, const QString &) { }
-
 HxRegistrationObj *target = nullptr;
-
-QJsonValue valueOf(const QByteArray &bytes)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (document.isObject())
-        return document.object();
-    if (document.isArray())
-        return document.array();
-    return QJsonValue(QString::fromUtf8(bytes));
-}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static int count = 1;
-    static char name[] = "fuzz_registration";
-    static char *names[] = {name, nullptr};
-    static QCoreApplication app(argc ? *argc : count, argv ? *argv : names);
-    qInstallMessageHandler(discard);
+    hxfuzz::startApplication(argc, argv, "fuzz_registration");
     static HxRegistrationObj made;
     target = &made;
     return 0;
@@ -45,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (!target)
         LLVMFuzzerInitialize(nullptr, nullptr);
-    if (size == 0)
+    hxfuzz::Input input;
+    if (!hxfuzz::readInput(data, size, &input))
         return 0;
-    const int statusCode = data[0] < 200 ? 200 : data[0] * 4;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const QJsonValue value = valueOf(bytes);
+    const int statusCode = input.statusCode;
+    const QJsonValue &value = input.value;
 
     for (const QString &path : target->paths())
         target->onMessage(path, value.toObject());
