@@ -31,23 +31,16 @@ Targets *targets = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+const char *const hxfuzz::targetName = "fuzz_answersheet";
+
+void hxfuzz::setUp()
 {
-    hxfuzz::startApplication(argc, argv, "fuzz_answersheet");
     static Targets made;
     targets = &made;
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void hxfuzz::feed(int statusCode, const QJsonValue &value)
 {
-    if (!targets)
-        LLVMFuzzerInitialize(nullptr, nullptr);
-    hxfuzz::Input input;
-    if (!hxfuzz::readInput(data, size, &input))
-        return 0;
-    const int statusCode = input.statusCode;
-    const QJsonValue &value = input.value;
     const QJsonObject object = value.toObject();
 
     for (HxClassroomListener *listener : std::initializer_list<HxClassroomListener *> {
@@ -66,5 +59,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The list grows with every answer; a question's worth is enough.
     if (targets->kernel.answerDataHandler()->list()->size() > 200)
         targets->kernel.clear();
-    return 0;
 }

@@ -21,27 +21,18 @@ Targets *targets = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+const char *const hxfuzz::targetName = "fuzz_appraise";
+
+void hxfuzz::setUp()
 {
-    hxfuzz::startApplication(argc, argv, "fuzz_appraise");
     static Targets made;
     targets = &made;
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void hxfuzz::feed(int statusCode, const QJsonValue &value)
 {
-    if (!targets)
-        LLVMFuzzerInitialize(nullptr, nullptr);
-    hxfuzz::Input input;
-    if (!hxfuzz::readInput(data, size, &input))
-        return 0;
-    const int statusCode = input.statusCode;
-    const QJsonValue &value = input.value;
-
     targets->start.onMessage(QStringLiteral("live/appraise_start"), value.toObject());
     targets->start.onMessage(QStringLiteral("live/other"), value.toObject());
     targets->handler.handleLastAppraiseTimeReply(statusCode, value);
     targets->handler.handleStartAppraiseReply(statusCode);
-    return 0;
 }

@@ -3,6 +3,10 @@
 // The driver side of the classroom plugins' fuzz targets: one input is a web
 // reply's status (its first byte) and bytes that come from the room or the
 // server, read as JSON the way the listeners and handlers receive them.
+//
+// A target includes this header in its one source and defines
+// hxfuzz::targetName, hxfuzz::setUp() (makes its objects, once) and
+// hxfuzz::feed() (one input through them); the fuzzer's entry points are here.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -55,4 +59,33 @@ inline bool readInput(const uint8_t *data, size_t size, Input *input)
     return true;
 }
 
+// Defined by the target.
+extern const char *const targetName;
+void setUp();
+void feed(int statusCode, const QJsonValue &value);
+
+inline bool &initialised()
+{
+    static bool done = false;
+    return done;
+}
+
 } // namespace hxfuzz
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    hxfuzz::startApplication(argc, argv, hxfuzz::targetName);
+    hxfuzz::setUp();
+    hxfuzz::initialised() = true;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!hxfuzz::initialised())
+        LLVMFuzzerInitialize(nullptr, nullptr);
+    hxfuzz::Input input;
+    if (hxfuzz::readInput(data, size, &input))
+        hxfuzz::feed(input.statusCode, input.value);
+    return 0;
+}

@@ -28,23 +28,16 @@ Targets *targets = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+const char *const hxfuzz::targetName = "fuzz_luckydraw";
+
+void hxfuzz::setUp()
 {
-    hxfuzz::startApplication(argc, argv, "fuzz_luckydraw");
     static Targets made;
     targets = &made;
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void hxfuzz::feed(int statusCode, const QJsonValue &value)
 {
-    if (!targets)
-        LLVMFuzzerInitialize(nullptr, nullptr);
-    hxfuzz::Input input;
-    if (!hxfuzz::readInput(data, size, &input))
-        return 0;
-    const int statusCode = input.statusCode;
-    const QJsonValue &value = input.value;
     const QJsonObject object = value.toObject();
 
     for (HxClassroomListener *listener :
@@ -54,5 +47,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     targets->handler.handleLuckyDrawReply(statusCode, value);
     targets->handler.handleLogDataReply(statusCode, value);
-    return 0;
 }

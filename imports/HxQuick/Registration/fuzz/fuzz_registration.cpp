@@ -14,24 +14,16 @@ HxRegistrationObj *target = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+const char *const hxfuzz::targetName = "fuzz_registration";
+
+void hxfuzz::setUp()
 {
-    hxfuzz::startApplication(argc, argv, "fuzz_registration");
     static HxRegistrationObj made;
     target = &made;
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void hxfuzz::feed(int statusCode, const QJsonValue &value)
 {
-    if (!target)
-        LLVMFuzzerInitialize(nullptr, nullptr);
-    hxfuzz::Input input;
-    if (!hxfuzz::readInput(data, size, &input))
-        return 0;
-    const int statusCode = input.statusCode;
-    const QJsonValue &value = input.value;
-
     for (const QString &path : target->paths())
         target->onMessage(path, value.toObject());
     target->onMessage(QStringLiteral("live/other"), value.toObject());
@@ -41,5 +33,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     target->handleRecordReply(statusCode, value);
     // Never end a sign-in from the process's exit: there is no server here.
     target->setIsRegistering(false);
-    return 0;
 }
