@@ -17,6 +17,8 @@
 #include "hxlistmodel.h"
 #include "hxmqttservice.h"
 
+#include <benchwait.h>
+
 #include <hxtestbroker.h>
 #include <hxtesthttpserver.h>
 #include <hxtestutils.h>
@@ -118,17 +120,7 @@ bool startPublisher(QProcess &publisher, int port)
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(5);
-    if (!done())
-        loop.exec();
-    return done();
+    return benchwait::waitFor(done, timeoutMs, 5);
 }
 
 struct Outcome

@@ -6,6 +6,7 @@
 //   then the pages in batches of ten) beside the same 101 objects fetched by
 //   plain QNetworkAccessManager GETs, ten in flight, written to files alike.
 // Both sides read warm files and talk to the same bucket on loopback.
+#include "benchwait.h"
 #include "hxcloudfileinfo.h"
 #include "hxcloudfileinfo_p.h"
 #include "ratioreporter.h"
@@ -188,17 +189,7 @@ long long wholeFilePeakKb(const QString &path)
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(1);
-    if (!done())
-        loop.exec();
-    return done();
+    return benchwait::waitFor(done, timeoutMs, 1);
 }
 
 void BM_Ours_Prepare(benchmark::State &state)

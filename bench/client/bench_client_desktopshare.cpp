@@ -9,6 +9,7 @@
 // pictures are presented pushes the same pictures as grabbing every 10 ms.
 #include "hxdesktopcapture.h"
 
+#include "../support/benchxserver.h"
 #include "../support/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -38,44 +39,7 @@ constexpr int PresentMs = 60;
 const QSize Area(1280, 720);
 const QSize Resolution(960, 540);
 
-pid_t xServer = 0;
 QLabel *window = nullptr;
-
-void stopXServer()
-{
-    if (xServer > 0)
-        kill(xServer, SIGTERM);
-}
-
-bool startXServer()
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
-    xServer = fork();
-    if (xServer == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    if (xServer < 0)
-        return false;
-    atexit(stopXServer);
-    char buffer[32] = {};
-    const ssize_t got = ::read(pipeFds[0], buffer, sizeof(buffer) - 1);
-    close(pipeFds[0]);
-    if (got <= 0)
-        return false;
-    std::string display = ":" + std::string(buffer, size_t(got));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-        display.pop_back();
-    setenv("DISPLAY", display.c_str(), 1);
-    return true;
-}
 
 double processCpuSeconds()
 {
@@ -165,7 +129,7 @@ BENCHMARK(BM_FfmpegX11Grab)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startXServer()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !benchx::startXServer("1920x1080x24")) {
         std::fprintf(stderr, "no X server: Xvfb did not start\n");
         return 1;
     }

@@ -3,7 +3,7 @@
 // beside the repaint of a plain QWidget of the same size that fills itself.
 // Both are painted into their backing stores and flushed to the same X
 // server. Target: within 1.5x.
-#include "benchxserver.h"
+#include "../support/benchxserver.h"
 #include "hxmaindialog.h"
 #include "hxstartdialog.h"
 

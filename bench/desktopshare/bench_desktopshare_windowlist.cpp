@@ -2,7 +2,7 @@
 // top-level windows, beside `xwininfo -root -tree` listing the same display
 // in the same run (a user's way to list the windows, process start
 // included). Target: xwininfo's time or better.
-#include "benchxserver.h"
+#include "../support/benchxserver.h"
 #include "hxx11desktop.h"
 
 #include "../support/ratioreporter.h"

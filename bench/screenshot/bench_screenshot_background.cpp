@@ -15,6 +15,7 @@
 #include "hxamplifier.h"
 #include "hxbackground.h"
 
+#include "../support/benchxserver.h"
 #include "../support/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -63,35 +64,6 @@ private:
 
 QSize screenSize;
 QRect first, second;
-
-bool startXServer(const QSize &size)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t server = fork();
-    if (server == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24";
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t got = ::read(fds[0], buffer, sizeof(buffer) - 1);
-    close(fds[0]);
-    if (got <= 0)
-        return false;
-    std::string display = ":" + std::string(buffer, size_t(got));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-        display.pop_back();
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}
 
 void BM_GrabWindow(benchmark::State &state)
 {
@@ -170,7 +142,7 @@ void BM_MouseMoveRepaintWhole(benchmark::State &state)
 int runOn(const QSize &size, int argc, char **argv)
 {
     screenSize = size;
-    if (!startXServer(size)) {
+    if (!benchx::startXServer(std::to_string(size.width()) + "x" + std::to_string(size.height()) + "x24")) {
         std::fprintf(stderr, "no X server for %dx%d\n", size.width(), size.height());
         return 1;
     }

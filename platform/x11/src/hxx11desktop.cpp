@@ -158,8 +158,8 @@ WindowRequests sendRequests(const Display *d, xcb_window_t window)
     return r;
 }
 
-// Reads the replies of one window; false when it is not to be listed. Every
-// reply is taken even then, so none is left queued on the connection.
+// Reads the replies of one window; false when it is gone. Every reply is
+// taken even then, so none is left queued on the connection.
 bool readWindow(const Display *d, xcb_window_t window, const WindowRequests &r, HxX11TopLevel *out)
 {
     xcb_connection_t *c = d->connection;
@@ -172,16 +172,16 @@ bool readWindow(const Display *d, xcb_window_t window, const WindowRequests &r, 
     const QMargins frame = extents(items32<uint32_t>(c, r.frame));
     const QMargins shadow = extents(items32<uint32_t>(c, r.gtkFrame));
     if (!attributes || !geometry || !origin)
-        return false; // gone meanwhile
-    if (attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return false;
-    if ((!wmState.isEmpty() && wmState[0] == IconicState) || netState.contains(d->atoms[StateHidden]))
         return false;
     const int border = geometry->border_width;
     const QRect inside(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     out->window = window;
     out->rect = inside.marginsAdded(QMargins(border, border, border, border)).marginsAdded(frame);
     out->bounds = inside.marginsRemoved(shadow).marginsAdded(frame);
+    out->visible = attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY
+        && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    out->minimised
+        = (!wmState.isEmpty() && wmState[0] == IconicState) || netState.contains(d->atoms[StateHidden]);
     out->maximized
         = netState.contains(d->atoms[StateMaximizedVert]) && netState.contains(d->atoms[StateMaximizedHorz]);
     return true;
@@ -190,6 +190,15 @@ bool readWindow(const Display *d, xcb_window_t window, const WindowRequests &r, 
 } // namespace
 
 QList<HxX11TopLevel> HxX11Desktop::topLevelWindows()
+{
+    QList<HxX11TopLevel> list = allTopLevelWindows();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const HxX11TopLevel &entry) { return !entry.visible || entry.minimised; }),
+               list.end());
+    return list;
+}
+
+QList<HxX11TopLevel> HxX11Desktop::allTopLevelWindows()
 {
     const Display *d = display();
     QList<HxX11TopLevel> list;

@@ -1,7 +1,7 @@
 // The window list and the work area under a private Xvfb (no window
 // manager): windows the test opens at places it chose, states it sets the
 // way a window manager would.
-#include "hxx11windowlist.h"
+#include "hxx11desktop.h"
 
 #include <QWidget>
 #include <QtTest>
@@ -39,10 +39,10 @@ std::unique_ptr<QWidget> openWindow(const QRect &geometry)
     return window;
 }
 
-const HxX11TopLevel *find(const QVector<HxX11TopLevel> &list, WId id, int *index = nullptr)
+const HxX11TopLevel *find(const QList<HxX11TopLevel> &list, WId id, int *index = nullptr)
 {
     for (int i = 0; i < list.size(); ++i) {
-        if (list[i].id == quint32(id)) {
+        if (list[i].window == quint32(id)) {
             if (index)
                 *index = i;
             return &list[i];
@@ -84,20 +84,20 @@ void tst_HxX11WindowList::topmostFirst()
     QVERIFY(QTest::qWaitForWindowExposed(upper.get()));
     int lowerAt = -1;
     int upperAt = -1;
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), upper->winId(), &upperAt));
-    const QVector<HxX11TopLevel> list = HxX11WindowList::topLevelWindows();
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), upper->winId(), &upperAt));
+    const QList<HxX11TopLevel> list = HxX11Desktop::allTopLevelWindows();
     const HxX11TopLevel *l = find(list, lower->winId(), &lowerAt);
     const HxX11TopLevel *u = find(list, upper->winId(), &upperAt);
     QVERIFY(l && u);
     QVERIFY2(upperAt < lowerAt, "the window opened last is on top");
     QCOMPARE(u->rect, QRect(150, 120, 200, 100));
     QCOMPARE(l->rect, QRect(100, 100, 300, 200));
-    QVERIFY(u->visible && u->enabled && !u->minimised && !u->maximised);
-    QCOMPARE(u->visibleRect, u->rect);
+    QVERIFY(u->visible && u->enabled && !u->minimised && !u->maximized);
+    QCOMPARE(u->bounds, u->rect);
 
     lower->raise();
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), lower->winId(), &lowerAt)
-                && find(HxX11WindowList::topLevelWindows(), upper->winId(), &upperAt) && lowerAt < upperAt);
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), lower->winId(), &lowerAt)
+                && find(HxX11Desktop::allTopLevelWindows(), upper->winId(), &upperAt) && lowerAt < upperAt);
 }
 
 void tst_HxX11WindowList::hiddenWindowsAreListedAsHidden()
@@ -106,10 +106,10 @@ void tst_HxX11WindowList::hiddenWindowsAreListedAsHidden()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const WId id = window->winId();
     window->hide();
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), id)
-                && !find(HxX11WindowList::topLevelWindows(), id)->visible);
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), id)
+                && !find(HxX11Desktop::allTopLevelWindows(), id)->visible);
     window.reset();
-    QTRY_VERIFY(!find(HxX11WindowList::topLevelWindows(), id));
+    QTRY_VERIFY(!find(HxX11Desktop::allTopLevelWindows(), id));
 }
 
 void tst_HxX11WindowList::statesSetByTheWindowManager()
@@ -119,18 +119,18 @@ void tst_HxX11WindowList::statesSetByTheWindowManager()
     const xcb_window_t id = xcb_window_t(window->winId());
     setProperty(id, "_NET_WM_STATE", XCB_ATOM_ATOM,
                 {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ")});
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), id)->maximised);
-    QVERIFY(!find(HxX11WindowList::topLevelWindows(), id)->minimised);
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), id)->maximized);
+    QVERIFY(!find(HxX11Desktop::allTopLevelWindows(), id)->minimised);
 
     setProperty(id, "_NET_WM_STATE", XCB_ATOM_ATOM, {atom("_NET_WM_STATE_MAXIMIZED_VERT")});
-    QTRY_VERIFY(!find(HxX11WindowList::topLevelWindows(), id)->maximised);
+    QTRY_VERIFY(!find(HxX11Desktop::allTopLevelWindows(), id)->maximized);
 
     setProperty(id, "_NET_WM_STATE", XCB_ATOM_ATOM, {atom("_NET_WM_STATE_HIDDEN")});
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), id)->minimised);
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), id)->minimised);
     setProperty(id, "_NET_WM_STATE", XCB_ATOM_ATOM, {});
-    QTRY_VERIFY(!find(HxX11WindowList::topLevelWindows(), id)->minimised);
+    QTRY_VERIFY(!find(HxX11Desktop::allTopLevelWindows(), id)->minimised);
     setProperty(id, "WM_STATE", atom("WM_STATE"), {3 /* Iconic */, 0});
-    QTRY_VERIFY(find(HxX11WindowList::topLevelWindows(), id)->minimised);
+    QTRY_VERIFY(find(HxX11Desktop::allTopLevelWindows(), id)->minimised);
 }
 
 void tst_HxX11WindowList::shadowsAreNotPartOfTheVisibleRect()
@@ -139,22 +139,22 @@ void tst_HxX11WindowList::shadowsAreNotPartOfTheVisibleRect()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const xcb_window_t id = xcb_window_t(window->winId());
     setProperty(id, "_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {10, 20, 5, 15}); // left, right, top, bottom
-    QTRY_COMPARE(find(HxX11WindowList::topLevelWindows(), id)->visibleRect, QRect(210, 205, 210, 140));
-    QCOMPARE(find(HxX11WindowList::topLevelWindows(), id)->rect, QRect(200, 200, 240, 160));
+    QTRY_COMPARE(find(HxX11Desktop::allTopLevelWindows(), id)->bounds, QRect(210, 205, 210, 140));
+    QCOMPARE(find(HxX11Desktop::allTopLevelWindows(), id)->rect, QRect(200, 200, 240, 160));
 }
 
 void tst_HxX11WindowList::workArea()
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
-    QCOMPARE(HxX11WindowList::workArea(), QRect(0, 0, 1280, 800));
+    QCOMPARE(HxX11Desktop::workArea(), QRect(0, 0, 1280, 800));
     setProperty(root, "_NET_WORKAREA", XCB_ATOM_CARDINAL, {0, 0, 1280, 760, 0, 30, 1280, 770});
-    QTRY_COMPARE(HxX11WindowList::workArea(), QRect(0, 0, 1280, 760));
+    QTRY_COMPARE(HxX11Desktop::workArea(), QRect(0, 0, 1280, 760));
     setProperty(root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {1});
-    QTRY_COMPARE(HxX11WindowList::workArea(), QRect(0, 30, 1280, 770));
+    QTRY_COMPARE(HxX11Desktop::workArea(), QRect(0, 30, 1280, 770));
     xcb_delete_property(m_xcb, root, atom("_NET_WORKAREA"));
     xcb_delete_property(m_xcb, root, atom("_NET_CURRENT_DESKTOP"));
     xcb_flush(m_xcb);
-    QTRY_COMPARE(HxX11WindowList::workArea(), QRect(0, 0, 1280, 800));
+    QTRY_COMPARE(HxX11Desktop::workArea(), QRect(0, 0, 1280, 800));
 }
 
 QTEST_MAIN(tst_HxX11WindowList)

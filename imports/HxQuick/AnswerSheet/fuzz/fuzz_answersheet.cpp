@@ -12,15 +12,11 @@
 #include <hxendquestionmessageinterface.h>
 #include <hxhttphandler.h>
 
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <hxfuzzclassroom.h>
 
 #include <cstdint>
 
 namespace {
-
-void discard(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 struct Targets
 {
@@ -33,36 +29,18 @@ struct Targets
 
 Targets *targets = nullptr;
 
-QJsonValue valueOf(const QByteArray &bytes)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (document.isObject())
-        return document.object();
-    if (document.isArray())
-        return document.array();
-    return QJsonValue(QString::fromUtf8(bytes));
-}
-
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+const char *const hxfuzz::targetName = "fuzz_answersheet";
+
+void hxfuzz::setUp()
 {
-    static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(discard);
     static Targets made;
     targets = &made;
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+void hxfuzz::feed(int statusCode, const QJsonValue &value)
 {
-    if (!targets)
-        LLVMFuzzerInitialize(nullptr, nullptr);
-    if (size == 0)
-        return 0;
-    const int statusCode = data[0] < 200 ? 200 : data[0] * 4;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const QJsonValue value = valueOf(bytes);
     const QJsonObject object = value.toObject();
 
     for (HxClassroomListener *listener : std::initializer_list<HxClassroomListener *> {
@@ -81,5 +59,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The list grows with every answer; a question's worth is enough.
     if (targets->kernel.answerDataHandler()->list()->size() > 200)
         targets->kernel.clear();
-    return 0;
 }

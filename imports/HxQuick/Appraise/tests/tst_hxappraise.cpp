@@ -1,6 +1,6 @@
 // The appraise back-end against the classroom server peer: what the two
 // GETs send, what their replies give and what the start message does.
-#include "hxappraisetest.h"
+#include "hxclassroomtest.h"
 
 #include <hxhttphandler.h>
 #include <hxstartmessageinterface.h>

@@ -1,7 +1,7 @@
 // The appraise window against the classroom server peer: the staged
 // module's registrations, the texts the window shows, and a second window in
 // a second process that hears the same start message.
-#include "hxappraisetest.h"
+#include "hxclassroomtest.h"
 
 #include <hxtestclassroomserver.h>
 #include <hxtestprocess.h>

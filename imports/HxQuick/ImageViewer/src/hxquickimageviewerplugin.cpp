@@ -1,8 +1,8 @@
-#include "hxfileopendialog.h"
-#include "hxfilesavedialog.h"
 #include "hximagehandler.h"
 #include "rkqmlimagecache.h"
 #include "rkqmlimagemanage.h"
+
+#include <hxabstractfiledialog.h>
 
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -39,8 +39,7 @@ public:
     {
         qmlRegisterType(QUrl(QStringLiteral("qrc:/HxQuick/ImageViewer/1.0/qml/HxImageViewer.qml")), uri, 1, 0,
                         "HxImageViewer");
-        qmlRegisterType<HxFileOpenDialog>(uri, 1, 0, "HxFileOpenDialog");
-        qmlRegisterType<HxFileSaveDialog>(uri, 1, 0, "HxFileSaveDialog");
+        hxRegisterFileDialogs(uri);
         qmlRegisterType<HxImageHandler>(uri, 1, 0, "HxImageHandler");
     }
 

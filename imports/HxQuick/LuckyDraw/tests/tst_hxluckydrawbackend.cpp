@@ -1,7 +1,7 @@
 // The lucky draw's back-end against the classroom server peer: the bodies
 // the server receives, what the state and history replies give, the winners
 // a draw-end message brings, and the lines it writes on the way.
-#include "hxluckydrawtest.h"
+#include "hxclassroomtest.h"
 
 #include <hxcancelmessageinterface.h>
 #include <hxendmessageinterface.h>

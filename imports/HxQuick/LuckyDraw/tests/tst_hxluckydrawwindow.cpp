@@ -1,7 +1,7 @@
 // The lucky draw window against the classroom server peer: the staged
 // module's registrations, the winner draw itself, and the page flow from the
 // opening state query through start, draw, winners and history.
-#include "hxluckydrawtest.h"
+#include "hxclassroomtest.h"
 
 #include <hxtestclassroomserver.h>
 

@@ -1,7 +1,7 @@
 // The sign-in back-end against the classroom server peer: the requests the
 // server receives, the action values around each of them, what the replies
 // and the room's messages change, and the sign_end a destroyed object sends.
-#include "hxregistrationtest.h"
+#include "hxclassroomtest.h"
 
 #include <hxregistrationobj.h>
 #include <hxstudentmember.h>

@@ -1,7 +1,7 @@
 // The sign-in window against the classroom server peer: the opening check,
 // a whole sign-in from start to record, the record page, the failure page's
 // retry, and the sign_end that closing a running sign-in sends.
-#include "hxregistrationtest.h"
+#include "hxclassroomtest.h"
 
 #include <hxtestclassroomserver.h>
 

@@ -1,6 +1,6 @@
 #include "hxbackground_p.h"
 
-#include <hxx11windowlist.h>
+#include <hxx11desktop.h>
 
 #include <QLoggingCategory>
 #include <QSysInfo>
@@ -39,13 +39,13 @@ void refill()
     windows.clear();
     const bool withoutShadows = excludesShadows();
     QRect workArea;
-    for (const HxX11TopLevel &window : HxX11WindowList::topLevelWindows()) {
+    for (const HxX11TopLevel &window : HxX11Desktop::allTopLevelWindows()) {
         if (!window.visible || !window.enabled || window.minimised)
             continue;
-        QRect rect = withoutShadows ? window.visibleRect : window.rect;
-        if (window.maximised) {
+        QRect rect = withoutShadows ? window.bounds : window.rect;
+        if (window.maximized) {
             if (workArea.isNull())
-                workArea = HxX11WindowList::workArea();
+                workArea = HxX11Desktop::workArea();
             rect = workArea;
         }
         windows.append(rect);

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the sign-in tests share: the process's web and MQTT services pointed
-// at a classroom server as the client sets them up, a probe that proves the
-// room's messages arrive, and finding the window's parts by object name.
+// What the classroom plugins' tests share: the process's web and MQTT
+// services pointed at a classroom server as the client sets them up, a probe
+// that proves the room's messages arrive, and finding the window's parts by
+// object name.
 #include <hxclassroomlistener.h>
 #include <hxmqttservice.h>
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// An Xvfb of the benchmark's own, 1280x800 like the tests' displays, started
-// before the application and stopped when the benchmark ends.
+// An Xvfb of the benchmark's own, 1280x800 like the tests' displays unless
+// the benchmark names another screen ("WIDTHxHEIGHTxDEPTH"), started before
+// the application and stopped when the benchmark ends. DISPLAY names it and
+// Qt is set to use it.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -23,7 +25,7 @@ inline void stopXServer()
         kill(serverPid(), SIGTERM);
 }
 
-inline bool startXServer()
+inline bool startXServer(const std::string &screen = "1280x800x24")
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -33,7 +35,7 @@ inline bool startXServer()
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                nullptr);
         _exit(127);
     }

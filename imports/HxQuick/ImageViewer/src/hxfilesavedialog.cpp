@@ -1,6 +1,0 @@
-#include "hxfilesavedialog.h"
-
-HxFileSaveDialog::HxFileSaveDialog(QQuickItem *parent)
-    : HxNativeFileDialog(Save, parent)
-{
-}
