@@ -1,6 +1,7 @@
 #include "chatqmlfixture.h"
 #include "hxteacherhost.h"
 
+#include <QQmlComponent>
 #include <QTranslator>
 
 // The chat room window offscreen, as the client hosts it: the module's
@@ -15,6 +16,7 @@ private slots:
     void init() { QVERIFY(f.load("HxChatRoom.qml")); }
     void cleanup() { f.view.reset(); }
 
+    void createdByItsTypeName();
     void startQueriesInOrder();
     void tabsSwitchTheBoards();
     void stripRows_data();
@@ -100,6 +102,17 @@ QStringList tst_ChatRoomWindow::callPaths() const
             list.append(message.topic + " " + path);
     }
     return list;
+}
+
+void tst_ChatRoomWindow::createdByItsTypeName()
+{
+    f.view.reset();
+    QQmlEngine engine;
+    engine.addImportPath(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/imports"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.12\nimport HxQuick.ChatRoom 1.0\nItem { HxChatRoom {} }", QUrl());
+    QScopedPointer<QObject> room(component.create());
+    QVERIFY2(room, qPrintable(component.errorString()));
 }
 
 void tst_ChatRoomWindow::startQueriesInOrder()
