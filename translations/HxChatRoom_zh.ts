@@ -547,4 +547,91 @@
         <translation>单击头像可以@一个老师</translation>
     </message>
 </context>
+<context>
+    <name>HxChatRoom</name>
+    <message>
+        <source>allow hands up</source>
+        <translation>允许举手连麦</translation>
+    </message>
+    <message>
+        <source>(only allow app)</source>
+        <translation>（仅APP学员）</translation>
+    </message>
+    <message>
+        <source>call_connecting</source>
+        <translation>连接中...</translation>
+    </message>
+    <message>
+        <source>call_disconnected</source>
+        <translation>连接中断</translation>
+    </message>
+    <message>
+        <source>call_hangup</source>
+        <translation>已下麦</translation>
+    </message>
+    <message>
+        <source>call_refuse</source>
+        <translation>拒绝上麦</translation>
+    </message>
+    <message>
+        <source>no student hands up,</source>
+        <translation>没有学员举手，</translation>
+    </message>
+    <message>
+        <source>click student list to connect</source>
+        <translation>点击学员列表连麦</translation>
+    </message>
+    <message>
+        <source>no student hands up,please select student to connect</source>
+        <translation>没有学员举手，可选择学员连麦</translation>
+    </message>
+    <message>
+        <source>student hands up,please select student to connect</source>
+        <translation>有学员举手，可选择学员连麦</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>点击连麦</translation>
+    </message>
+    <message>
+        <source>discuss</source>
+        <translation>聊天</translation>
+    </message>
+    <message>
+        <source>question</source>
+        <translation>提问</translation>
+    </message>
+    <message>
+        <source>administration</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>student</source>
+        <translation>学员</translation>
+    </message>
+    <message>
+        <source>expand</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>shrink</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>are you sure to hang up the call?</source>
+        <translation>确认断开连麦吗？</translation>
+    </message>
+    <message>
+        <source>after hang up,you can not talk to the student</source>
+        <translation>断开后，将不能与学员进行对话</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
 </TS>
