@@ -370,12 +370,27 @@ void tst_ClientScreensDisk::contactsDeleteLocallyUntilGivenUp()
 void tst_ClientScreensDisk::enterOpensTheStreamWindow()
 {
     QVERIFY(click(m_ready, 108, 220));
-    const QString stream = findWindow(QStringLiteral("米文直播"));
+    // The stream window carries the room's name.
+    const QString stream = findWindow(QStringLiteral("Demo lesson"));
     QVERIFY2(!stream.isEmpty(), qPrintable(logs()));
     QString pid;
     QVERIFY(xdotool({"getwindowpid", stream}, &pid));
     QCOMPARE(routeOf(pid.toLongLong()), QStringLiteral("/readyUi"));
-    QTRY_COMPARE(grab(stream, QStringLiteral("stream")).size(), QSize(1280, 720));
+    // Its content comes after the window: the live view's page covers the white.
+    QVERIFY(waitFor(
+        stream, QStringLiteral("stream"),
+        [](const QImage &image) {
+            return image.size() == QSize(1280, 720) && QColor(image.pixel(400, 360)) != QColor("#ffffff");
+        },
+        30000));
+    // Without a sound server here the window first asks about the
+    // microphone, behind its input shield: cancel the question.
+    if (waitForColour(stream, QStringLiteral("stream-question"), QPoint(640, 470), QColor("#ffffff"), 5000)) {
+        QVERIFY(click(stream, 665, 457));
+        QVERIFY(waitFor(
+            stream, QStringLiteral("stream-answered"),
+            [](const QImage &image) { return QColor(image.pixel(640, 470)) != QColor("#ffffff"); }, 10000));
+    }
     // Closing the stream window only hides it.
     QVERIFY(click(stream, 1260, 20));
     QTRY_VERIFY_WITH_TIMEOUT(!isViewable(stream), 10000);
