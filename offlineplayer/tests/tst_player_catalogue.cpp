@@ -82,7 +82,7 @@ void TestPlayerCatalogue::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
 }
 
 void TestPlayerCatalogue::init()

@@ -63,7 +63,7 @@ private:
 void TestPlayerDataIO::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     {
         HxAccountManager accounts;
         accounts.setUsername("olga");

@@ -65,7 +65,7 @@ void TestPlayerDownloads::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     HxWebApi::instance()->setTicket("T");
     const QString file = m_dir.filePath("lesson.mp4");
     HxTestMediaOptions options;

@@ -58,7 +58,7 @@ private:
 void TestPlayerHistory::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     HxDBManagerPrivate::reopen("hist");
     HxDBManager *store = HxDBManager::instance();
     store->insertCourse({{"course_id", "c1"}, {"course_name", "Course"}, {"course_path", "Shop"}});

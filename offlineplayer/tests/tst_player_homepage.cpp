@@ -45,7 +45,7 @@ void TestPlayerHomepage::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
 }
 
 void TestPlayerHomepage::init()

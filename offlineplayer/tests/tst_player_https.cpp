@@ -39,7 +39,7 @@ void TestPlayerHttps::initTestCase()
     configure(m_trusted, m_dir.filePath("machine-id"));
     QVERIFY(m_trusted.url().scheme() == "https");
     qputenv("HX_PLAYER_CA_FILE", QFile::encodeName(m_dir.filePath("ca/cert.pem")));
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     m_trusted.addRoute("POST", "/api/newapi/login.html", reply(QJsonObject {{"ticket", "TLS"}}));
     m_stranger.addRoute("POST", "/api/newapi/login.html", reply(QJsonObject {{"ticket", "NO"}}));
 }

@@ -97,7 +97,7 @@ void TestPlayerLessons::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     HxDBManagerPrivate::reopen("lessons");
 }
 

@@ -30,7 +30,7 @@ private:
 void TestPlayerModule::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     HxPlayerModule::registerTypes("linked-password");
 }
 

@@ -44,7 +44,7 @@ void TestPlayerPlaylist::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
     HxDBManagerPrivate::reopen("player");
     HxDBManager *store = HxDBManager::instance();
     for (const QString &id : {"p1", "p2", "p3"}) {

@@ -44,7 +44,7 @@ void TestPlayerSignIn::initTestCase()
 {
     configure(m_server, m_dir.filePath("machine-id"));
     QVERIFY(m_server.start());
-    new HxWebApi(qApp);
+    new HxWebApi(QCoreApplication::instance());
 }
 
 void TestPlayerSignIn::init()
