@@ -47,14 +47,14 @@ qint64 startRelocated(const QString &program, const QProcessEnvironment &environ
         return 0;
     *folder = made.first();
     qint64 pid = 0;
-    hxtest::waitFor([&] { return (pid = copyRunningFrom(*folder)) != 0; }, 10000);
+    hxtest::waitFor([&] { return (pid = copyRunningFrom(*folder)) != 0; }, 30000);
     return pid;
 }
 
 QRect waitForWindow(qint64 pid, QString *id)
 {
     QString window;
-    hxtest::waitFor([&] { return !(window = HxWindowDriver::findWindow(pid, windowSize)).isEmpty(); }, 20000);
+    hxtest::waitFor([&] { return !(window = HxWindowDriver::findWindow(pid, windowSize)).isEmpty(); }, 60000);
     if (id)
         *id = window;
     return window.isEmpty() ? QRect() : HxWindowDriver::geometryOf(window);

@@ -154,6 +154,11 @@ void tst_Uninstall::linksNoLibraryOfOurs()
 {
     // The copy runs alone in its folder: nothing of the build may be needed.
     QProcess ldd;
+    // The sanitizer build preloads a library of the test runner's into every
+    // process: it is not one the program needs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    ldd.setProcessEnvironment(environment);
     ldd.start(QStringLiteral("ldd"), {QStringLiteral(HX_UNINSTALL)});
     QVERIFY(ldd.waitForFinished(10000));
     const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());

@@ -1,3 +1,10 @@
+// The client's libraries link Qt Widgets, whose header makes qApp a
+// QApplication cast, also inside QtTest's mouse helpers; this test runs a
+// QGuiApplication, so qApp is the application it is.
+#include <QApplication>
+#undef qApp
+#define qApp (static_cast<QGuiApplication *>(QCoreApplication::instance()))
+
 // The audio-utility module under a private X server and sound server, with
 // virtual cameras and the client's "HxQuick.Teacher" (live configuration and
 // teacher kernel hosted as the client does). The sound server's own tools
