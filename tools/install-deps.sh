@@ -41,6 +41,7 @@ packages=(
   trayer # client ui: a notification area under Xvfb for the tray icon test
   qt5-gtk-platformtheme # image viewer: the desktop's own file dialog (GTK 3) for the save test under Xvfb
   xclip # text editor: a second X client that offers clipboard formats to the paste tests
+  qmlscene # client benchmarks: the anchor's colour-flip window beside the stream window
 )
 
 missing=()
