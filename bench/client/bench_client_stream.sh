@@ -54,7 +54,8 @@ fail() {
 await() {
   local what="$1" seconds="$2"
   shift 2
-  for _ in $(seq 1 $((seconds * 20))); do "$@" && return 0; sleep 0.05; done
+  local deadline=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$deadline" ]; do "$@" && return 0; sleep 0.05; done
   fail "no $what after $seconds s"
 }
 # Starts a program in a session of its own, so that it and every process it
@@ -72,25 +73,24 @@ stop() {
   pkill -KILL -s "$1" 2>/dev/null || true
   for _ in $(seq 1 100); do pgrep -s "$1" >/dev/null || break; sleep 0.05; done
 }
-# User and system clock ticks of every process of a session.
+# User and system clock ticks of each process of a session: "pid ticks args".
 ticks() {
-  local total=0 pid stat
+  local pid stat
   for pid in $(pgrep -s "$1"); do
     stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
     stat=${stat##*) }
     set -- $stat
-    total=$((total + ${12} + ${13}))
+    echo "$pid $((${12} + ${13})) $(tr '\0' ' ' <"/proc/$pid/cmdline" | sed 's|^[^ ]*/||' | cut -c1-60)"
   done
-  echo "$total"
 }
-# The processes of a session, by name, for the report.
-names() { pgrep -s "$1" -a | awk '{print $2, $3}' | sed 's|[^ ]*/||' | sort | uniq -c | tr '\n' ';'; }
+# The ticks a session spent over the measured seconds, in total; each
+# process's share goes to the file named second.
 cpu_of() {
-  local sid="$1" before after
-  before=$(ticks "$sid")
+  ticks "$1" >"$work/before"
   sleep "$cpu_seconds"
-  after=$(ticks "$sid")
-  echo $((after - before))
+  ticks "$1" >"$work/after"
+  awk 'NR == FNR {b[$1] = $2; next} {d = $2 - b[$1]; t += d; $2 = d; print >"/dev/stderr"} END {print t}' \
+    "$work/before" "$work/after" 2>>"$2"
 }
 # Starts the puller on the stream and waits for the dark picture; the flip
 # comes once it has been steady for a second.
@@ -115,12 +115,24 @@ flip_time() {
 ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=1000:sample_rate=48000 -f pulse -device virt_mic tone \
   >"$work/tone.log" 2>&1 &
 pids+=($!)
-"$classroom" --env-file "$work/classroom.env" >"$work/classroom.log" 2>&1 &
-pids+=($!)
-await "classroom stack" 20 test -s "$work/classroom.env"
-# shellcheck disable=SC1091
-. "$work/classroom.env"
-export HX_WEB_BASE_URL http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROOM_PROXY"
+# A stack of its own for each class: the client is killed rather than
+# ending its class, and the stack keeps a pusher it was never told about.
+start_stack() {
+  rm -f "$work/classroom.env"
+  setsid "$classroom" --env-file "$work/classroom.env" >"$work/classroom.log" 2>&1 &
+  stack=$!
+  sessions+=($!)
+  disown
+  await "classroom stack" 20 test -s "$work/classroom.env"
+  # shellcheck disable=SC1091
+  . "$work/classroom.env"
+  export HX_WEB_BASE_URL http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROOM_PROXY"
+}
+stop_stack() {
+  kill "$stack" 2>/dev/null || true
+  sleep 1
+  stop "$stack"
+}
 export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
 export HX_CAMERA_VIRTUAL="cam0|Test Camera|Format_YUYV|640x480|15"
 
@@ -157,8 +169,7 @@ client_run() {
   watch_dark "$url"
   flip_time "$stream" 917 $((height - 68)) >>"$work/client.txt"
   if [ "$measure_cpu" = 1 ]; then
-    names "$sid" >"$work/client-processes.txt"
-    cpu_of "$sid" >>"$work/client-cpu.txt"
+    cpu_of "$sid" "$work/client-processes.txt" >>"$work/client-cpu.txt"
   fi
   stop "$watch_sid"
   stop "$sid"
@@ -181,7 +192,7 @@ anchor_run() {
   watch_dark "$url"
   flip_time "$flip" 100 270 >>"$work/anchor.txt"
   if [ "$measure_cpu" = 1 ]; then
-    cpu_of "$push" >>"$work/anchor-cpu.txt"
+    cpu_of "$push" /dev/null >>"$work/anchor-cpu.txt"
   fi
   stop "$watch_sid"
   stop "$push"
@@ -189,11 +200,12 @@ anchor_run() {
 }
 
 for run in $(seq 1 "$runs"); do
+  start_stack
   client_run "$run" $((run == 1 ? 1 : 0))
   # nginx-rtmp lets go of the stream name once the client's connection is gone.
   sleep 2
   anchor_run $((run == 1 ? 1 : 0))
-  sleep 2
+  stop_stack
 done
 
 ours=$(median <"$work/client.txt")
@@ -206,7 +218,8 @@ awk -v o="$ours" -v b="$bare" 'BEGIN {r = o / b; printf "ratio client / ffmpeg =
 ours=$(cat "$work/client-cpu.txt")
 bare=$(cat "$work/anchor-cpu.txt")
 hz=$(getconf CLK_TCK)
-echo "client processes: $(cat "$work/client-processes.txt")"
+echo "client processes (pid, ticks of $hz a second, command):"
+sed 's/^/  /' "$work/client-processes.txt"
 awk -v o="$ours" -v b="$bare" -v hz="$hz" -v s="$cpu_seconds" 'BEGIN {
   printf "CPU over %d s of pushing: client %.2f s, ffmpeg %.2f s\n", s, o / hz, b / hz
   r = o / b; printf "ratio client / ffmpeg = %.2f (aim <= 1.3: %s)\n", r, (r <= 1.3) ? "met" : "MISSED" }'
