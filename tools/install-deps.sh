@@ -41,6 +41,7 @@ packages=(
   trayer # client ui: a notification area under Xvfb for the tray icon test
   qt5-gtk-platformtheme # image viewer, screenshot: the desktop's own file dialog (GTK 3) for the save tests under Xvfb
   xclip # text editor, screenshot: a second X client offering and reading clipboard formats
+  qmlscene # client benchmarks: the anchor's colour-flip window beside the stream window
 )
 
 missing=()
