@@ -52,7 +52,7 @@ inline bool HxScreensFixture::xdotool(const QStringList &args, QString *output)
     QProcess process;
     process.start(QStringLiteral("xdotool"), args);
     // A restart of the program under load can take a while to map a window.
-    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
+    const bool done = process.waitForFinished(90000) && process.exitCode() == 0;
     if (output)
         *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     return done;
@@ -132,7 +132,7 @@ inline QString HxScreensFixture::findWindow(const QString &title) const
         found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (found.size() != 1)
             QTest::qWait(100);
-    } while (found.size() != 1 && waited.elapsed() < 45000);
+    } while (found.size() != 1 && waited.elapsed() < 90000);
     if (found.size() != 1)
         qWarning() << "windows named" << title << ":" << found;
     return found.size() == 1 ? found.first() : QString();
