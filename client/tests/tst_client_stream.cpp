@@ -2,6 +2,7 @@
 // stack under Xvfb with a PulseAudio microphone: going live from the lesson
 // view, what the students receive (probed and pulled from nginx-rtmp with
 // the ffmpeg tools) and ending the class.
+#include "hxscreensfixture.h"
 #include "mvtestproc.h"
 
 #include <hxtestffmpeg.h>
@@ -21,7 +22,8 @@
 
 using namespace mvtest;
 
-class tst_ClientStream : public QObject
+// The screen fixture drives the windows; this test adds the live side.
+class tst_ClientStream : public QObject, public HxScreensFixture
 {
     Q_OBJECT
 
@@ -40,11 +42,6 @@ private slots:
     void closingWithoutLiveHidesTheWindow();
 
 private:
-    static bool xdotool(const QStringList &args, QString *output = nullptr);
-    static bool click(const QString &window, int x, int y);
-    QImage grab(const QString &window, const QString &name) const;
-    QString findWindow(const QString &title) const;
-    QString logs() const;
     QSize windowSize(const QString &window) const;
     QJsonObject probe() const;
     QImage pullFrame(const QString &name) const;
@@ -54,60 +51,10 @@ private:
     int pushBlocks() const;
     bool alertShown(const QColor &tone) const;
 
-    QTemporaryDir m_data;
-    QString m_artefacts;
-    HxTestProcess m_stack;
-    HxTestProcess m_core;
     HxTestProcess m_tone;
-    QMap<QString, QString> m_settings;
-    qint64 m_guardian = 0;
     QString m_stream;
     QString m_ready;
 };
-
-bool tst_ClientStream::xdotool(const QStringList &args, QString *output)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    const bool done = process.waitForFinished(45000) && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return done;
-}
-
-bool tst_ClientStream::click(const QString &window, int x, int y)
-{
-    return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
-                    "click", "1"});
-}
-
-QImage tst_ClientStream::grab(const QString &window, const QString &name) const
-{
-    const QImage image = QGuiApplication::primaryScreen()
-                             ->grabWindow(window.toULongLong())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    image.save(m_artefacts + QLatin1Char('/') + name + QStringLiteral(".png"));
-    return image;
-}
-
-QString tst_ClientStream::findWindow(const QString &title) const
-{
-    QString output;
-    xdotool({"search", "--sync", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')},
-            &output);
-    const QStringList found = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return found.size() == 1 ? found.first() : QString();
-}
-
-QString tst_ClientStream::logs() const
-{
-    QString text;
-    const QDir folder(m_data.filePath(QStringLiteral("data/logs")));
-    for (const QString &name : folder.entryList({QStringLiteral("*.utf8.log")}, QDir::Files, QDir::Name))
-        text += QString::fromUtf8(hxtest::readFile(folder.filePath(name)));
-    return text;
-}
 
 QSize tst_ClientStream::windowSize(const QString &window) const
 {
