@@ -40,6 +40,7 @@ Window {
     }
     HxVideoPlayer {
         id: player
+        objectName: "player"
         volume: 100
         onSourceChanged: {
             console.log("______the video source is:   " + source)
