@@ -2,6 +2,7 @@
 // as the entry point loads it, signed in against the web API on loopback:
 // what the windows do with the back-ends, read from their items rather than
 // from pixels. The store holds two downloaded lessons made with ffmpeg.
+#include "hxdataiomanager.h"
 #include "hxdbmanager.h"
 #include "hxdbmanager_p.h"
 #include "hxofflineplayer.h"
@@ -361,6 +362,9 @@ void TestPlayerScene::dataDialogStartsOnlyWithAFolderAndOnce()
 {
     QQuickWindow *dialog = topWindow("dataIODialog");
     QVERIFY(dialog);
+    // Application-modal: left open, it would keep the later clicks from the
+    // main window.
+    const auto closeDialog = qScopeGuard([dialog] { dialog->close(); });
     QMetaObject::invokeMethod(dialog, "openAs", Q_ARG(QVariant, QVariant("export")));
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->title(), QString("Export"));
@@ -369,11 +373,7 @@ void TestPlayerScene::dataDialogStartsOnlyWithAFolderAndOnce()
     QVERIFY(status && start);
     QCOMPARE(status->property("text").toString(), QString("Please select export path"));
     QVERIFY(!start->isEnabled());
-    QObject *manager = nullptr;
-    for (QObject *child : dialog->contentItem()->children()) {
-        if (QByteArray(child->metaObject()->className()).startsWith("HxDataIOManager"))
-            manager = child;
-    }
+    auto *manager = dialog->contentItem()->findChild<HxDataIOManager *>();
     QVERIFY(manager);
 
     const QString full = m_dir.filePath("full");
@@ -395,16 +395,19 @@ void TestPlayerScene::dataDialogStartsOnlyWithAFolderAndOnce()
     QVERIFY(QMetaObject::invokeMethod(manager, "setSavePath", Q_ARG(QString, target), Q_ARG(bool, true)));
     QTRY_COMPARE(status->property("text").toString(), QString("Waiting for export"));
     QTRY_VERIFY(start->isEnabled());
+    // The button as the dialog shows it while the run goes: read when the
+    // status changes, after the dialog's own bindings saw the change.
+    QList<bool> enabledWhileRunning;
+    const QMetaObject::Connection noting = connect(manager, &HxDataIOManager::ioStatusChanged, this, [&] {
+        if (manager->ioStatus() == HxDataIOManager::InTransmission)
+            enabledWhileRunning << start->isEnabled();
+    });
     click(start);
-    QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString() == "Successful export"
-                                 || status->property("text").toString() == "Exporting, please wait...",
-                             10000);
-    if (status->property("text").toString() == "Exporting, please wait...")
-        QVERIFY(!start->isEnabled());
+    click(start);
     QTRY_COMPARE_WITH_TIMEOUT(status->property("text").toString(), QString("Successful export"), 20000);
+    disconnect(noting);
+    QCOMPARE(enabledWhileRunning, QList<bool> {false});
     QVERIFY(QFileInfo(target + "/data.json").isFile());
-    dialog->close();
-    QTRY_VERIFY(!dialog->isVisible());
 }
 
 // Lesson A was left at 95 s: the window starts it and jumps there about
