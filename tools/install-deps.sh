@@ -42,6 +42,7 @@ packages=(
   qt5-gtk-platformtheme # image viewer, screenshot: the desktop's own file dialog (GTK 3) for the save tests under Xvfb
   xclip # text editor, screenshot: a second X client offering and reading clipboard formats
   qmlscene # client benchmarks: the anchor's colour-flip window beside the stream window
+  libqrencode-dev zbar-tools # offline player: the web site's QR code in the About card, and zbarimg reading it back in the tests
 )
 
 missing=()

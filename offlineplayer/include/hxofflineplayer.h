@@ -33,6 +33,7 @@ class HxOfflinePlayer : public QObject
     Q_PROPERTY(QUrl webSiteUrl READ webSiteUrl CONSTANT)
     Q_PROPERTY(QUrl registerUrl READ registerUrl CONSTANT)
     Q_PROPERTY(QUrl forgetPasswordUrl READ forgetPasswordUrl CONSTANT)
+    Q_PROPERTY(QStringList webSiteQrCode READ webSiteQrCode CONSTANT)
 
 public:
     enum Status { Unsigned = 0, Signing = 1, SignedIn = 2 };
@@ -67,6 +68,9 @@ public:
     QUrl webSiteUrl() const;
     QUrl registerUrl() const;
     QUrl forgetPasswordUrl() const;
+    // The web site's address as QR modules: a row per string, "1" dark;
+    // empty while the address is unset.
+    QStringList webSiteQrCode() const;
 
 Q_SIGNALS:
     void statusChanged();

@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <memory>
+
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
 namespace {
@@ -65,7 +67,10 @@ int main(int argc, char *argv[])
     QT_WARNING_POP
 
     new HxWebApi(&app);
-    new HxVideoPlayer(&app);
+    // Idle for the application's life, but gone before the application's
+    // teardown: the media library's last object waits for the global thread
+    // pool, which the closing application no longer hands out.
+    const std::unique_ptr<HxVideoPlayer> idlePlayer(new HxVideoPlayer);
     HxPlayerModule::registerTypes(linkPassword);
 
     return HxPlayerModule::runScene(QUrl(QStringLiteral("qrc:/main.qml")));

@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <csignal>
+
 using namespace playertest;
 
 namespace {
@@ -87,6 +89,8 @@ private slots:
     void downloadAllActsOnceTwoAtATime();
     void videoWindowPlaysPausesAndClosesAfterTheRecord();
     void serverTextsNeverRenderAsMarkup();
+    void switchUserRestartsOnTheSignWindow();
+    void offlineDownloadIsRefusedWithTheWarning();
 
 private:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
@@ -108,6 +112,9 @@ private:
     HxTestProcess m_player;
     QString m_main;
     QByteArray m_video;
+    bool m_loginDown = false;
+    QString m_restartedSign;
+    qint64 m_restartedPid = 0;
 };
 
 bool TestPlayerWindows::xdotool(const QStringList &args, QString *output)
@@ -228,7 +235,9 @@ void TestPlayerWindows::initTestCase()
     QVERIFY(video.open(QIODevice::ReadOnly));
     m_video = video.readAll();
 
-    m_server.addHandler("POST", "/api/newapi/login.html", [](const HxTestHttpRequest &request) {
+    m_server.addHandler("POST", "/api/newapi/login.html", [this](const HxTestHttpRequest &request) {
+        if (m_loginDown)
+            return HxTestHttpResponse(503, "down", "text/plain");
         if (bodyOf(request).value("password").toString() == "good")
             return reply(QJsonObject {{"ticket", "T-1"}});
         return reply(QJsonObject(), 17, "令牌无效");
@@ -264,6 +273,11 @@ void TestPlayerWindows::initTestCase()
     for (int i = 1; i <= 4; ++i)
         lessons << lesson(m_server, QString::number(i),
                           QStringLiteral("视频课 %1 ").arg(i) + tracker(m_server, "l"), i);
+    // A document: Download All leaves it to its own button.
+    QJsonObject document = lesson(m_server, "5", QStringLiteral("讲义"), 5);
+    document.insert("lesson_type", "1");
+    document.insert("url_download", m_server.url("/d/5").toString());
+    lessons << document;
     m_server.addRoute(
         "POST", "/api/newapi/lesson/mixedlesson",
         reply(QJsonObject {{"lesson_list",
@@ -284,6 +298,9 @@ void TestPlayerWindows::initTestCase()
 void TestPlayerWindows::cleanupTestCase()
 {
     m_player.stop();
+    // The program started this one itself, on "Switch User".
+    if (m_restartedPid > 0)
+        ::kill(pid_t(m_restartedPid), SIGTERM);
 }
 
 // An empty store: the name field has the focus. A refused token shows the
@@ -313,7 +330,13 @@ void TestPlayerWindows::signWindowRefusesThenSignsIn()
         return false;
     }));
 
+    // Automatic sign-in on, for the start after "Switch User".
+    QVERIFY(click(sign, 260, 301));
+    QVERIFY(waitFor(sign, "02-auto-login", [](const QImage &image) {
+        return shows(image, {252, 297, 4, 8}, "#ff5722");
+    }));
     // Select the token and type the right one over it.
+    QVERIFY(click(sign, 200, 222));
     QVERIFY(xdotool({"key", "ctrl+a"}));
     QVERIFY(type("good"));
     QVERIFY(key("Return"));
@@ -427,6 +450,68 @@ void TestPlayerWindows::serverTextsNeverRenderAsMarkup()
 {
     for (const HxTestHttpRequest &request : m_server.requests())
         QVERIFY2(!request.path.startsWith("/tracker/"), qPrintable(request.path));
+}
+
+// The running program starts itself again with "--switchUser" alone and
+// ends cleanly a second later; the new one shows the sign window and, auto
+// sign-in set or not, does not sign in by itself.
+void TestPlayerWindows::switchUserRestartsOnTheSignWindow()
+{
+    QVERIFY(!m_main.isEmpty());
+    const int logins = m_server.requestCount("POST", "/api/newapi/login.html");
+    QVERIFY(click(m_main, 108, 678));
+    QVERIFY(m_player.waitForFinished(15000));
+    QCOMPARE(m_player.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_player.exitCode(), 0);
+
+    m_restartedSign = findWindow("HxOfflinePlayer", {400, 435});
+    QVERIFY(!m_restartedSign.isEmpty());
+    QString pid;
+    QVERIFY(xdotool({"getwindowpid", m_restartedSign}, &pid));
+    m_restartedPid = pid.toLongLong();
+    QVERIFY(m_restartedPid > 0);
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(m_restartedPid));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(arguments.value(0))).fileName(), QString("HxOfflinePlayer"));
+    QCOMPARE(arguments.mid(1), (QList<QByteArray> {"--switchUser", ""}));
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(m_restartedPid)).symLinkTarget(),
+             QFileInfo(qEnvironmentVariable("HX_STAGE_DIR") + "/Windows").canonicalFilePath());
+    QTest::qWait(2500);
+    grab(m_restartedSign, "13-switched");
+    QCOMPARE(m_server.requestCount("POST", "/api/newapi/login.html"), logins);
+    QString visible;
+    xdotool({"search", "--onlyvisible", "--name", "^HxOfflinePlayer$"}, &visible);
+    QCOMPARE(visible.split('\n', Qt::SkipEmptyParts), QStringList {m_restartedSign});
+}
+
+// With the server away the learner signs in on this machine's record; the
+// document's download button then only warns.
+void TestPlayerWindows::offlineDownloadIsRefusedWithTheWarning()
+{
+    QVERIFY(!m_restartedSign.isEmpty());
+    m_loginDown = true;
+    const int logins = m_server.requestCount("POST", "/api/newapi/login.html");
+    // The remembered token fills the field: "Sign In" alone.
+    QVERIFY(click(m_restartedSign, 200, 344));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("POST", "/api/newapi/login.html"), logins + 1, 8000);
+    const QString main = findWindow("HxOfflinePlayer", {1280, 720});
+    QVERIFY(!main.isEmpty());
+    QVERIFY(click(main, 100, 278));
+    QVERIFY(waitForColour(main, "14-offline-courses", {700, 124}, "#59B2A8"));
+    QVERIFY(click(main, 1180, 160));
+    QTest::qWait(600);
+    QVERIFY(click(main, 1185, 290));
+    QVERIFY(waitFor(main, "15-offline-lessons", [](const QImage &image) {
+        return shows(image, {1170, 440, 14, 14}, "#737885");
+    }));
+    const int documents = count("/d/5");
+    QVERIFY(click(main, 1177, 446));
+    const QString warning = findWindow(QStringLiteral("当前处于离线状态，请联网后下载"), {420, 200});
+    QVERIFY(!warning.isEmpty());
+    grab(warning, "16-offline-warning");
+    QTest::qWait(500);
+    QCOMPARE(count("/d/5"), documents);
 }
 
 QTEST_MAIN(TestPlayerWindows)

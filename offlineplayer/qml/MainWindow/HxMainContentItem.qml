@@ -7,6 +7,7 @@ import "CoursesView"
 // The main window's face: caption strip, side bar and the four views.
 Item {
     id: root
+    objectName: "mainContent"
     property Item titleBar
     property int currentIndex: 0
 

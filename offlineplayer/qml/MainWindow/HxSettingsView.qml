@@ -91,11 +91,34 @@ Item {
                         font.pixelSize: 14
                         color: HxStyle.primaryText
                     }
-                    Image {
+                    // The web site's address, drawn module by module on
+                    // white with whole-pixel modules and a quiet zone of
+                    // four, so a phone's camera reads it off the screen.
+                    Canvas {
+                        id: qrCode
+                        objectName: "webSiteQrCode"
                         width: 92
                         height: 92
-                        source: "qrc:/MainWindow/res/qrcode.svg"
-                        sourceSize: Qt.size(92, 92)
+                        readonly property var rows: HxKernel.webSiteQrCode
+                        visible: rows.length > 0
+                        onRowsChanged: requestPaint()
+                        onPaint: {
+                            var context = getContext("2d")
+                            context.fillStyle = "#ffffff"
+                            context.fillRect(0, 0, width, height)
+                            var count = rows.length
+                            if (count === 0)
+                                return
+                            var module = Math.max(1, Math.floor(width / (count + 8)))
+                            var origin = Math.floor((width - module * count) / 2)
+                            context.fillStyle = "#000000"
+                            for (var y = 0; y < count; ++y) {
+                                for (var x = 0; x < count; ++x) {
+                                    if (rows[y].charAt(x) === "1")
+                                        context.fillRect(origin + x * module, origin + y * module, module, module)
+                                }
+                            }
+                        }
                     }
                 }
                 Column {

@@ -27,6 +27,7 @@ Item {
         }
         MouseArea {
             id: tabMouse
+            objectName: "playListTab"
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor

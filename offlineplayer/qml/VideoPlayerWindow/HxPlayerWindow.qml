@@ -40,6 +40,7 @@ Window {
     }
     HxVideoPlayer {
         id: player
+        objectName: "player"
         volume: 100
         onSourceChanged: {
             console.log("______the video source is:   " + source)
@@ -84,12 +85,13 @@ Window {
             }
         }
 
-        Rectangle {
+        // The window's own black shows around the picture: a black
+        // rectangle here would be painted again under every frame.
+        Item {
             id: videoArea
             y: titleBar.height
             width: parent.width
             height: parent.height - titleBar.height - panel.height
-            color: "#000000"
             VideoOutput {
                 anchors.fill: parent
                 source: player
