@@ -31,6 +31,9 @@ public:
     // The same, looked up by the text's address: `sql` must outlive the
     // connection (the insert plans' texts do).
     sqlite3_stmt *rawStatement(const QString &sql, QString *error);
+    // Finalizes every statement prepared here (they are prepared again on
+    // next use). While one is left, SQLite refuses to close the file.
+    void releaseStatements();
     int transactionDepth = 0;
     bool transactionFailed = false;
 
@@ -55,6 +58,11 @@ public:
     // The store of the process, moved to `username`'s file (tests, fuzzing).
     static void reopen(const QString &username);
     void createMissingTables();
+    // At the application's end: the owner's connection closes, and every
+    // other thread's lets go of its statements, so that Qt can close it
+    // (a pool thread's connection may otherwise outlive Qt's SQL module,
+    // whose own close then fails and leaves the file open).
+    static void shutdown();
 
     // The calling thread's connection; null while unopened.
     HxDBConnection *connection();

@@ -45,7 +45,12 @@ HxLessonNode::HxLessonNode(const QString &id, QObject *parent)
     d_ptr->id = id;
 }
 
-HxLessonNode::~HxLessonNode() = default;
+HxLessonNode::~HxLessonNode()
+{
+    // A record still on its way has no one left to answer; the network
+    // manager would keep it until the application ends.
+    delete d_ptr->pendingReply.data();
+}
 
 QString HxLessonNode::id() const
 {
