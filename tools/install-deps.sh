@@ -42,6 +42,7 @@ packages=(
   qt5-gtk-platformtheme # image viewer, screenshot: the desktop's own file dialog (GTK 3) for the save tests under Xvfb
   xclip # text editor, screenshot: a second X client offering and reading clipboard formats
   qmlscene # client benchmarks: the anchor's colour-flip window beside the stream window
+  rapidjson-dev # offline player: the header-only JSON parser that reads lesson replies and data.json imports
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "hxofflineplayer.h"
 #include "hxplayerconfig.h"
 #include "hxplayerreply_p.h"
+#include "hxplayerreplyjson_p.h"
 #include "hxwebapi.h"
 
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QStringBuilder>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
 
@@ -106,50 +109,134 @@ QString HxLessonNode::studyAddress(const QString &extendBrisek)
 
 namespace {
 
-QString addressFor(int type, const QJsonObject &lesson, const QString &current)
+using HxPlayerReply::JsonValue;
+
+// The members of a lesson that the node reads.
+enum Member {
+    LessonType,
+    LessonName,
+    VideoLength,
+    LessonId,
+    Sequence,
+    CourseId,
+    ParentId,
+    Cid,
+    UrlDownload,
+    UrlLink,
+    UrlLiveshow,
+    UrlOnline,
+    ExtendBrisek,
+    MemberCount
+};
+
+constexpr HxPlayerReply::Key kMembers[MemberCount]
+    = {HxPlayerReply::key("lesson_type"),  HxPlayerReply::key("lesson_name"),
+       HxPlayerReply::key("video_length"), HxPlayerReply::key("lesson_id"),
+       HxPlayerReply::key("sequence"),     HxPlayerReply::key("course_id"),
+       HxPlayerReply::key("parent_id"),    HxPlayerReply::key("cid"),
+       HxPlayerReply::key("url_download"), HxPlayerReply::key("url_link"),
+       HxPlayerReply::key("url_liveshow"), HxPlayerReply::key("url_online"),
+       HxPlayerReply::key("extend_brisek")};
+
+QString addressFor(int type, const JsonValue *const *members, const QString &current)
 {
-    using HxPlayerReply::text;
+    using HxPlayerReply::toString;
     switch (type) {
     case 0:
     case 1:
     case 6:
-        return text(lesson, "url_download");
+        return toString(members[UrlDownload]);
     case 2:
     case 4:
-        return text(lesson, "url_link");
+        return toString(members[UrlLink]);
     case 3:
-        return text(lesson, "url_liveshow");
+        return toString(members[UrlLiveshow]);
     case 5:
-        return text(lesson, "url_online");
+        return toString(members[UrlOnline]);
     case 9:
-        return HxLessonNode::studyAddress(text(lesson, "extend_brisek"));
+        return HxLessonNode::studyAddress(toString(members[ExtendBrisek]));
     default:
         return current;
     }
 }
 
+// QString::toInt() of a member read as text: plain short digit strings (every
+// length a server sends) without making the QString.
+int textToInt(const JsonValue *value)
+{
+    if (!HxPlayerReply::isString(value))
+        return 0;
+    const char *s = value->GetString();
+    const unsigned size = value->GetStringLength();
+    if (size == 0 || size > 9)
+        return HxPlayerReply::toString(value).toInt();
+    int n = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return HxPlayerReply::toString(value).toInt();
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+// Two digits, or as many as the value has: the text HxOfflinePlayer::timeText
+// makes, without its three QString::arg calls per lesson.
+void appendPart(char *&to, qint64 value)
+{
+    if (value >= 0 && value < 10) {
+        *to++ = '0';
+        *to++ = char('0' + value);
+        return;
+    }
+    const QByteArray digits = QByteArray::number(value);
+    to = std::copy(digits.cbegin(), digits.cend(), to);
+}
+
 } // namespace
+
+QString HxLessonNode::durationText(int seconds)
+{
+    char text[64];
+    char *end = text;
+    const qint64 value = seconds;
+    appendPart(end, value / 3600);
+    *end++ = ':';
+    appendPart(end, (value % 3600) / 60);
+    *end++ = ':';
+    appendPart(end, value % 60);
+    return QString::fromLatin1(text, int(end - text));
+}
 
 void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &courseType,
                                   const QString &parentId)
 {
-    using HxPlayerReply::text;
+    HxPlayerReply::JsonDocument document;
+    document.assign(lesson);
+    updateFromReply(document.root(), courseType, parentId);
+}
+
+void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString &courseType,
+                                   const QString &parentId)
+{
+    using HxPlayerReply::toString;
     Q_D(HxLessonNode);
-    setType(text(lesson, "lesson_type"));
-    setName(text(lesson, "lesson_name"));
+    const JsonValue *members[MemberCount];
+    HxPlayerReply::gather(&lesson, kMembers, MemberCount, members);
+    setType(toString(members[LessonType]));
+    setName(toString(members[LessonName]));
     setCourseType(courseType);
-    d->videoLength = text(lesson, "video_length").toInt();
+    d->videoLength = textToInt(members[VideoLength]);
     d->videoLengthRead = true;
-    setDuration(HxOfflinePlayer::timeText(d->videoLength));
-    setDownloadUrl(addressFor(type().toInt(), lesson, downloadUrl()));
-    const QString id = text(lesson, "lesson_id");
+    setDuration(durationText(d->videoLength));
+    setDownloadUrl(addressFor(type().toInt(), members, downloadUrl()));
+    const QString id = toString(members[LessonId]);
     setLessonId(id);
-    setSequence(lesson.value(QLatin1String("sequence")).toInt());
+    setSequence(HxPlayerReply::toInt(members[Sequence]));
     // Built in one allocation rather than one per part.
     setParentId(!parentId.isEmpty()
                     ? parentId
-                    : QString(text(lesson, "course_id") % QLatin1Char('_') % text(lesson, "parent_id")
-                              % QLatin1Char('_') % text(lesson, "cid")));
+                    : QString(toString(members[CourseId]) % QLatin1Char('_') % toString(members[ParentId])
+                              % QLatin1Char('_') % toString(members[Cid])));
     d->storedState = storedDownloadState(id);
     const int listed = HxDownloadList::instance()->downloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
@@ -187,11 +274,18 @@ int HxLessonNode::storedDownloadState(const QString &lessonId)
 
 void HxLessonNode::saveToStore(const QJsonObject &lesson)
 {
+    HxPlayerReply::JsonDocument document;
+    document.assign(lesson);
+    saveToStore(document.root());
+}
+
+void HxLessonNode::saveToStore(const rapidjson::Value &lesson)
+{
     Q_D(HxLessonNode);
     // updateFromJson() read the stored state of this lesson a moment ago.
     const int stored = d->storedState != -1 ? d->storedState : storedDownloadState(d->lessonId);
     const int length
-        = d->videoLengthRead ? d->videoLength : HxPlayerReply::text(lesson, "video_length").toInt();
+        = d->videoLengthRead ? d->videoLength : textToInt(HxPlayerReply::member(&lesson, "video_length"));
     d->storedState = -1;
     d->videoLengthRead = false;
     // One list for every lesson of a reply, its values written over: the
