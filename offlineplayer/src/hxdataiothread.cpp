@@ -1,6 +1,7 @@
 #include "hxdataiothread_p.h"
 
 #include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
 #include "hxplayerreplyjson_p.h"
 
 #include <QDir>
@@ -84,6 +85,37 @@ void fillValues(QVariantList &values, const JsonValue &element, const Table &tab
     }
     for (int i = 0; i < count; ++i)
         values[i] = valueOf(members[i], table.kinds.at(i));
+}
+
+// The same values for the store's typed rows: a text member's UTF-8 is
+// bound as it stands (the document outlives the insert).
+void fillRow(HxDBValue *row, const JsonValue &element, const Table &table)
+{
+    using namespace HxPlayerReply;
+    const int count = table.keys.size();
+    const JsonValue *members[16];
+    gather(&element, table.keys.constData(), count, members);
+    for (int i = 0; i < count; ++i) {
+        const JsonValue *value = members[i];
+        const bool isBool = value && value->IsBool();
+        switch (table.kinds.at(i)) {
+        case Kind::Text:
+            if (isPlainUtf8(value))
+                row[i].setUtf8(value->GetString(), int(value->GetStringLength()));
+            else
+                row[i].setText(valueOf(value, Kind::Text).toString());
+            break;
+        case Kind::Int:
+            row[i].setNumber(HxDBValue::Int, isBool ? int(toBool(value)) : toInt(value));
+            break;
+        case Kind::Int64:
+            row[i].setNumber(HxDBValue::Int64, qint64(toDouble(value)));
+            break;
+        case Kind::Bool:
+            row[i].setNumber(HxDBValue::Int, isBool ? toBool(value) : toInt(value) != 0);
+            break;
+        }
+    }
 }
 
 QVariantMap rowOf(const JsonValue &element, const Table &table)
@@ -204,21 +236,21 @@ void HxDataIOThread::importData()
         store->insertCatalog(rowOf(v, kCatalog));
     for (const JsonValue &v : elements(member(top, "lessonTitle")))
         store->insertLessonTitle(rowOf(v, kTitle));
-    QVariantList row;
+    HxDBValue row[16];
     for (const JsonValue &v : elements(member(top, "lesson"))) {
-        fillValues(row, v, kLesson);
-        store->insertLesson(row);
+        fillRow(row, v, kLesson);
+        HxDBManagerPrivate::insertRow("lesson_tbl", row, kLesson.keys.size());
     }
     constexpr int SavePath = 4;
     for (const JsonValue &v : elements(member(top, "download"))) {
-        fillValues(row, v, kDownload);
-        const QString name = lastSegment(row.at(SavePath).toString());
+        fillRow(row, v, kDownload);
+        const QString name = lastSegment(row[SavePath].toString());
         if (name.isEmpty()) {
             qCWarning(lcDataIO) << "a download row without a file name is left out";
             continue;
         }
-        row[SavePath] = m_downloadPath + QLatin1Char('/') + name;
-        store->insertDownload(row);
+        row[SavePath].setText(m_downloadPath + QLatin1Char('/') + name);
+        HxDBManagerPrivate::insertRow("download_tbl", row, kDownload.keys.size());
         files << name;
     }
     if (!transaction.commit()) {

@@ -678,6 +678,30 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList 
         });
 }
 
+void bindValue(sqlite3_stmt *statement, int index, const HxDBValue &value, RowText *row)
+{
+    switch (value.kind) {
+    case HxDBValue::Null:
+        sqlite3_bind_null(statement, index);
+        return;
+    case HxDBValue::Int:
+        sqlite3_bind_int(statement, index, int(value.number));
+        return;
+    case HxDBValue::Int64:
+        sqlite3_bind_int64(statement, index, value.number);
+        return;
+    case HxDBValue::Utf8:
+        sqlite3_bind_text(statement, index, value.utf8 ? value.utf8 : "", value.size, SQLITE_STATIC);
+        return;
+    case HxDBValue::Text:
+        if (const char *ascii = row->narrow(value.text))
+            sqlite3_bind_text(statement, index, ascii, value.text.size(), SQLITE_STATIC);
+        else
+            sqlite3_bind_text16(statement, index, value.text.utf16(), value.text.size() * 2, SQLITE_STATIC);
+        return;
+    }
+}
+
 QString lastText(const QVariantList &rows, const char *key)
 {
     return rows.isEmpty() ? QString() : rows.last().toMap().value(QLatin1String(key)).toString();
@@ -728,6 +752,24 @@ const char kLessonColumns[] = "lesson_id, lesson_name, lesson_type, download_url
                               "video_length, is_download";
 
 } // namespace
+
+void HxDBManagerPrivate::insertRow(const char *table, const HxDBValue *values, int count)
+{
+    HxDBManagerPrivate *d = HxDBManager::instance()->d_func();
+    QMutexLocker locker(&d->mutex);
+    const char *failed = qstrcmp(table, "download_tbl") == 0 ? "insert download file info error:  "
+                                                             : "insert lesson info error:  ";
+    runInsertWith(
+        d, table, failed,
+        [values, count](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *, RowText *text) {
+            for (int i = 0; i < plan.keys.size(); ++i) {
+                if (i < count)
+                    bindValue(statement, i + 1, values[i], text);
+                else
+                    sqlite3_bind_null(statement, i + 1);
+            }
+        });
+}
 
 // ---- the store
 

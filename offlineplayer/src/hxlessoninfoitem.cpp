@@ -153,7 +153,10 @@ void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
         HxPlayerReply::gather(&element, keys, Count, members);
         const QString courseType = HxPlayerReply::toString(members[CourseType]);
         const auto subFiles = HxPlayerReply::elements(members[SubFiles]);
-        if (HxPlayerReply::toString(members[LessonType]) == QLatin1String("7") && !subFiles.Empty()) {
+        const HxPlayerReply::JsonValue *type = members[LessonType];
+        const bool container
+            = HxPlayerReply::isString(type) && type->GetStringLength() == 1 && type->GetString()[0] == '7';
+        if (container && !subFiles.Empty()) {
             const QString place = text(&element, "course_id") + QLatin1Char('_') + text(&element, "parent_id")
                 + QLatin1Char('_') + text(&element, "cid") + QLatin1Char('_') + text(&element, "lesson_id");
             for (const HxPlayerReply::JsonValue &sub : subFiles)

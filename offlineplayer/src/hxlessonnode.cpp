@@ -1,6 +1,7 @@
 #include "hxlessonnode.h"
 
 #include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
 #include "hxdownloadlist.h"
 #include "hxlearnrecord_p.h"
 #include "hxofflineplayer.h"
@@ -16,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
 
@@ -160,6 +162,60 @@ QString addressFor(int type, const JsonValue *const *members, const QString &cur
     }
 }
 
+// "<course_id>_<parent_id>_<cid>", made in one allocation from the reply's
+// own UTF-8 where it can be.
+QString place(const JsonValue *const *members)
+{
+    using HxPlayerReply::toString;
+    const JsonValue *parts[] = {members[CourseId], members[ParentId], members[Cid]};
+    char bytes[256];
+    int used = 0;
+    for (int i = 0; i < 3; ++i) {
+        const JsonValue *part = parts[i];
+        const bool text = HxPlayerReply::isString(part);
+        const int size = text ? int(part->GetStringLength()) : 0;
+        if ((text && !HxPlayerReply::isPlainUtf8(part)) || used + size + 1 > int(sizeof(bytes)))
+            return QString(toString(parts[0]) % QLatin1Char('_') % toString(parts[1]) % QLatin1Char('_')
+                           % toString(parts[2]));
+        if (size)
+            std::memcpy(bytes + used, part->GetString(), size_t(size));
+        used += size;
+        if (i < 2)
+            bytes[used++] = '_';
+    }
+    return QString::fromUtf8(bytes, used);
+}
+
+bool isAscii(const JsonValue *value)
+{
+    const char *s = value->GetString();
+    for (unsigned i = 0; i < value->GetStringLength(); ++i) {
+        if (uchar(s[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// "<type>_<course type>" into `to` when both are ASCII and fit; its length,
+// or -1.
+int asciiKind(const QString &type, const QString &courseType, char *to, int room)
+{
+    const int size = type.size() + 1 + courseType.size();
+    if (size > room)
+        return -1;
+    int at = 0;
+    for (const QString *part : {&type, &courseType}) {
+        for (const QChar c : *part) {
+            if (c.unicode() >= 0x80)
+                return -1;
+            to[at++] = char(c.unicode());
+        }
+        if (part == &type)
+            to[at++] = '_';
+    }
+    return at;
+}
+
 // QString::toInt() of a member read as text: plain short digit strings (every
 // length a server sends) without making the QString.
 int textToInt(const JsonValue *value)
@@ -229,14 +285,15 @@ void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString
     d->videoLengthRead = true;
     setDuration(durationText(d->videoLength));
     setDownloadUrl(addressFor(type().toInt(), members, downloadUrl()));
-    const QString id = toString(members[LessonId]);
+    // The node's own id is nearly always the same text: no second copy.
+    const JsonValue *idMember = members[LessonId];
+    const QString id = HxPlayerReply::isString(idMember) && isAscii(idMember)
+            && d->id == QLatin1String(idMember->GetString(), int(idMember->GetStringLength()))
+        ? d->id
+        : toString(idMember);
     setLessonId(id);
     setSequence(HxPlayerReply::toInt(members[Sequence]));
-    // Built in one allocation rather than one per part.
-    setParentId(!parentId.isEmpty()
-                    ? parentId
-                    : QString(toString(members[CourseId]) % QLatin1Char('_') % toString(members[ParentId])
-                              % QLatin1Char('_') % toString(members[Cid])));
+    setParentId(!parentId.isEmpty() ? parentId : place(members));
     d->storedState = storedDownloadState(id);
     const int listed = HxDownloadList::instance()->downloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
@@ -288,21 +345,23 @@ void HxLessonNode::saveToStore(const rapidjson::Value &lesson)
         = d->videoLengthRead ? d->videoLength : textToInt(HxPlayerReply::member(&lesson, "video_length"));
     d->storedState = -1;
     d->videoLengthRead = false;
-    // One list for every lesson of a reply, its values written over: the
-    // store binds them before this returns.
-    static thread_local QVariantList row;
-    if (row.size() != 8)
-        row = QVariantList {QVariant(), QVariant(), QVariant(), QVariant(),
-                            QVariant(), QVariant(), QVariant(), QVariant()};
-    row[0] = d->lessonId;
-    row[1] = d->name;
-    row[2] = QString(d->type % QLatin1Char('_') % d->courseType);
-    row[3] = d->downloadUrl;
-    row[4] = d->parentId;
-    row[5] = d->sequence;
-    row[6] = length;
-    row[7] = stored;
-    HxDBManager::instance()->insertLesson(row);
+    // One typed row for every lesson of a reply: the store binds it before
+    // this returns.
+    HxDBValue row[8];
+    row[0].setText(d->lessonId);
+    row[1].setText(d->name);
+    char kind[64];
+    const int kindSize = asciiKind(d->type, d->courseType, kind, sizeof(kind));
+    if (kindSize >= 0)
+        row[2].setUtf8(kind, kindSize);
+    else
+        row[2].setText(QString(d->type % QLatin1Char('_') % d->courseType));
+    row[3].setText(d->downloadUrl);
+    row[4].setText(d->parentId);
+    row[5].setNumber(HxDBValue::Int, d->sequence);
+    row[6].setNumber(HxDBValue::Int, length);
+    row[7].setNumber(HxDBValue::Int, stored);
+    HxDBManagerPrivate::insertRow("lesson_tbl", row, 8);
 }
 
 QString HxLessonNode::getFilePath(const QString &id)

@@ -276,7 +276,9 @@ namespace HxPlayerReply {
 bool JsonDocument::parse(const QByteArray &text)
 {
     m_document.SetNull();
-    m_buffer = QByteArray(text.constData(), text.size());
+    m_buffer = QByteArray(text.size() + 16, Qt::Uninitialized);
+    std::memcpy(m_buffer.data(), text.constData(), size_t(text.size()));
+    std::memset(m_buffer.data() + text.size(), 0, 16);
     const bool fast = isAscii(text)
         ? parseInPlace<Flags>(m_document, m_buffer, text)
         : parseInPlace<Flags | rapidjson::kParseValidateEncodingFlag>(m_document, m_buffer, text);
@@ -356,6 +358,18 @@ bool sameAs(const JsonValue &value, const QJsonValue &expected)
         && (!expected.isString() || toString(&value) == expected.toString());
 }
 
+namespace {
+// Member names are short: a loop beats a call to memcmp.
+inline bool sameText(const char *a, const char *b, unsigned size)
+{
+    for (unsigned i = 0; i < size; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void gather(const JsonValue *object, const Key *keys, int count, const JsonValue **found)
 {
     std::fill(found, found + count, nullptr);
@@ -366,8 +380,7 @@ void gather(const JsonValue *object, const Key *keys, int count, const JsonValue
         const SizeType length = it->name.GetStringLength();
         const char *name = it->name.GetString();
         for (int i = 0; i < count; ++i) {
-            if (keys[i].size == length && (length == 0 || name[0] == keys[i].name[0])
-                && std::memcmp(name, keys[i].name, length) == 0) {
+            if (keys[i].size == length && sameText(name, keys[i].name, length)) {
                 found[i] = &it->value;
                 break;
             }
@@ -395,6 +408,11 @@ QString toString(const JsonValue *value)
     if (!isString(value))
         return QString();
     return fromLooseUtf8(value->GetString(), value->GetStringLength());
+}
+
+bool isPlainUtf8(const JsonValue *value)
+{
+    return isString(value) && !holdsSurrogate(value->GetString(), value->GetStringLength());
 }
 
 int toInt(const JsonValue *value)

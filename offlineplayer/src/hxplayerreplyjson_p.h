@@ -4,6 +4,12 @@
 #include <QJsonValue>
 #include <QString>
 
+// Every x86-64 has SSE2: rapidjson then skips spaces and scans strings 16
+// bytes at a time (it may read up to 15 bytes past the text, which
+// JsonDocument pads).
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 
 // A fast reader for the two large inputs of the player (a chapter's lesson
@@ -29,7 +35,7 @@ public:
     const JsonValue &root() const { return m_document; }
 
 private:
-    // The text the values' strings live in.
+    // The text the values' strings live in, padded.
     QByteArray m_buffer;
     rapidjson::Document m_document;
 };
@@ -63,6 +69,9 @@ bool isObject(const JsonValue *value);
 bool isArray(const JsonValue *value);
 // QJsonValue::toString(): a null QString for anything that is not a string.
 QString toString(const JsonValue *value);
+// Whether a string's bytes are the UTF-8 of the QString toString() makes
+// (not so for lone surrogates from escapes).
+bool isPlainUtf8(const JsonValue *value);
 // QJsonValue::toInt(): 0 unless a number that is a whole int.
 int toInt(const JsonValue *value);
 // QJsonValue::toDouble(): 0 for anything that is not a number.
