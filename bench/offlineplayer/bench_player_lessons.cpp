@@ -6,6 +6,7 @@
 #include "hxdbmanager.h"
 #include "hxdbmanager_p.h"
 #include "hxlessoninfo.h"
+#include "hxplayerreplyjson_p.h"
 #include "ratioreporter.h"
 
 #include <QCoreApplication>
@@ -238,8 +239,8 @@ void BM_Sqlite_ImportRows(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Lessons * 2);
 }
 
-// Qt's JSON parsing alone of the two inputs, which the handling above cannot
-// do without (for comparison).
+// Qt's JSON parsing alone of the two inputs, which the handling above did
+// before it had a reader of its own (for comparison).
 void BM_Qt_ParseReply(benchmark::State &state)
 {
     static const QByteArray body = mixedReply();
@@ -256,6 +257,27 @@ void BM_Qt_ParseImport(benchmark::State &state)
         benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
 }
 
+// Our reader alone on the same two inputs (for comparison).
+void BM_Ours_ParseReply(benchmark::State &state)
+{
+    static const QByteArray body = mixedReply();
+    for (auto _ : state) {
+        HxPlayerReply::JsonDocument document;
+        benchmark::DoNotOptimize(document.parse(body));
+    }
+}
+
+void BM_Ours_ParseImport(benchmark::State &state)
+{
+    QFile file(importFolder() + "/data.json");
+    file.open(QIODevice::ReadOnly);
+    const QByteArray text = file.readAll();
+    for (auto _ : state) {
+        HxPlayerReply::JsonDocument document;
+        benchmark::DoNotOptimize(document.parse(text));
+    }
+}
+
 BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond);
@@ -263,6 +285,8 @@ BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_ParseReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_ParseImport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -280,5 +304,7 @@ int main(int argc, char **argv)
     reporter.printRatio("BM_Ours_Import", "BM_Sqlite_ImportRows", 1.5);
     reporter.printRatio("BM_Qt_ParseReply", "BM_Sqlite_Lessons", 0);
     reporter.printRatio("BM_Qt_ParseImport", "BM_Sqlite_ImportRows", 0);
+    reporter.printRatio("BM_Ours_ParseReply", "BM_Sqlite_Lessons", 0);
+    reporter.printRatio("BM_Ours_ParseImport", "BM_Sqlite_ImportRows", 0);
     return 0;
 }

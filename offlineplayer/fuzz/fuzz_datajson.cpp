@@ -1,7 +1,9 @@
 // The data.json import reader on arbitrary bytes: it must refuse what is not
-// an export, and never write outside the download folder.
+// an export, and never write outside the download folder; its JSON reader
+// must read the bytes as Qt's does.
 #include "hxdataiothread_p.h"
 #include "hxdbmanager_p.h"
+#include "readsasqt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +48,7 @@ Scratch &scratch()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Scratch &s = scratch();
+    checkReadsAsQt(QByteArray(reinterpret_cast<const char *>(data), int(size)));
     QFile file(s.folder + QStringLiteral("/data.json"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();

@@ -1,7 +1,9 @@
 // The mixedlesson reply handler on arbitrary bytes: wrong types, type-7
-// containers without or with odd sub_files, extend_brisek texts of any kind.
+// containers without or with odd sub_files, extend_brisek texts of any kind;
+// and its JSON reader against Qt's on the same bytes.
 #include "hxdbmanager_p.h"
 #include "hxlessoninfo.h"
+#include "readsasqt.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,7 +35,9 @@ HxLessonInfo *page()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     HxLessonInfo *info = page();
-    info->handleReplyBody(QByteArray(reinterpret_cast<const char *>(data), int(size)));
+    const QByteArray body(reinterpret_cast<const char *>(data), int(size));
+    checkReadsAsQt(body);
+    info->handleReplyBody(body);
     info->getVideoPlaylist();
     info->getListToBeDownloaded();
     return 0;

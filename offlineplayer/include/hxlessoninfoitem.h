@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QScopedPointer>
 
+#include <rapidjson/fwd.h>
+
 class HxLessonNode;
 class HxlessonInfoItemPrivate;
 
@@ -40,6 +42,12 @@ public:
     void parseLessons(const QJsonArray &list);
     HxLessonNode *lessonFromJson(const QJsonObject &object, const QString &courseType,
                                  const QString &parentId);
+    // The same from values of the reply's own reader (hxplayerreplyjson_p.h).
+    void updateFromReply(const rapidjson::Value &element);
+    void saveToStore(const rapidjson::Value &element);
+    void parseLessons(const rapidjson::Value &list);
+    HxLessonNode *lessonFromReply(const rapidjson::Value &object, const QString &courseType,
+                                  const QString &parentId);
     void loadLessonsFromStore();
 
 Q_SIGNALS:

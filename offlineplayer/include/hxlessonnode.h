@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QScopedPointer>
 
+#include <rapidjson/fwd.h>
+
 class HxLessonNodePrivate;
 
 // One lesson of a chapter's lesson page, with its download state. Kinds by
@@ -62,6 +64,9 @@ public:
 
     void updateFromJson(const QJsonObject &lesson, const QString &courseType, const QString &parentId);
     void saveToStore(const QJsonObject &lesson);
+    // The same from a value of the reply's own reader (hxplayerreplyjson_p.h).
+    void updateFromReply(const rapidjson::Value &lesson, const QString &courseType, const QString &parentId);
+    void saveToStore(const rapidjson::Value &lesson);
     // The stored state, 0 for a complete lesson whose file is gone.
     static int storedDownloadState(const QString &lessonId);
 
@@ -75,6 +80,8 @@ public:
         ~StoredStates();
         Q_DISABLE_COPY(StoredStates)
     };
+    // The length of a lesson as "hh:mm:ss" (HxOfflinePlayer::timeText's text).
+    static QString durationText(int seconds);
     // The study page of a recorded class from its "extend_brisek" text.
     static QString studyAddress(const QString &extendBrisek);
 

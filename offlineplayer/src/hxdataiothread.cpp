@@ -1,6 +1,8 @@
 #include "hxdataiothread_p.h"
 
 #include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
+#include "hxplayerreplyjson_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,83 +17,125 @@ Q_LOGGING_CATEGORY(lcDataIO, "Hx.DataIOThread")
 
 namespace {
 
+using HxPlayerReply::JsonValue;
+using HxPlayerReply::key;
+
 enum class Kind { Text, Int, Int64, Bool };
 
-struct Field
+// A table's members in its column order, each with the type it is stored as.
+struct Table
 {
-    const char *key;
-    Kind kind;
+    QVector<HxPlayerReply::Key> keys;
+    QVector<Kind> kinds;
 };
 
-const QList<Field> kCourse
-    = {{"course_id", Kind::Text},   {"course_name", Kind::Text}, {"course_path", Kind::Text},
-       {"course_type", Kind::Text}, {"live_type", Kind::Text},   {"expired_date", Kind::Text},
-       {"sequence", Kind::Int},     {"is_class", Kind::Int}};
-const QList<Field> kCatalog
-    = {{"catalog_id", Kind::Text},   {"catalog_name", Kind::Text}, {"catalog_path", Kind::Text},
-       {"catalog_type", Kind::Text}, {"live_type", Kind::Text},    {"parent_id", Kind::Text},
-       {"expired_date", Kind::Text}, {"sequence", Kind::Int},      {"is_class", Kind::Bool}};
-const QList<Field> kTitle = {{"catalog_id", Kind::Text},
-                             {"catalog_name", Kind::Text},
-                             {"lesson_count", Kind::Text},
-                             {"parent_id", Kind::Text}};
-const QList<Field> kLesson
-    = {{"lesson_id", Kind::Text},    {"lesson_name", Kind::Text}, {"lesson_type", Kind::Text},
-       {"download_url", Kind::Text}, {"parent_id", Kind::Text},   {"sequence", Kind::Int},
-       {"video_length", Kind::Int},  {"is_download", Kind::Int}};
-const QList<Field> kDownload
-    = {{"lesson_id", Kind::Text},      {"lesson_name", Kind::Text}, {"file_name", Kind::Text},
-       {"download_url", Kind::Text},   {"save_path", Kind::Text},   {"downlaod_time", Kind::Int64},
-       {"current_postion", Kind::Int}, {"totle_time", Kind::Int},   {"last_time", Kind::Int64},
-       {"parent_id", Kind::Text}};
+const Table kCourse
+    = {{key("course_id"), key("course_name"), key("course_path"), key("course_type"), key("live_type"),
+        key("expired_date"), key("sequence"), key("is_class")},
+       {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Int, Kind::Int}};
+const Table kCatalog
+    = {{key("catalog_id"), key("catalog_name"), key("catalog_path"), key("catalog_type"), key("live_type"),
+        key("parent_id"), key("expired_date"), key("sequence"), key("is_class")},
+       {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Int,
+        Kind::Bool}};
+const Table kTitle = {{key("catalog_id"), key("catalog_name"), key("lesson_count"), key("parent_id")},
+                      {Kind::Text, Kind::Text, Kind::Text, Kind::Text}};
+const Table kLesson
+    = {{key("lesson_id"), key("lesson_name"), key("lesson_type"), key("download_url"), key("parent_id"),
+        key("sequence"), key("video_length"), key("is_download")},
+       {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Int, Kind::Int, Kind::Int}};
+const Table kDownload
+    = {{key("lesson_id"), key("lesson_name"), key("file_name"), key("download_url"), key("save_path"),
+        key("downlaod_time"), key("current_postion"), key("totle_time"), key("last_time"), key("parent_id")},
+       {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Int64, Kind::Int, Kind::Int,
+        Kind::Int64, Kind::Text}};
 const char *const kArrays[] = {"course", "catalog", "lessonTitle", "lesson", "download"};
 
-QVariant valueOf(const QJsonValue &value, Kind kind)
+// The conversions of QJsonValue that every import has made: text from a
+// number or a boolean as QVariant writes it, null for what has no text.
+QVariant valueOf(const JsonValue *value, Kind kind)
 {
+    using namespace HxPlayerReply;
+    const bool isBool = value && value->IsBool();
     switch (kind) {
     case Kind::Text:
-        return value.isString() ? value.toString() : value.toVariant().toString();
+        return isString(value) ? toString(value) : toScalarVariant(value).toString();
     case Kind::Int:
-        return value.isBool() ? int(value.toBool()) : value.toInt();
+        return isBool ? int(toBool(value)) : toInt(value);
     case Kind::Int64:
-        return qint64(value.toDouble());
+        return qint64(toDouble(value));
     case Kind::Bool:
-        return value.isBool() ? value.toBool() : value.toInt() != 0;
+        return isBool ? toBool(value) : toInt(value) != 0;
     }
     return QVariant();
 }
 
 // The values in the table's column order, written over those of the
 // previous element: one list serves a whole array.
-void fillValues(QVariantList &values, const QJsonObject &element, const QList<Field> &fields)
+void fillValues(QVariantList &values, const JsonValue &element, const Table &table)
 {
-    if (values.size() != fields.size()) {
+    const int count = table.keys.size();
+    const JsonValue *members[16];
+    HxPlayerReply::gather(&element, table.keys.constData(), count, members);
+    if (values.size() != count) {
         values.clear();
-        values.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
             values << QVariant();
     }
-    for (int i = 0; i < fields.size(); ++i)
-        values[i] = valueOf(element.value(QLatin1String(fields.at(i).key)), fields.at(i).kind);
+    for (int i = 0; i < count; ++i)
+        values[i] = valueOf(members[i], table.kinds.at(i));
 }
 
-QVariantMap rowOf(const QJsonObject &element, const QList<Field> &fields)
+// The same values for the store's typed rows: a text member's UTF-8 is
+// bound as it stands (the document outlives the insert).
+void fillRow(HxDBValue *row, const JsonValue &element, const Table &table)
 {
+    using namespace HxPlayerReply;
+    const int count = table.keys.size();
+    const JsonValue *members[16];
+    gather(&element, table.keys.constData(), count, members);
+    for (int i = 0; i < count; ++i) {
+        const JsonValue *value = members[i];
+        const bool isBool = value && value->IsBool();
+        switch (table.kinds.at(i)) {
+        case Kind::Text:
+            if (isPlainUtf8(value))
+                row[i].setUtf8(value->GetString(), int(value->GetStringLength()));
+            else
+                row[i].setText(valueOf(value, Kind::Text).toString());
+            break;
+        case Kind::Int:
+            row[i].setNumber(HxDBValue::Int, isBool ? int(toBool(value)) : toInt(value));
+            break;
+        case Kind::Int64:
+            row[i].setNumber(HxDBValue::Int64, qint64(toDouble(value)));
+            break;
+        case Kind::Bool:
+            row[i].setNumber(HxDBValue::Int, isBool ? toBool(value) : toInt(value) != 0);
+            break;
+        }
+    }
+}
+
+QVariantMap rowOf(const JsonValue &element, const Table &table)
+{
+    QVariantList values;
+    fillValues(values, element, table);
     QVariantMap row;
-    for (const Field &field : fields)
-        row.insert(QLatin1String(field.key), valueOf(element.value(QLatin1String(field.key)), field.kind));
+    for (int i = 0; i < values.size(); ++i)
+        row.insert(QString::fromLatin1(table.keys.at(i).name), values.at(i));
     return row;
 }
 
 // The Part's shape: an object whose tables, where present, are arrays.
-bool hasTheShape(const QJsonDocument &document)
+bool hasTheShape(const JsonValue &top)
 {
-    if (!document.isObject())
+    if (!top.IsObject())
         return false;
-    const QJsonObject top = document.object();
     for (const char *name : kArrays) {
-        const QJsonValue value = top.value(QLatin1String(name));
-        if (!value.isUndefined() && !value.isArray())
+        const JsonValue *value = HxPlayerReply::member(&top, name, qstrlen(name));
+        if (value && !value->IsArray())
             return false;
     }
     return true;
@@ -170,41 +214,43 @@ void HxDataIOThread::importData()
         Q_EMIT importFileError();
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!hasTheShape(document)) {
+    HxPlayerReply::JsonDocument document;
+    if (!document.parse(file.readAll()) || !hasTheShape(document.root())) {
         qCWarning(lcDataIO) << "data.json is not an export of this program";
         Q_EMIT importFileError();
         return;
     }
-    const QJsonObject top = document.object();
-    if (top.value(QLatin1String("username")).toString() != m_username) {
+    using HxPlayerReply::elements;
+    using HxPlayerReply::member;
+    const JsonValue *top = &document.root();
+    if (HxPlayerReply::text(top, "username") != m_username) {
         Q_EMIT accountMismatch();
         return;
     }
     HxDBManager *store = HxDBManager::instance();
     QStringList files;
     HxDBManager::Transaction transaction(store);
-    for (const QJsonValue &v : top.value(QLatin1String("course")).toArray())
-        store->insertCourse(rowOf(v.toObject(), kCourse));
-    for (const QJsonValue &v : top.value(QLatin1String("catalog")).toArray())
-        store->insertCatalog(rowOf(v.toObject(), kCatalog));
-    for (const QJsonValue &v : top.value(QLatin1String("lessonTitle")).toArray())
-        store->insertLessonTitle(rowOf(v.toObject(), kTitle));
-    QVariantList row;
-    for (const QJsonValue &v : top.value(QLatin1String("lesson")).toArray()) {
-        fillValues(row, v.toObject(), kLesson);
-        store->insertLesson(row);
+    for (const JsonValue &v : elements(member(top, "course")))
+        store->insertCourse(rowOf(v, kCourse));
+    for (const JsonValue &v : elements(member(top, "catalog")))
+        store->insertCatalog(rowOf(v, kCatalog));
+    for (const JsonValue &v : elements(member(top, "lessonTitle")))
+        store->insertLessonTitle(rowOf(v, kTitle));
+    HxDBValue row[16];
+    for (const JsonValue &v : elements(member(top, "lesson"))) {
+        fillRow(row, v, kLesson);
+        HxDBManagerPrivate::insertRow("lesson_tbl", row, kLesson.keys.size());
     }
     constexpr int SavePath = 4;
-    for (const QJsonValue &v : top.value(QLatin1String("download")).toArray()) {
-        fillValues(row, v.toObject(), kDownload);
-        const QString name = lastSegment(row.at(SavePath).toString());
+    for (const JsonValue &v : elements(member(top, "download"))) {
+        fillRow(row, v, kDownload);
+        const QString name = lastSegment(row[SavePath].toString());
         if (name.isEmpty()) {
             qCWarning(lcDataIO) << "a download row without a file name is left out";
             continue;
         }
-        row[SavePath] = m_downloadPath + QLatin1Char('/') + name;
-        store->insertDownload(row);
+        row[SavePath].setText(m_downloadPath + QLatin1Char('/') + name);
+        HxDBManagerPrivate::insertRow("download_tbl", row, kDownload.keys.size());
         files << name;
     }
     if (!transaction.commit()) {

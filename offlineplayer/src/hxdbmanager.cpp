@@ -4,6 +4,7 @@
 #include "hxaccountmanager.h"
 #include "hxofflineplayer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -216,10 +217,28 @@ QString currentUsername()
 
 // ---- connections
 
+namespace {
+// Every connection of the process, for shutdown().
+QMutex g_connectionsMutex;
+QSet<HxDBConnection *> g_connections;
+} // namespace
+
 HxDBConnection::HxDBConnection(const QString &name, const QString &path)
     : m_name(name)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    {
+        QMutexLocker locker(&g_connectionsMutex);
+        g_connections.insert(this);
+        // After Qt's SQL module registered its own clean-up (at the first
+        // driver made), so that ours runs first: the routine registered last
+        // runs first, and Qt's deletes every driver, closing each file.
+        static bool cleanupRegistered = false;
+        if (!cleanupRegistered) {
+            cleanupRegistered = true;
+            qAddPostRoutine(&HxDBManagerPrivate::shutdown);
+        }
+    }
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -233,13 +252,24 @@ HxDBConnection::HxDBConnection(const QString &name, const QString &path)
 
 HxDBConnection::~HxDBConnection()
 {
-    for (sqlite3_stmt *statement : qAsConst(m_statementsByText))
-        sqlite3_finalize(statement);
+    {
+        QMutexLocker locker(&g_connectionsMutex);
+        g_connections.remove(this);
+    }
+    releaseStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void HxDBConnection::releaseStatements()
+{
+    for (sqlite3_stmt *statement : qAsConst(m_statementsByText))
+        sqlite3_finalize(statement);
+    m_statementsByText.clear();
+    m_rawStatements.clear();
 }
 
 sqlite3_stmt *HxDBConnection::rawStatement(const QString &sql, QString *error)
@@ -305,6 +335,20 @@ void HxDBManagerPrivate::reopen(const QString &username)
     HxDBManagerPrivate *d = HxDBManager::instance()->d_func();
     QMutexLocker locker(&d->mutex);
     d->open(username);
+}
+
+void HxDBManagerPrivate::shutdown()
+{
+    HxDBManagerPrivate *d = HxDBManager::instance()->d_func();
+    // Every operation holds the store's lock, so no thread is using its
+    // statements meanwhile.
+    QMutexLocker locker(&d->mutex);
+    d->ownerConnection.reset();
+    d->path.clear();
+    ++d->generation;
+    QMutexLocker connections(&g_connectionsMutex);
+    for (HxDBConnection *connection : qAsConst(g_connections))
+        connection->releaseStatements();
 }
 
 void HxDBManagerPrivate::createMissingTables()
@@ -634,6 +678,30 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList 
         });
 }
 
+void bindValue(sqlite3_stmt *statement, int index, const HxDBValue &value, RowText *row)
+{
+    switch (value.kind) {
+    case HxDBValue::Null:
+        sqlite3_bind_null(statement, index);
+        return;
+    case HxDBValue::Int:
+        sqlite3_bind_int(statement, index, int(value.number));
+        return;
+    case HxDBValue::Int64:
+        sqlite3_bind_int64(statement, index, value.number);
+        return;
+    case HxDBValue::Utf8:
+        sqlite3_bind_text(statement, index, value.utf8 ? value.utf8 : "", value.size, SQLITE_STATIC);
+        return;
+    case HxDBValue::Text:
+        if (const char *ascii = row->narrow(value.text))
+            sqlite3_bind_text(statement, index, ascii, value.text.size(), SQLITE_STATIC);
+        else
+            sqlite3_bind_text16(statement, index, value.text.utf16(), value.text.size() * 2, SQLITE_STATIC);
+        return;
+    }
+}
+
 QString lastText(const QVariantList &rows, const char *key)
 {
     return rows.isEmpty() ? QString() : rows.last().toMap().value(QLatin1String(key)).toString();
@@ -684,6 +752,24 @@ const char kLessonColumns[] = "lesson_id, lesson_name, lesson_type, download_url
                               "video_length, is_download";
 
 } // namespace
+
+void HxDBManagerPrivate::insertRow(const char *table, const HxDBValue *values, int count)
+{
+    HxDBManagerPrivate *d = HxDBManager::instance()->d_func();
+    QMutexLocker locker(&d->mutex);
+    const char *failed = qstrcmp(table, "download_tbl") == 0 ? "insert download file info error:  "
+                                                             : "insert lesson info error:  ";
+    runInsertWith(
+        d, table, failed,
+        [values, count](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *, RowText *text) {
+            for (int i = 0; i < plan.keys.size(); ++i) {
+                if (i < count)
+                    bindValue(statement, i + 1, values[i], text);
+                else
+                    sqlite3_bind_null(statement, i + 1);
+            }
+        });
+}
 
 // ---- the store
 

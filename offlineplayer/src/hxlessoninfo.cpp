@@ -6,6 +6,7 @@
 #include "hxlistmodel.h"
 #include "hxplayerconfig.h"
 #include "hxplayerreply_p.h"
+#include "hxplayerreplyjson_p.h"
 #include "hxwebapi.h"
 
 #include <QFileInfo>
@@ -148,25 +149,21 @@ void HxLessonInfo::onDownloadTitlesInfoFinished()
 void HxLessonInfo::handleReplyBody(const QByteArray &body)
 {
     Q_D(HxLessonInfo);
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject() || document.object().value(QLatin1String("code")).toInt() != 0)
+    using namespace HxPlayerReply;
+    JsonDocument document;
+    if (!document.parse(body) || !document.root().IsObject() || toInt(member(&document.root(), "code")) != 0)
         return;
-    const QJsonArray list = document.object()
-                                .value(QLatin1String("data"))
-                                .toObject()
-                                .value(QLatin1String("lesson_list"))
-                                .toArray();
+    const JsonValue *list = member(member(&document.root(), "data"), "lesson_list");
     HxLessonNode::StoredStates states;
     HxDBManager::Transaction transaction(HxDBManager::instance());
-    for (const QJsonValue &value : list) {
-        const QJsonObject element = value.toObject();
-        const QString id = HxPlayerReply::text(element, "course_id");
+    for (const JsonValue &element : elements(list)) {
+        const QString id = text(&element, "course_id");
         HxlessonInfoItem *title = d->itemsById.value(id);
         if (!title) {
             title = new HxlessonInfoItem(d->currentId, this);
             d->itemsById.insert(id, title);
         }
-        title->updateFromJson(element);
+        title->updateFromReply(element);
         title->saveToStore(element);
     }
     transaction.commit();

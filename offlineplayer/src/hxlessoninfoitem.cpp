@@ -4,8 +4,7 @@
 #include "hxdownloadlist.h"
 #include "hxlessonnode.h"
 #include "hxlistmodel.h"
-#include "hxofflineplayer.h"
-#include "hxplayerreply_p.h"
+#include "hxplayerreplyjson_p.h"
 
 #include <QHash>
 
@@ -83,17 +82,50 @@ void HxlessonInfoItem::setLessons(const QList<HxLessonNode *> &lessons)
 
 void HxlessonInfoItem::updateFromJson(const QJsonObject &element)
 {
-    setId(HxPlayerReply::text(element, "course_id"));
-    setName(HxPlayerReply::text(element, "catalog_name"));
-    parseLessons(element.value(QLatin1String("list")).toArray());
+    HxPlayerReply::JsonDocument document;
+    document.assign(element);
+    updateFromReply(document.root());
 }
 
 void HxlessonInfoItem::saveToStore(const QJsonObject &element)
 {
+    HxPlayerReply::JsonDocument document;
+    document.assign(element);
+    saveToStore(document.root());
+}
+
+void HxlessonInfoItem::parseLessons(const QJsonArray &list)
+{
+    HxPlayerReply::JsonDocument document;
+    document.assign(list);
+    parseLessons(document.root());
+}
+
+HxLessonNode *HxlessonInfoItem::lessonFromJson(const QJsonObject &object, const QString &courseType,
+                                               const QString &parentId)
+{
+    HxPlayerReply::JsonDocument document;
+    document.assign(object);
+    return lessonFromReply(document.root(), courseType, parentId);
+}
+
+void HxlessonInfoItem::updateFromReply(const rapidjson::Value &element)
+{
+    using HxPlayerReply::text;
+    setId(text(&element, "course_id"));
+    setName(text(&element, "catalog_name"));
+    if (const HxPlayerReply::JsonValue *list = HxPlayerReply::member(&element, "list"))
+        parseLessons(*list);
+}
+
+void HxlessonInfoItem::saveToStore(const rapidjson::Value &element)
+{
+    using HxPlayerReply::text;
     HxDBManager::instance()->insertLessonTitle(
-        {{QStringLiteral("catalog_id"), HxPlayerReply::text(element, "course_id")},
-         {QStringLiteral("catalog_name"), HxPlayerReply::text(element, "catalog_name")},
-         {QStringLiteral("lesson_count"), element.value(QLatin1String("list")).toArray().size()},
+        {{QStringLiteral("catalog_id"), text(&element, "course_id")},
+         {QStringLiteral("catalog_name"), text(&element, "catalog_name")},
+         {QStringLiteral("lesson_count"),
+          int(HxPlayerReply::elements(HxPlayerReply::member(&element, "list")).Size())},
          {QStringLiteral("parent_id"), parentId()}});
 }
 
@@ -104,40 +136,50 @@ bool bySequence(const HxLessonNode *a, const HxLessonNode *b)
 }
 } // namespace
 
-void HxlessonInfoItem::parseLessons(const QJsonArray &list)
+void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
 {
     using HxPlayerReply::text;
-    if (list.isEmpty())
+    const auto elements = HxPlayerReply::elements(&list);
+    if (elements.Empty())
         return;
     QList<HxLessonNode *> lessons;
-    for (const QJsonValue &value : list) {
-        const QJsonObject element = value.toObject();
-        const QString courseType = text(element, "course_type");
-        const QJsonArray subFiles = element.value(QLatin1String("sub_files")).toArray();
-        if (text(element, "lesson_type") == QLatin1String("7") && !subFiles.isEmpty()) {
-            const QString place = text(element, "course_id") + QLatin1Char('_') + text(element, "parent_id")
-                + QLatin1Char('_') + text(element, "cid") + QLatin1Char('_') + text(element, "lesson_id");
-            for (const QJsonValue &sub : subFiles)
-                lessons << lessonFromJson(sub.toObject(), courseType, place);
+    lessons.reserve(int(elements.Size()));
+    enum { CourseType, SubFiles, LessonType, Count };
+    static constexpr HxPlayerReply::Key keys[Count]
+        = {HxPlayerReply::key("course_type"), HxPlayerReply::key("sub_files"),
+           HxPlayerReply::key("lesson_type")};
+    for (const HxPlayerReply::JsonValue &element : elements) {
+        const HxPlayerReply::JsonValue *members[Count];
+        HxPlayerReply::gather(&element, keys, Count, members);
+        const QString courseType = HxPlayerReply::toString(members[CourseType]);
+        const auto subFiles = HxPlayerReply::elements(members[SubFiles]);
+        const HxPlayerReply::JsonValue *type = members[LessonType];
+        const bool container
+            = HxPlayerReply::isString(type) && type->GetStringLength() == 1 && type->GetString()[0] == '7';
+        if (container && !subFiles.Empty()) {
+            const QString place = text(&element, "course_id") + QLatin1Char('_') + text(&element, "parent_id")
+                + QLatin1Char('_') + text(&element, "cid") + QLatin1Char('_') + text(&element, "lesson_id");
+            for (const HxPlayerReply::JsonValue &sub : subFiles)
+                lessons << lessonFromReply(sub, courseType, place);
         } else {
-            lessons << lessonFromJson(element, courseType, QString());
+            lessons << lessonFromReply(element, courseType, QString());
         }
     }
     std::stable_sort(lessons.begin(), lessons.end(), bySequence);
     setLessons(lessons);
 }
 
-HxLessonNode *HxlessonInfoItem::lessonFromJson(const QJsonObject &object, const QString &courseType,
-                                               const QString &parentId)
+HxLessonNode *HxlessonInfoItem::lessonFromReply(const rapidjson::Value &object, const QString &courseType,
+                                                const QString &parentId)
 {
     Q_D(HxlessonInfoItem);
-    const QString lessonId = HxPlayerReply::text(object, "lesson_id");
+    const QString lessonId = HxPlayerReply::text(&object, "lesson_id");
     HxLessonNode *lesson = d->lessonsById.value(lessonId);
     if (!lesson) {
         lesson = new HxLessonNode(lessonId, this);
         d->lessonsById.insert(lessonId, lesson);
     }
-    lesson->updateFromJson(object, courseType, parentId);
+    lesson->updateFromReply(object, courseType, parentId);
     lesson->saveToStore(object);
     return lesson;
 }
@@ -159,7 +201,7 @@ void HxlessonInfoItem::loadLessonsFromStore()
             lesson->setCourseType(kinds.at(1));
         lesson->setDownloadUrl(row.value(QStringLiteral("download_url")).toString());
         lesson->setParentId(row.value(QStringLiteral("parent_id")).toString());
-        lesson->setDuration(HxOfflinePlayer::timeText(row.value(QStringLiteral("video_length")).toInt()));
+        lesson->setDuration(HxLessonNode::durationText(row.value(QStringLiteral("video_length")).toInt()));
         lesson->setSequence(row.value(QStringLiteral("sequence")).toInt());
         const int listed = HxDownloadList::instance()->downloadState(lesson->lessonId());
         lesson->setDownloadState(HxLessonNode::DownloadState(

@@ -1,11 +1,13 @@
 #include "hxlessonnode.h"
 
 #include "hxdbmanager.h"
+#include "hxdbmanager_p.h"
 #include "hxdownloadlist.h"
 #include "hxlearnrecord_p.h"
 #include "hxofflineplayer.h"
 #include "hxplayerconfig.h"
 #include "hxplayerreply_p.h"
+#include "hxplayerreplyjson_p.h"
 #include "hxwebapi.h"
 
 #include <QFileInfo>
@@ -13,6 +15,9 @@
 #include <QPointer>
 #include <QStringBuilder>
 #include <QUrlQuery>
+
+#include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
 
@@ -45,7 +50,12 @@ HxLessonNode::HxLessonNode(const QString &id, QObject *parent)
     d_ptr->id = id;
 }
 
-HxLessonNode::~HxLessonNode() = default;
+HxLessonNode::~HxLessonNode()
+{
+    // A record still on its way has no one left to answer; the network
+    // manager would keep it until the application ends.
+    delete d_ptr->pendingReply.data();
+}
 
 QString HxLessonNode::id() const
 {
@@ -101,50 +111,189 @@ QString HxLessonNode::studyAddress(const QString &extendBrisek)
 
 namespace {
 
-QString addressFor(int type, const QJsonObject &lesson, const QString &current)
+using HxPlayerReply::JsonValue;
+
+// The members of a lesson that the node reads.
+enum Member {
+    LessonType,
+    LessonName,
+    VideoLength,
+    LessonId,
+    Sequence,
+    CourseId,
+    ParentId,
+    Cid,
+    UrlDownload,
+    UrlLink,
+    UrlLiveshow,
+    UrlOnline,
+    ExtendBrisek,
+    MemberCount
+};
+
+constexpr HxPlayerReply::Key kMembers[MemberCount]
+    = {HxPlayerReply::key("lesson_type"),  HxPlayerReply::key("lesson_name"),
+       HxPlayerReply::key("video_length"), HxPlayerReply::key("lesson_id"),
+       HxPlayerReply::key("sequence"),     HxPlayerReply::key("course_id"),
+       HxPlayerReply::key("parent_id"),    HxPlayerReply::key("cid"),
+       HxPlayerReply::key("url_download"), HxPlayerReply::key("url_link"),
+       HxPlayerReply::key("url_liveshow"), HxPlayerReply::key("url_online"),
+       HxPlayerReply::key("extend_brisek")};
+
+QString addressFor(int type, const JsonValue *const *members, const QString &current)
 {
-    using HxPlayerReply::text;
+    using HxPlayerReply::toString;
     switch (type) {
     case 0:
     case 1:
     case 6:
-        return text(lesson, "url_download");
+        return toString(members[UrlDownload]);
     case 2:
     case 4:
-        return text(lesson, "url_link");
+        return toString(members[UrlLink]);
     case 3:
-        return text(lesson, "url_liveshow");
+        return toString(members[UrlLiveshow]);
     case 5:
-        return text(lesson, "url_online");
+        return toString(members[UrlOnline]);
     case 9:
-        return HxLessonNode::studyAddress(text(lesson, "extend_brisek"));
+        return HxLessonNode::studyAddress(toString(members[ExtendBrisek]));
     default:
         return current;
     }
 }
 
+// "<course_id>_<parent_id>_<cid>", made in one allocation from the reply's
+// own UTF-8 where it can be.
+QString place(const JsonValue *const *members)
+{
+    using HxPlayerReply::toString;
+    const JsonValue *parts[] = {members[CourseId], members[ParentId], members[Cid]};
+    char bytes[256];
+    int used = 0;
+    for (int i = 0; i < 3; ++i) {
+        const JsonValue *part = parts[i];
+        const bool text = HxPlayerReply::isString(part);
+        const int size = text ? int(part->GetStringLength()) : 0;
+        if ((text && !HxPlayerReply::isPlainUtf8(part)) || used + size + 1 > int(sizeof(bytes)))
+            return QString(toString(parts[0]) % QLatin1Char('_') % toString(parts[1]) % QLatin1Char('_')
+                           % toString(parts[2]));
+        if (size)
+            std::memcpy(bytes + used, part->GetString(), size_t(size));
+        used += size;
+        if (i < 2)
+            bytes[used++] = '_';
+    }
+    return QString::fromUtf8(bytes, used);
+}
+
+bool isAscii(const JsonValue *value)
+{
+    const char *s = value->GetString();
+    for (unsigned i = 0; i < value->GetStringLength(); ++i) {
+        if (uchar(s[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// "<type>_<course type>" into `to` when both are ASCII and fit; its length,
+// or -1.
+int asciiKind(const QString &type, const QString &courseType, char *to, int room)
+{
+    const int size = type.size() + 1 + courseType.size();
+    if (size > room)
+        return -1;
+    int at = 0;
+    for (const QString *part : {&type, &courseType}) {
+        for (const QChar c : *part) {
+            if (c.unicode() >= 0x80)
+                return -1;
+            to[at++] = char(c.unicode());
+        }
+        if (part == &type)
+            to[at++] = '_';
+    }
+    return at;
+}
+
+// QString::toInt() of a member read as text: plain short digit strings (every
+// length a server sends) without making the QString.
+int textToInt(const JsonValue *value)
+{
+    if (!HxPlayerReply::isString(value))
+        return 0;
+    const char *s = value->GetString();
+    const unsigned size = value->GetStringLength();
+    if (size == 0 || size > 9)
+        return HxPlayerReply::toString(value).toInt();
+    int n = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return HxPlayerReply::toString(value).toInt();
+        n = n * 10 + (s[i] - '0');
+    }
+    return n;
+}
+
+// Two digits, or as many as the value has: the text HxOfflinePlayer::timeText
+// makes, without its three QString::arg calls per lesson.
+void appendPart(char *&to, qint64 value)
+{
+    if (value >= 0 && value < 10) {
+        *to++ = '0';
+        *to++ = char('0' + value);
+        return;
+    }
+    const QByteArray digits = QByteArray::number(value);
+    to = std::copy(digits.cbegin(), digits.cend(), to);
+}
+
 } // namespace
+
+QString HxLessonNode::durationText(int seconds)
+{
+    char text[64];
+    char *end = text;
+    const qint64 value = seconds;
+    appendPart(end, value / 3600);
+    *end++ = ':';
+    appendPart(end, (value % 3600) / 60);
+    *end++ = ':';
+    appendPart(end, value % 60);
+    return QString::fromLatin1(text, int(end - text));
+}
 
 void HxLessonNode::updateFromJson(const QJsonObject &lesson, const QString &courseType,
                                   const QString &parentId)
 {
-    using HxPlayerReply::text;
+    HxPlayerReply::JsonDocument document;
+    document.assign(lesson);
+    updateFromReply(document.root(), courseType, parentId);
+}
+
+void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString &courseType,
+                                   const QString &parentId)
+{
+    using HxPlayerReply::toString;
     Q_D(HxLessonNode);
-    setType(text(lesson, "lesson_type"));
-    setName(text(lesson, "lesson_name"));
+    const JsonValue *members[MemberCount];
+    HxPlayerReply::gather(&lesson, kMembers, MemberCount, members);
+    setType(toString(members[LessonType]));
+    setName(toString(members[LessonName]));
     setCourseType(courseType);
-    d->videoLength = text(lesson, "video_length").toInt();
+    d->videoLength = textToInt(members[VideoLength]);
     d->videoLengthRead = true;
-    setDuration(HxOfflinePlayer::timeText(d->videoLength));
-    setDownloadUrl(addressFor(type().toInt(), lesson, downloadUrl()));
-    const QString id = text(lesson, "lesson_id");
+    setDuration(durationText(d->videoLength));
+    setDownloadUrl(addressFor(type().toInt(), members, downloadUrl()));
+    // The node's own id is nearly always the same text: no second copy.
+    const JsonValue *idMember = members[LessonId];
+    const QString id = HxPlayerReply::isString(idMember) && isAscii(idMember)
+            && d->id == QLatin1String(idMember->GetString(), int(idMember->GetStringLength()))
+        ? d->id
+        : toString(idMember);
     setLessonId(id);
-    setSequence(lesson.value(QLatin1String("sequence")).toInt());
-    // Built in one allocation rather than one per part.
-    setParentId(!parentId.isEmpty()
-                    ? parentId
-                    : QString(text(lesson, "course_id") % QLatin1Char('_') % text(lesson, "parent_id")
-                              % QLatin1Char('_') % text(lesson, "cid")));
+    setSequence(HxPlayerReply::toInt(members[Sequence]));
+    setParentId(!parentId.isEmpty() ? parentId : place(members));
     d->storedState = storedDownloadState(id);
     const int listed = HxDownloadList::instance()->downloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
@@ -182,28 +331,37 @@ int HxLessonNode::storedDownloadState(const QString &lessonId)
 
 void HxLessonNode::saveToStore(const QJsonObject &lesson)
 {
+    HxPlayerReply::JsonDocument document;
+    document.assign(lesson);
+    saveToStore(document.root());
+}
+
+void HxLessonNode::saveToStore(const rapidjson::Value &lesson)
+{
     Q_D(HxLessonNode);
     // updateFromJson() read the stored state of this lesson a moment ago.
     const int stored = d->storedState != -1 ? d->storedState : storedDownloadState(d->lessonId);
     const int length
-        = d->videoLengthRead ? d->videoLength : HxPlayerReply::text(lesson, "video_length").toInt();
+        = d->videoLengthRead ? d->videoLength : textToInt(HxPlayerReply::member(&lesson, "video_length"));
     d->storedState = -1;
     d->videoLengthRead = false;
-    // One list for every lesson of a reply, its values written over: the
-    // store binds them before this returns.
-    static thread_local QVariantList row;
-    if (row.size() != 8)
-        row = QVariantList {QVariant(), QVariant(), QVariant(), QVariant(),
-                            QVariant(), QVariant(), QVariant(), QVariant()};
-    row[0] = d->lessonId;
-    row[1] = d->name;
-    row[2] = QString(d->type % QLatin1Char('_') % d->courseType);
-    row[3] = d->downloadUrl;
-    row[4] = d->parentId;
-    row[5] = d->sequence;
-    row[6] = length;
-    row[7] = stored;
-    HxDBManager::instance()->insertLesson(row);
+    // One typed row for every lesson of a reply: the store binds it before
+    // this returns.
+    HxDBValue row[8];
+    row[0].setText(d->lessonId);
+    row[1].setText(d->name);
+    char kind[64];
+    const int kindSize = asciiKind(d->type, d->courseType, kind, sizeof(kind));
+    if (kindSize >= 0)
+        row[2].setUtf8(kind, kindSize);
+    else
+        row[2].setText(QString(d->type % QLatin1Char('_') % d->courseType));
+    row[3].setText(d->downloadUrl);
+    row[4].setText(d->parentId);
+    row[5].setNumber(HxDBValue::Int, d->sequence);
+    row[6].setNumber(HxDBValue::Int, length);
+    row[7].setNumber(HxDBValue::Int, stored);
+    HxDBManagerPrivate::insertRow("lesson_tbl", row, 8);
 }
 
 QString HxLessonNode::getFilePath(const QString &id)

@@ -11,6 +11,8 @@
 #include "hxwebapi.h"
 #include "playertestsupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +47,8 @@ private slots:
     void exportWritesTheMembersAndTheFiles();
     void importBySameUserLandsInTheDownloadFolder();
     void anotherUsersFolderChangesNothing();
+    void importConvertsTheMembers_data();
+    void importConvertsTheMembers();
     void filesThatAreNotAnExport_data();
     void filesThatAreNotAnExport();
     void exportThatCannotWriteFails();
@@ -228,6 +232,77 @@ void TestPlayerDataIO::anotherUsersFolderChangesNothing()
     QCOMPARE(HxDBManager::instance()->getCourseListJson().size(), before);
 }
 
+void TestPlayerDataIO::importConvertsTheMembers_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // as SQLite's quote() shows it
+    auto row = [](const char *name, const char *table, const QByteArray &element, const char *column,
+                  const QString &stored) {
+        QTest::newRow(name) << QByteArray(table) << element << QString(column) << stored;
+    };
+    row("number as text", "lesson", R"({"lesson_id":"c1","lesson_name":12})", "lesson_name", "'12'");
+    row("whole double as text", "lesson", R"({"lesson_id":"c2","lesson_name":1700000000000.0})",
+        "lesson_name", "'1700000000000'");
+    row("exponent as text", "lesson", R"({"lesson_id":"c3","lesson_name":1e15})", "lesson_name",
+        "'1000000000000000'");
+    row("fraction as text", "lesson", R"({"lesson_id":"c4","lesson_name":0.1})", "lesson_name", "'0.1'");
+    row("large double as text", "lesson", R"({"lesson_id":"c5","lesson_name":1e21})", "lesson_name",
+        "'1e+21'");
+    row("boolean as text", "lesson", R"({"lesson_id":"c6","lesson_name":true})", "lesson_name", "'true'");
+    row("null as text", "lesson", R"({"lesson_id":"c7","lesson_name":null})", "lesson_name", "NULL");
+    row("missing text", "lesson", R"({"lesson_id":"c8"})", "lesson_name", "NULL");
+    row("empty text", "lesson", R"({"lesson_id":"c9","lesson_name":""})", "lesson_name", "''");
+    row("array as text", "lesson", R"({"lesson_id":"c10","lesson_name":[1]})", "lesson_name", "NULL");
+    row("escapes", "lesson", R"({"lesson_id":"c11","lesson_name":"caf\u00e9 \ud83d\ude00"})", "lesson_name",
+        QString::fromUtf8("'caf\xc3\xa9 \xf0\x9f\x98\x80'"));
+    row("utf-8", "lesson", "{\"lesson_id\":\"c12\",\"lesson_name\":\"\xe4\xb8\xad\"}", "lesson_name",
+        QString::fromUtf8("'\xe4\xb8\xad'"));
+    row("raw control character", "lesson", "{\"lesson_id\":\"c13\",\"lesson_name\":\"a\x01z\"}",
+        "lesson_name", QString("'a\x01z'"));
+    row("text as number", "lesson", R"({"lesson_id":"n1","sequence":"7"})", "sequence", "0");
+    row("fraction as number", "lesson", R"({"lesson_id":"n2","sequence":2.5})", "sequence", "0");
+    row("whole double as number", "lesson", R"({"lesson_id":"n3","sequence":3.0})", "sequence", "3");
+    row("point without digits", "lesson", R"({"lesson_id":"n4","sequence":1.})", "sequence", "1");
+    row("beyond int", "lesson", R"({"lesson_id":"n5","sequence":5000000000})", "sequence", "0");
+    row("boolean as number", "lesson", R"({"lesson_id":"n6","is_download":true})", "is_download", "1");
+    row("last of duplicates", "lesson", R"({"lesson_id":"n7","sequence":1,"sequence":2})", "sequence", "2");
+    row("whole number in a double column", "download",
+        R"({"lesson_id":"d1","save_path":"d1.mp4","downlaod_time":1700000000123})", "downlaod_time",
+        "1700000000123.0");
+    row("fraction in a double column", "download",
+        R"({"lesson_id":"d2","save_path":"d2.mp4","last_time":1.5})", "last_time", "1.0");
+    row("text in a double column", "download",
+        R"({"lesson_id":"d3","save_path":"d3.mp4","downlaod_time":"1700000000123"})", "downlaod_time", "0.0");
+}
+
+void TestPlayerDataIO::importConvertsTheMembers()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, element);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    const QString folder
+        = m_dir.filePath(QString("convert-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QDir().mkpath(folder);
+    writeFile(folder + "/data.json", "{\"username\":\"olga\",\"" + table + "\":[" + element + "]}");
+    HxDataIOManager manager;
+    QVERIFY(run(manager, folder, false));
+    const QString id = QJsonDocument::fromJson("[" + element + "]").array().at(0)["lesson_id"].toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(HxDBManager::instance()->databasePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QString("SELECT quote(%1) FROM %2_tbl WHERE lesson_id = '%3'")
+                               .arg(column, QString::fromLatin1(table), id)));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), stored);
+    }
+    QSqlDatabase::removeDatabase("check");
+}
+
 void TestPlayerDataIO::filesThatAreNotAnExport_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -235,6 +310,14 @@ void TestPlayerDataIO::filesThatAreNotAnExport_data()
     QTest::newRow("invalid json") << QByteArray("{\"username\": ");
     QTest::newRow("array on top") << QByteArray("[{\"username\":\"olga\"}]");
     QTest::newRow("table not an array") << QByteArray(R"({"username":"olga","course":{"course_id":"x"}})");
+    QTest::newRow("invalid utf-8") << QByteArray(
+        "{\"username\":\"olga\",\"course\":[{\"course_id\":\"\xff\"}]}");
+    QTest::newRow("trailing garbage") << QByteArray(R"({"username":"olga","course":[{"course_id":"x"}]} x)");
+    QTest::newRow("nul after the end") << QByteArray(R"({"username":"olga","course":[]})").append('\0');
+    QTest::newRow("number out of range")
+        << QByteArray(R"({"username":"olga","course":[{"sequence":1e-400}]})");
+    QTest::newRow("nested too deep") << QByteArray(R"({"username":"olga","course":[{"course_id":)")
+            + QByteArray(1024, '[') + QByteArray(1024, ']') + "}]}";
 }
 
 void TestPlayerDataIO::filesThatAreNotAnExport()

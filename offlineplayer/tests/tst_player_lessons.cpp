@@ -6,6 +6,7 @@
 #include "hxlessoninfoitem.h"
 #include "hxlessonnode.h"
 #include "hxlistmodel.h"
+#include "hxofflineplayer.h"
 #include "hxwebapi.h"
 #include "playertestsupport.h"
 
@@ -87,6 +88,7 @@ private slots:
     void rowsAreStoredAndLoadOffline();
     void collectorsResetMissingFiles();
     void viewingRecord();
+    void durationsReadAsTheKernelWritesThem();
 
 private:
     HxTestHttpServer m_server;
@@ -248,6 +250,15 @@ void TestPlayerLessons::viewingRecord()
                  .value("cid")
                  .toString(),
              QString("11"));
+}
+
+// The page formats lengths itself, for speed: the text must stay the
+// kernel's.
+void TestPlayerLessons::durationsReadAsTheKernelWritesThem()
+{
+    for (int seconds : {0, 5, 59, 60, 61, 2710, 3599, 3600, 3725, 35999, 36000, 359999, 360000, 2147483647,
+                        -1, -59, -61, -3725, -2147483647 - 1})
+        QCOMPARE(HxLessonNode::durationText(seconds), HxOfflinePlayer::timeText(seconds));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerLessons)
