@@ -238,9 +238,14 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
                 PushDecodedVideo(item);
         }
     }
-    // The video play thread tells the end once it has nothing left.
-    if (flushedNow && !audio)
-        Wake(VideoPlay);
+    // The play threads tell the end once they have nothing left.
+    if (flushedNow)
+        Wake(audio ? AudioPlay : VideoPlay);
+}
+
+bool CFilePlayer::AudioAtEnd() const
+{
+    return m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0;
 }
 
 void CFilePlayer::AudioDecodeThread()
@@ -336,7 +341,7 @@ void CFilePlayer::FillAudio(uint8_t *stream, int len)
     int n = len;
     if (m_stage.ReadRing(m_fillBlock.data(), n) != 0) {
         n = len;
-        if (m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0)
+        if (AudioAtEnd())
             outputDrained(m_audioDrained);
     } else if (m_stage.RingUsed() <= RingHighWater) {
         Wake(AudioPlay);

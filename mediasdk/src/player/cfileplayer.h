@@ -32,6 +32,9 @@ public:
     void AudioPlayThread() override;
     void FillAudio(uint8_t *stream, int len) override;
 
+protected:
+    bool AudioAtEnd() const override;
+
 private:
     void carryOutSeek();
     void readOnePacket();

@@ -104,7 +104,10 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
         m_deviceName = device;
     AudioOutputParams params = m_audioParams;
     params.deviceName = m_deviceName;
-    if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
+    m_freeRunningNow = m_freeRunning;
+    if (m_freeRunningNow)
+        m_freeBlock.assign(DeviceBlockBytes, 0);
+    else if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
         StopPlayer();
         return -1;
     }
@@ -161,10 +164,42 @@ void CPlayerBase::PushDecodedVideo(const FrameItem &item)
 
 void CPlayerBase::AudioPlayRound(bool live)
 {
+    if (m_freeRunningNow) {
+        freeRunningRound(live);
+        return;
+    }
     if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > RingHighWater) {
         WaitForWork(AudioPlay);
         return;
     }
+    playStep(live);
+}
+
+void CPlayerBase::freeRunningRound(bool live)
+{
+    const bool step = m_stage.DecodedCount() > 0 && m_stage.RingUsed() <= RingHighWater;
+    if (step)
+        playStep(live);
+    // Whole blocks as a device takes them, while FillAudio takes any (it
+    // takes none while paused).
+    for (int used = m_stage.RingUsed(); used >= DeviceBlockBytes;) {
+        FillAudio(m_freeBlock.data(), DeviceBlockBytes);
+        const int left = m_stage.RingUsed();
+        if (left >= used)
+            break;
+        used = left;
+    }
+    if (step)
+        return;
+    // The last part block, then an empty ring, so the player sees its
+    // audio played out.
+    if (AudioAtEnd())
+        FillAudio(m_freeBlock.data(), DeviceBlockBytes);
+    WaitForWork(AudioPlay);
+}
+
+void CPlayerBase::playStep(bool live)
+{
     m_stage.PlayStep(live);
     // The clock moved: the frame waiting for it may be due now.
     double due = m_dueClock;
