@@ -22,6 +22,7 @@ CPlayerBase::CPlayerBase()
     : CSdkHandle(Family)
     , m_dueClock(NoFrameDue)
 {
+    m_videoDecoder.SetBlocks(&m_pictureBlocks);
 }
 
 CPlayerBase::~CPlayerBase()
@@ -144,6 +145,7 @@ int CPlayerBase::StopPlayer()
         m_videoPlayer.StopVideoPlayer();
     DropHand();
     m_decodedVideo.clear();
+    m_pictureBlocks.clear();
     m_stage.ResetRing();
     m_stage.ClearDecoded();
     m_started = false;
@@ -243,7 +245,7 @@ double CPlayerBase::PresentationDelay(double t) const
 
 bool CPlayerBase::TakeFrame(FrameItem &item)
 {
-    m_hand.freeData();
+    DropHand();
     m_hand = item;
     item = FrameItem();
     return m_hand.data != nullptr;
@@ -252,7 +254,7 @@ bool CPlayerBase::TakeFrame(FrameItem &item)
 void CPlayerBase::PresentHand()
 {
     PresentFrame(m_hand.data, m_hand.width, m_hand.height, av_gettime() / 1000);
-    m_hand.freeData();
+    DropHand();
 }
 
 void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs)

@@ -74,7 +74,7 @@ protected:
     bool TakeFrame(FrameItem &item);
     // Presents the frame in hand at its own size and lets it go.
     void PresentHand();
-    void DropHand() { m_hand.freeData(); }
+    void DropHand() { m_pictureBlocks.recycle(m_hand); }
     void PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs);
     void CallAudio(const int16_t *pcm, int count, int64_t timeMs);
     double VideoTime(const FrameItem &item) const;
@@ -106,6 +106,7 @@ protected:
     CPacketQueue m_videoPackets;
     CPacketQueue m_audioPackets;
     CAudioDecoder m_audioDecoder;
+    CFrameBlocks m_pictureBlocks; // before the decoder that takes from it
     CVideoDecoder m_videoDecoder;
     CAudioPlayBuffer m_stage;
     CFrameQueue m_decodedVideo;
