@@ -43,9 +43,9 @@
 // ffmpeg's Fastest run beside its FlatOut run shows what the pace (with
 // the tempo change) costs a decoder on this machine: one that decodes a
 // picture now and then finds its caches cold each time.
-// The short runs (FlatOut, DecodeOnly, ffmpeg's start) are repeated (HX_BENCH_REPEAT,
-// 5) and every figure is the median of its runs; --benchmark_repetitions=N
-// repeats the others.
+// The short runs (FlatOut, DecodeOnly, ffmpeg's start) are repeated in
+// rounds (HX_BENCH_REPEAT, 7) and every figure is the median of its runs;
+// --benchmark_repetitions=N repeats the others.
 #include "cplayerbase.h"
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
@@ -221,25 +221,31 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
     }
 }
 
+void registerCase(const char *side, Pace pace, const MediaFile &file, const std::string &suffix = {})
+{
+    const std::string name = caseName(side, pace, file) + suffix;
+    auto *run = side[0] == 'S' ? benchmark::RegisterBenchmark(name.c_str(), &sdkPlayer, pace, &file)
+                               : benchmark::RegisterBenchmark(name.c_str(), &ffmpegNull, pace, &file);
+    run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+}
+
 void registerCases()
 {
     const int shortRepeats = qEnvironmentVariableIsSet("HX_BENCH_REPEAT")
         ? qMax(1, qEnvironmentVariableIntValue("HX_BENCH_REPEAT"))
-        : 5;
+        : 7;
     for (const MediaFile &file : mediaFiles) {
-        for (Pace pace : {RealTime, Fastest, FlatOut}) {
-            auto *run
-                = benchmark::RegisterBenchmark(caseName("Sdk", pace, file).c_str(), &sdkPlayer, pace, &file);
-            run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-            if (pace == FlatOut)
-                run->Repetitions(shortRepeats)->ReportAggregatesOnly(true);
+        for (Pace pace : {RealTime, Fastest}) {
+            registerCase("Sdk", pace, file);
+            registerCase("Ffmpeg", pace, file);
         }
-        for (Pace pace : {RealTime, Fastest, FlatOut, StartOnly, DecodeOnly}) {
-            auto *run = benchmark::RegisterBenchmark(caseName("Ffmpeg", pace, file).c_str(), &ffmpegNull,
-                                                     pace, &file);
-            run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-            if (pace == FlatOut || pace == StartOnly || pace == DecodeOnly)
-                run->Repetitions(shortRepeats)->ReportAggregatesOnly(true);
+        // Round by round, so that both sides meet the same load on this
+        // shared machine.
+        for (int round = 1; round <= shortRepeats; ++round) {
+            const std::string suffix = "/round:" + std::to_string(round);
+            registerCase("Sdk", FlatOut, file, suffix);
+            for (Pace pace : {FlatOut, DecodeOnly, StartOnly})
+                registerCase("Ffmpeg", pace, file, suffix);
         }
     }
 }
