@@ -10,13 +10,15 @@
 // - SDK: demultiplexes, decodes video with one decoder thread (its decoder
 //   never asks for more), packs every picture to I420 and hands it to the
 //   video callback, decodes the audio and converts it to signed 16-bit
-//   stereo, plays it on SDL's dummy audio device (which consumes it in real
-//   time) and hands every device block to the audio callback. No window:
-//   no picture is drawn.
-// - ffmpeg: `-threads 1 -i file -f null -`: demultiplexes, decodes video with
-//   one thread and hands the pictures to the null muxer, decodes the audio
-//   and converts it to signed 16-bit (the null muxer's PCM encoder). Draws
-//   nothing either.
+//   stereo at 44100 Hz, moves it through the play stage's ring and hands
+//   every device block to the audio callback. No window: no picture is
+//   drawn.
+// - ffmpeg: `-threads 1 -i file -c:v rawvideo -pix_fmt yuv420p -c:a
+//   pcm_s16le -ar 44100 -ac 2 -f null -`: demultiplexes, decodes video
+//   with one thread, packs every picture into a packet of packed I420 (the
+//   raw video encoder), decodes the audio and converts it to interleaved
+//   signed 16-bit stereo at 44100 Hz (the PCM encoder), and hands both to
+//   the null muxer. Draws nothing either.
 // - ffmpeg's start: the SDK's figure leaves out loading its libraries and
 //   opening and probing the file (HX_InitLocalPlayer). ffmpeg does all of
 //   that in its child, about 0.08 s on this machine, more than a quarter of
@@ -25,19 +27,26 @@
 //   ffmpeg figure.
 //
 // The cases:
-// - RealTime: the SDK at speed 1, ffmpeg with -re; both take the file's
+// - RealTime: the SDK at speed 1 on SDL's dummy audio driver (which takes
+//   its blocks in real time), ffmpeg with -re; both take the file's
 //   duration. Target 1.2.
 // - Fastest: the SDK at its highest speed (2.0 times, the audio through
-//   SoundTouch's tempo change), ffmpeg reading at twice the rate
-//   (-readrate 2) with its tempo filter (-af atempo=2). Target 1.3.
-// - FlatOut: ffmpeg flat out (no pacing, -threads 1, no tempo change); the
-//   Fastest SDK run is set beside it, target 1.3: the SDK's whole cost at
-//   its highest speed against a bare single-threaded decode of the same
-//   file. ffmpeg's own Fastest run beside its FlatOut run shows what the
-//   pace (with the tempo change) costs a decoder on this machine: one that
-//   decodes a picture now and then finds its caches cold each time.
-// The short ffmpeg runs are repeated (HX_BENCH_REPEAT, 5) and every figure
-// is the median of its runs; --benchmark_repetitions=N repeats the others.
+//   SoundTouch's tempo change) on the dummy driver, ffmpeg reading at twice
+//   the rate (-readrate 2) with its tempo filter (-af atempo=2). Target 1.3.
+// - FlatOut: no pace on either side. The SDK at speed 1 without an audio
+//   device: its audio play thread hands each device block on as soon as
+//   the ring holds one, so the audio clock runs ahead and every picture is
+//   due when it is decoded; ffmpeg without -re. Target 1.3.
+// - DecodeOnly, for comparison: ffmpeg flat out with the null muxer's own
+//   formats (the pictures handed on as they were decoded, not packed; the
+//   sound as 16-bit PCM): less than the SDK does.
+// ffmpeg's Fastest run beside its FlatOut run shows what the pace (with
+// the tempo change) costs a decoder on this machine: one that decodes a
+// picture now and then finds its caches cold each time.
+// The short runs (FlatOut, DecodeOnly, ffmpeg's start) are repeated in
+// rounds (HX_BENCH_REPEAT, 7) and every figure is the median of its runs;
+// --benchmark_repetitions=N repeats the others.
+#include "cplayerbase.h"
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
 
@@ -63,7 +72,7 @@
 
 namespace {
 
-enum Pace { RealTime, Fastest, FlatOut, StartOnly };
+enum Pace { RealTime, Fastest, FlatOut, StartOnly, DecodeOnly };
 
 struct MediaFile
 {
@@ -116,7 +125,7 @@ int onAudio(HX_HANDLE, const short *pcm, int count, long long, void *)
 
 std::string caseName(const char *side, Pace pace, const MediaFile &file)
 {
-    static const char *paces[] = {"RealTime", "Fastest", "FlatOut", "StartOnly"};
+    static const char *paces[] = {"RealTime", "Fastest", "FlatOut", "StartOnly", "DecodeOnly"};
     return std::string(side) + paces[pace] + "/" + std::to_string(file.size.height()) + "p";
 }
 
@@ -136,7 +145,8 @@ void sdkPlayer(benchmark::State &state, Pace pace, const MediaFile *file)
             HX_ReleaseLocalPlayer(player);
             return;
         }
-        HX_SetLocalPlayerSpeed(player, pace == RealTime ? 1 : 5);
+        HX_SetLocalPlayerSpeed(player, pace == Fastest ? 5 : 1);
+        HandleObject<CPlayerBase>(player)->SetFreeRunning(pace == FlatOut);
         pictures = 0;
         audioBlocks = 0;
         {
@@ -186,6 +196,11 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
         arguments.insert(arguments.end(), {"-af", "atempo=2"});
     if (pace == StartOnly)
         arguments.insert(arguments.end(), {"-t", "0"});
+    // What the SDK hands its callbacks.
+    if (pace != DecodeOnly)
+        arguments.insert(
+            arguments.end(),
+            {"-c:v", "rawvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ar", "44100", "-ac", "2"});
     arguments.insert(arguments.end(), {"-f", "null", "-", nullptr});
     for (auto _ : state) {
         const pid_t child = fork();
@@ -206,24 +221,31 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
     }
 }
 
+void registerCase(const char *side, Pace pace, const MediaFile &file, const std::string &suffix = {})
+{
+    const std::string name = caseName(side, pace, file) + suffix;
+    auto *run = side[0] == 'S' ? benchmark::RegisterBenchmark(name.c_str(), &sdkPlayer, pace, &file)
+                               : benchmark::RegisterBenchmark(name.c_str(), &ffmpegNull, pace, &file);
+    run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+}
+
 void registerCases()
 {
     const int shortRepeats = qEnvironmentVariableIsSet("HX_BENCH_REPEAT")
         ? qMax(1, qEnvironmentVariableIntValue("HX_BENCH_REPEAT"))
-        : 5;
+        : 7;
     for (const MediaFile &file : mediaFiles) {
         for (Pace pace : {RealTime, Fastest}) {
-            benchmark::RegisterBenchmark(caseName("Sdk", pace, file).c_str(), &sdkPlayer, pace, &file)
-                ->Iterations(1)
-                ->UseRealTime()
-                ->Unit(benchmark::kSecond);
+            registerCase("Sdk", pace, file);
+            registerCase("Ffmpeg", pace, file);
         }
-        for (Pace pace : {RealTime, Fastest, FlatOut, StartOnly}) {
-            auto *run = benchmark::RegisterBenchmark(caseName("Ffmpeg", pace, file).c_str(), &ffmpegNull,
-                                                     pace, &file);
-            run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-            if (pace == FlatOut || pace == StartOnly)
-                run->Repetitions(shortRepeats)->ReportAggregatesOnly(true);
+        // Round by round, so that both sides meet the same load on this
+        // shared machine.
+        for (int round = 1; round <= shortRepeats; ++round) {
+            const std::string suffix = "/round:" + std::to_string(round);
+            registerCase("Sdk", FlatOut, file, suffix);
+            for (Pace pace : {FlatOut, DecodeOnly, StartOnly})
+                registerCase("Ffmpeg", pace, file, suffix);
         }
     }
 }
@@ -321,7 +343,8 @@ int main(int argc, char **argv)
                median(cpuSecondsOf[caseName("Ffmpeg", StartOnly, file)]));
         printRatio(file, caseName("Sdk", RealTime, file), caseName("Ffmpeg", RealTime, file), 1.2);
         printRatio(file, caseName("Sdk", Fastest, file), caseName("Ffmpeg", Fastest, file), 1.3);
-        printRatio(file, caseName("Sdk", Fastest, file), caseName("Ffmpeg", FlatOut, file), 1.3);
+        printRatio(file, caseName("Sdk", FlatOut, file), caseName("Ffmpeg", FlatOut, file), 1.3);
+        printRatio(file, caseName("Sdk", FlatOut, file), caseName("Ffmpeg", DecodeOnly, file), 0);
         printRatio(file, caseName("Ffmpeg", Fastest, file), caseName("Ffmpeg", FlatOut, file), 0);
     }
     benchmark::Shutdown();

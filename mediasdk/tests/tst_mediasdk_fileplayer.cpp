@@ -1,13 +1,19 @@
 // The file player (LocalPlayer family) on files that ffmpeg makes for the
-// test, with SDL's dummy audio driver.
+// test, with SDL's dummy audio driver, and once without a device.
+#include "cplayerbase.h"
 #include "hxplayertestutils.h"
 #include "hxtestffmpeg.h"
 #include "hxtestutils.h"
 #include "mediasdk.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
 
 namespace {
 
@@ -31,6 +37,45 @@ struct Player
         return seconds;
     }
 };
+
+// Every picture's MD5 and every PCM value, in the order they came.
+struct Keeper
+{
+    std::mutex lock;
+    QVector<QByteArray> pictures;
+    QVector<int16_t> pcm;
+
+    static int video(HX_HANDLE, const char *frame, int width, int height, long long, void *user)
+    {
+        auto *self = static_cast<Keeper *>(user);
+        const QByteArray sum = QCryptographicHash::hash(
+            QByteArray::fromRawData(frame, width * height * 3 / 2), QCryptographicHash::Md5);
+        std::lock_guard<std::mutex> guard(self->lock);
+        self->pictures.append(sum);
+        return 0;
+    }
+    static int audio(HX_HANDLE, const short *pcm, int count, long long, void *user)
+    {
+        auto *self = static_cast<Keeper *>(user);
+        std::lock_guard<std::mutex> guard(self->lock);
+        const int at = self->pcm.size();
+        self->pcm.resize(at + count);
+        std::memcpy(self->pcm.data() + at, pcm, count * sizeof(int16_t));
+        return 0;
+    }
+};
+
+// ffmpeg's own decode of `file` into the given raw format, whole.
+QByteArray ffmpegDecode(const QString &file, const QStringList &output)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(HxTestFfmpeg::ffmpegProgram(),
+                 QStringList {"-v", "error", "-nostdin", "-threads", "1", "-i", file} + output
+                     + QStringList {"-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return ffmpeg.readAllStandardOutput();
+}
 
 } // namespace
 
@@ -58,6 +103,7 @@ private slots:
     void volume_data();
     void volume();
     void stopAndStartAgain();
+    void freeRunningPlaysAllAsDecodedUnpaced();
     void refusesBadHandles();
 
 private:
@@ -416,6 +462,53 @@ void TestFilePlayer::stopAndStartAgain()
     QCOMPARE(HX_StartLocalPlayer(player.h, false, nullptr), 0);
     QCOMPARE(HX_UnInitLocalPlayer(player.h), 0); // stops first
     QCOMPARE(HX_StartLocalPlayer(player.h, false, nullptr), -1);
+}
+
+// Without a device nothing paces the player: the benchmarks measure the
+// whole play path this way, so it must still deliver every picture and all
+// the sound, unchanged and in order, and tell the end.
+void TestFilePlayer::freeRunningPlaysAllAsDecodedUnpaced()
+{
+    // FLV: its sound starts at 0. An MP4's first packet (the encoder's
+    // priming, before 0) is left out as before the start position, so its
+    // first frames decode otherwise than in ffmpeg.
+    const QString file = path("long.flv");
+    const QByteArray pictures
+        = ffmpegDecode(file, {"-an", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "yuv420p"});
+    const QByteArray sound
+        = ffmpegDecode(file, {"-vn", "-f", "s16le", "-acodec", "pcm_s16le", "-ar", "44100", "-ac", "2"});
+    const int pictureBytes = 160 * 120 * 3 / 2;
+    QCOMPARE(pictures.size(), 1500 * pictureBytes);
+    QVERIFY(sound.size() > 59 * 44100 * 4);
+
+    Keeper keeper;
+    HX_HANDLE h = HX_CreateLocalPlayer();
+    HX_SetLocalPlayerCallBack(h, &Keeper::video, &Keeper::audio, &keeper);
+    QCOMPARE(HX_InitLocalPlayer(h, file.toUtf8().constData()), 0);
+    HandleObject<CPlayerBase>(h)->SetFreeRunning(true);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(h, OBJ_TYPE_PLAYER, 12), 1, 30000);
+    // A paced run would take the file's 60 s.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    HX_StopLocalPlayer(h);
+    HX_UnInitLocalPlayer(h);
+    HX_ReleaseLocalPlayer(h);
+
+    QCOMPARE(keeper.pictures.size(), 1500);
+    for (int i = 0; i < keeper.pictures.size(); ++i) {
+        const QByteArray expected
+            = QCryptographicHash::hash(pictures.mid(i * pictureBytes, pictureBytes), QCryptographicHash::Md5);
+        QVERIFY2(keeper.pictures[i] == expected, qPrintable(QString("picture %1").arg(i)));
+    }
+    // The sound as ffmpeg decodes it; after it only the silence of a
+    // player that has played out.
+    const int values = sound.size() / 2;
+    QVERIFY2(keeper.pcm.size() >= values, qPrintable(QString("%1 < %2").arg(keeper.pcm.size()).arg(values)));
+    QVERIFY(std::memcmp(keeper.pcm.constData(), sound.constData(), sound.size()) == 0);
+    for (int i = values; i < keeper.pcm.size(); ++i)
+        QVERIFY2(keeper.pcm[i] == 0, qPrintable(QString("value %1").arg(i)));
 }
 
 void TestFilePlayer::refusesBadHandles()

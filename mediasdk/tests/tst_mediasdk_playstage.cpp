@@ -3,6 +3,7 @@
 #include "caudiodecoder.h"
 #include "caudioplaybuffer.h"
 #include "caudioplayer.h"
+#include "cframeblocks.h"
 #include "cliveplayer.h"
 #include "cmediareader.h"
 #include "cpacketqueue.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,7 @@ private slots:
     void audioDecoderOutput_data();
     void audioDecoderOutput();
     void videoDecoderPacksI420();
+    void pictureBlocksFollowThePictureSize();
 };
 
 void TestPlayStage::gainRule_data()
@@ -438,6 +441,33 @@ void TestPlayStage::videoDecoderPacksI420()
         QCOMPARE(item.height, 720);
         item.freeData();
     }
+}
+
+// A stream that changes its picture size mid-way must never get a kept
+// block of the old size (under the sanitizers a write past it shows).
+void TestPlayStage::pictureBlocksFollowThePictureSize()
+{
+    CFrameBlocks blocks;
+    std::vector<FrameItem> small(CFrameBlocks::MaxKept + 2);
+    for (FrameItem &item : small) {
+        QVERIFY(blocks.allocate(item, 160 * 120 * 3 / 2));
+        std::memset(item.data, 1, item.size);
+    }
+    // More than are kept: the rest is freed, nothing leaks.
+    for (FrameItem &item : small) {
+        blocks.recycle(item);
+        QVERIFY(!item.data);
+    }
+    FrameItem large;
+    QVERIFY(blocks.allocate(large, 1280 * 720 * 3 / 2));
+    QCOMPARE(large.size, 1280 * 720 * 3 / 2);
+    std::memset(large.data, 2, large.size);
+    blocks.recycle(large);
+    FrameItem again;
+    QVERIFY(blocks.allocate(again, 1280 * 720 * 3 / 2));
+    QCOMPARE(again.size, 1280 * 720 * 3 / 2);
+    std::memset(again.data, 3, again.size);
+    again.freeData(); // a plain malloc block
 }
 
 QTEST_GUILESS_MAIN(TestPlayStage)

@@ -124,12 +124,14 @@ void CFilePlayer::carryOutSeek()
 
 void CFilePlayer::readOnePacket()
 {
-    AVPacketPtr packet(av_packet_alloc());
+    if (!m_readPacket)
+        m_readPacket.reset(av_packet_alloc());
+    AVPacket *packet = m_readPacket.get();
     if (!packet) {
         Sleep(2);
         return;
     }
-    const int ret = m_reader.ReadFile(packet.get());
+    const int ret = m_reader.ReadFile(packet);
     if (ret == AVERROR(EAGAIN)) {
         Sleep(2);
         return;
@@ -143,14 +145,16 @@ void CFilePlayer::readOnePacket()
         return;
     }
     if (packet->stream_index == m_reader.VideoIndex()) {
-        if (m_videoPackets.push(packet.get()) == 1)
+        if (m_videoPackets.push(packet) == 1)
             Wake(VideoDecode);
     } else if (packet->stream_index == m_reader.AudioIndex()) {
         const AVStream *stream = m_reader.AudioStream();
         const double t = packet->pts == AV_NOPTS_VALUE ? NAN : packet->pts * av_q2d(stream->time_base);
-        if (!(t < m_seekPosition) && m_audioPackets.push(packet.get()) == 1)
+        if (!(t < m_seekPosition) && m_audioPackets.push(packet) == 1)
             Wake(AudioDecode);
     }
+    // A queued packet has moved on; one that was dropped is let go here.
+    av_packet_unref(packet);
 }
 
 bool CFilePlayer::queuesHaveRoom() const
@@ -200,7 +204,8 @@ void CFilePlayer::ReadThread()
 
 void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
 {
-    std::vector<FrameItem> frames;
+    DecodeScratch &scratch = m_decodeScratch[audio ? 0 : 1];
+    std::vector<FrameItem> &frames = scratch.frames;
     bool flushedNow = false;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -210,15 +215,18 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
             m_videoDecoder.Close();
             m_videoDecoder.OpenDecoder(m_reader.VideoCodecId(), m_reader.VideoStream());
         }
-        AVPacketPtr packet(av_packet_alloc());
+        if (!scratch.packet)
+            scratch.packet.reset(av_packet_alloc());
+        AVPacket *packet = scratch.packet.get();
         if (!packet)
             return;
-        if (packets.pop(packet.get()) >= 0) {
+        if (packets.pop(packet) >= 0) {
             packetTaken(packets);
             if (audio)
-                m_audioDecoder.DoDecode(packet.get(), frames);
+                m_audioDecoder.DoDecode(packet, frames);
             else
-                m_videoDecoder.DoDecode(packet.get(), frames);
+                m_videoDecoder.DoDecode(packet, frames);
+            av_packet_unref(packet);
         } else if (m_endOfInput) {
             // The end: what the decoder still holds comes out now.
             std::atomic<bool> &flushed = audio ? m_audioFlushed : m_videoFlushed;
@@ -237,10 +245,16 @@ void CFilePlayer::decodeOne(CPacketQueue &packets, std::mutex &lock, bool audio)
             else
                 PushDecodedVideo(item);
         }
+        frames.clear(); // the queue owns their data now
     }
-    // The video play thread tells the end once it has nothing left.
-    if (flushedNow && !audio)
-        Wake(VideoPlay);
+    // The play threads tell the end once they have nothing left.
+    if (flushedNow)
+        Wake(audio ? AudioPlay : VideoPlay);
+}
+
+bool CFilePlayer::AudioAtEnd() const
+{
+    return m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0;
 }
 
 void CFilePlayer::AudioDecodeThread()
@@ -336,7 +350,7 @@ void CFilePlayer::FillAudio(uint8_t *stream, int len)
     int n = len;
     if (m_stage.ReadRing(m_fillBlock.data(), n) != 0) {
         n = len;
-        if (m_endOfInput && m_audioPackets.count() == 0 && m_audioFlushed && m_stage.DecodedCount() == 0)
+        if (AudioAtEnd())
             outputDrained(m_audioDrained);
     } else if (m_stage.RingUsed() <= RingHighWater) {
         Wake(AudioPlay);

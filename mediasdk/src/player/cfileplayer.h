@@ -32,6 +32,9 @@ public:
     void AudioPlayThread() override;
     void FillAudio(uint8_t *stream, int len) override;
 
+protected:
+    bool AudioAtEnd() const override;
+
 private:
     void carryOutSeek();
     void readOnePacket();
@@ -62,6 +65,15 @@ private:
     std::atomic<bool> m_endPosted {false};
     std::atomic<bool> m_paused {false};
     double m_handTime = 0; // video play thread only
+
+    // Kept from packet to packet instead of made for each one.
+    AVPacketPtr m_readPacket; // the read thread's
+    struct DecodeScratch
+    {
+        AVPacketPtr packet;
+        std::vector<FrameItem> frames;
+    };
+    DecodeScratch m_decodeScratch[2]; // the audio and the video decode thread's
 };
 
 #endif // CFILEPLAYER_H

@@ -22,6 +22,7 @@ CPlayerBase::CPlayerBase()
     : CSdkHandle(Family)
     , m_dueClock(NoFrameDue)
 {
+    m_videoDecoder.SetBlocks(&m_pictureBlocks);
 }
 
 CPlayerBase::~CPlayerBase()
@@ -104,7 +105,10 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
         m_deviceName = device;
     AudioOutputParams params = m_audioParams;
     params.deviceName = m_deviceName;
-    if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
+    m_freeRunningNow = m_freeRunning;
+    if (m_freeRunningNow)
+        m_freeBlock.assign(DeviceBlockBytes, 0);
+    else if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
         StopPlayer();
         return -1;
     }
@@ -141,6 +145,7 @@ int CPlayerBase::StopPlayer()
         m_videoPlayer.StopVideoPlayer();
     DropHand();
     m_decodedVideo.clear();
+    m_pictureBlocks.clear();
     m_stage.ResetRing();
     m_stage.ClearDecoded();
     m_started = false;
@@ -161,10 +166,42 @@ void CPlayerBase::PushDecodedVideo(const FrameItem &item)
 
 void CPlayerBase::AudioPlayRound(bool live)
 {
+    if (m_freeRunningNow) {
+        freeRunningRound(live);
+        return;
+    }
     if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > RingHighWater) {
         WaitForWork(AudioPlay);
         return;
     }
+    playStep(live);
+}
+
+void CPlayerBase::freeRunningRound(bool live)
+{
+    const bool step = m_stage.DecodedCount() > 0 && m_stage.RingUsed() <= RingHighWater;
+    if (step)
+        playStep(live);
+    // Whole blocks as a device takes them, while FillAudio takes any (it
+    // takes none while paused).
+    for (int used = m_stage.RingUsed(); used >= DeviceBlockBytes;) {
+        FillAudio(m_freeBlock.data(), DeviceBlockBytes);
+        const int left = m_stage.RingUsed();
+        if (left >= used)
+            break;
+        used = left;
+    }
+    if (step)
+        return;
+    // The last part block, then an empty ring, so the player sees its
+    // audio played out.
+    if (AudioAtEnd())
+        FillAudio(m_freeBlock.data(), DeviceBlockBytes);
+    WaitForWork(AudioPlay);
+}
+
+void CPlayerBase::playStep(bool live)
+{
     m_stage.PlayStep(live);
     // The clock moved: the frame waiting for it may be due now.
     double due = m_dueClock;
@@ -208,7 +245,7 @@ double CPlayerBase::PresentationDelay(double t) const
 
 bool CPlayerBase::TakeFrame(FrameItem &item)
 {
-    m_hand.freeData();
+    DropHand();
     m_hand = item;
     item = FrameItem();
     return m_hand.data != nullptr;
@@ -217,7 +254,7 @@ bool CPlayerBase::TakeFrame(FrameItem &item)
 void CPlayerBase::PresentHand()
 {
     PresentFrame(m_hand.data, m_hand.width, m_hand.height, av_gettime() / 1000);
-    m_hand.freeData();
+    DropHand();
 }
 
 void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs)

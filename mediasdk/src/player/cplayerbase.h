@@ -51,10 +51,20 @@ public:
     // The body of the SDL device callback.
     virtual void FillAudio(uint8_t *stream, int len);
 
+    // Without a device: the audio play thread hands every device block to
+    // FillAudio itself as soon as the ring holds one, so the audio clock,
+    // and the video that follows it, run as fast as the decoders allow.
+    // For measuring the whole play path without the device's pace; taken
+    // at the next start.
+    void SetFreeRunning(bool on) { m_freeRunning = on; }
+
 protected:
     // The audio play thread adds PCM to the ring while it holds at most
     // this much (about 46 ms).
     static constexpr int RingHighWater = 8191;
+
+    // The block SDL's device asks for: 1024 stereo frames of 16 bits.
+    static constexpr int DeviceBlockBytes = 4096;
 
     // Seconds until a frame of time `t` is due by the audio clock; 0 when
     // it is due or late, or before the audio has started.
@@ -64,7 +74,7 @@ protected:
     bool TakeFrame(FrameItem &item);
     // Presents the frame in hand at its own size and lets it go.
     void PresentHand();
-    void DropHand() { m_hand.freeData(); }
+    void DropHand() { m_pictureBlocks.recycle(m_hand); }
     void PresentFrame(const uint8_t *i420, int width, int height, int64_t timeMs);
     void CallAudio(const int16_t *pcm, int count, int64_t timeMs);
     double VideoTime(const FrameItem &item) const;
@@ -78,6 +88,9 @@ protected:
     // One round of the audio play thread: a decoded frame into the ring, or
     // a wait for the next frame or for the device to make room.
     void AudioPlayRound(bool live);
+    // True once the last audio of the input has left the decoded queue: a
+    // free-running output then hands out what the ring still holds.
+    virtual bool AudioAtEnd() const { return false; }
     // The video play thread's look at the frame in hand, of time `t`: true
     // when it is due now. Otherwise the thread waits until the audio play
     // thread moves the clock past `t`, or until the clock would reach it by
@@ -93,6 +106,7 @@ protected:
     CPacketQueue m_videoPackets;
     CPacketQueue m_audioPackets;
     CAudioDecoder m_audioDecoder;
+    CFrameBlocks m_pictureBlocks; // before the decoder that takes from it
     CVideoDecoder m_videoDecoder;
     CAudioPlayBuffer m_stage;
     CFrameQueue m_decodedVideo;
@@ -127,7 +141,12 @@ protected:
 
 private:
     static void sdlAudioCallback(void *player, Uint8 *stream, int len);
+    void playStep(bool live);
+    void freeRunningRound(bool live);
     bool m_started = false;
+    bool m_freeRunning = false;
+    bool m_freeRunningNow = false; // as of the start
+    std::vector<uint8_t> m_freeBlock; // the audio play thread's device block
 };
 
 #endif // CPLAYERBASE_H

@@ -150,7 +150,8 @@ bool CVideoDecoder::toItem(const AVFrame *frame, FrameItem &item)
     if (frame->width <= 0 || frame->height <= 0)
         return false;
     item.clear();
-    if (!item.allocate(frame->width * frame->height * 3 / 2))
+    const int bytes = frame->width * frame->height * 3 / 2;
+    if (!(m_blocks ? m_blocks->allocate(item, bytes) : item.allocate(bytes)))
         return false;
     if (!PackI420(frame, item.data, m_scaler)) {
         item.freeData();

@@ -1,6 +1,7 @@
 #ifndef CVIDEODECODER_H
 #define CVIDEODECODER_H
 
+#include "cframeblocks.h"
 #include "ffmpegptr.h"
 #include "frameitem.h"
 
@@ -21,6 +22,8 @@ public:
     int DoDecode(const AVPacket *packet, std::vector<FrameItem> &out);
     void Flush();
     bool IsOpen() const { return m_context != nullptr; }
+    // Where the pictures' blocks come from; null: each one is allocated.
+    void SetBlocks(CFrameBlocks *blocks) { m_blocks = blocks; }
     int Close();
 
     // Packs a planar 4:2:0 picture; other layouts go through `scaler`
@@ -33,6 +36,7 @@ private:
     AVCodecContextPtr m_context;
     AVFramePtr m_frame;
     SwsContextPtr m_scaler;
+    CFrameBlocks *m_blocks = nullptr;
 };
 
 #endif // CVIDEODECODER_H
