@@ -85,13 +85,18 @@ void tst_Uninstall::relocatesIntoAFolderOfItsOwnAndCleansUp()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList {QStringLiteral("uninstall")});
 
-    // Both windows open at one place: each is raised before its click.
+    // Both windows open at one place: each is raised before its click, once
+    // both are shown, so that the other cannot come up on top in between.
+    QStringList ids;
+    QList<QRect> windows;
     for (const qint64 pid : {first, second}) {
-        QString id;
-        const QRect window = waitForWindow(pid, &id);
-        QVERIFY(window.isValid());
-        HxWindowDriver::xdotool({QStringLiteral("windowraise"), id});
-        clickAt(window, cancelButton);
+        ids << QString();
+        windows << waitForWindow(pid, &ids.last());
+        QVERIFY(windows.last().isValid());
+    }
+    for (int i = 0; i < ids.size(); ++i) {
+        HxWindowDriver::xdotool({QStringLiteral("windowraise"), ids.at(i)});
+        clickAt(windows.at(i), cancelButton);
     }
     QTRY_VERIFY_WITH_TIMEOUT(HxProcessList::hasEnded(first) && HxProcessList::hasEnded(second), 10000);
     QTRY_VERIFY(!QFileInfo::exists(folder));

@@ -16,6 +16,7 @@ class tst_HxX11WindowList : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void topmostFirst();
     void hiddenWindowsAreListedAsHidden();
     void statesSetByTheWindowManager();
@@ -57,6 +58,12 @@ void tst_HxX11WindowList::initTestCase()
 {
     m_xcb = xcb_connect(nullptr, nullptr);
     QVERIFY(!xcb_connection_has_error(m_xcb));
+}
+
+void tst_HxX11WindowList::cleanupTestCase()
+{
+    xcb_disconnect(m_xcb);
+    m_xcb = nullptr;
 }
 
 xcb_atom_t tst_HxX11WindowList::atom(const char *name)

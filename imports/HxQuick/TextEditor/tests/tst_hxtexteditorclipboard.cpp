@@ -2,6 +2,7 @@
 // second X client, offers one format at a time, as another program would;
 // the test's own QMimeData offers several at once to show which one wins.
 #include "hxossservice.h"
+#include "hxtestlogcapture.h"
 #include "hxtexteditortest.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextFragment>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 
@@ -77,6 +79,15 @@ void tst_HxTextEditorClipboard::cleanup()
 bool tst_HxTextEditorClipboard::offer(const QByteArray &target, const QByteArray &data)
 {
     cleanup();
+    // Qt keeps the formats of the previous owner until it has seen that owner
+    // go; the new xclip's must not be mistaken for them.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const auto ownerless = [clipboard] {
+        const QMimeData *mime = clipboard->mimeData();
+        return !mime || mime->formats().isEmpty();
+    };
+    if (!QTest::qWaitFor(ownerless, 15000))
+        return false;
     const QString path = m_files.path() + QStringLiteral("/offer");
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
@@ -89,14 +100,8 @@ bool tst_HxTextEditorClipboard::offer(const QByteArray &target, const QByteArray
     if (!m_xclip->waitForStarted())
         return false;
     // Ours only once the X server says xclip owns the selection.
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    for (int i = 0; i < 100; ++i) {
-        const QMimeData *mime = clipboard->mimeData();
-        if (!clipboard->ownsClipboard() && mime && !mime->formats().isEmpty())
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
+    return QTest::qWaitFor([clipboard, &ownerless] { return !clipboard->ownsClipboard() && !ownerless(); },
+                           15000);
 }
 
 QString tst_HxTextEditorClipboard::file(const QString &name, const QImage &image)
@@ -118,15 +123,28 @@ QStringList tst_HxTextEditorClipboard::imageNames(const HxEditorWindow &w) const
     return names;
 }
 
-// Under load the X server can refuse the selection for a moment ("Cannot set
-// X11 selection owner"): offer the data again until this process owns it.
+// Qt claims the selection with the time of the last X event it has seen. In
+// a slow process that time can be older than xclip's claim, and the X server
+// ignores the older one ("Cannot set X11 selection owner") for as long as no
+// newer event comes: a property change on a window of ours brings one.
+static void catchUpWithTheServerTime(QWindow *window, int attempt)
+{
+    window->setTitle(QString::number(attempt));
+    QTest::qWait(100);
+}
+
 static bool offerOwnData(const std::function<QMimeData *()> &make)
 {
+    QWindow stamp;
+    stamp.create();
     for (int attempt = 0; attempt < 20; ++attempt) {
+        // Qt counts the clipboard as its own even when the server refused it.
+        HxTestLogCapture log;
         QGuiApplication::clipboard()->setMimeData(make());
-        if (QGuiApplication::clipboard()->ownsClipboard())
+        if (QGuiApplication::clipboard()->ownsClipboard()
+            && log.count(QStringLiteral("Cannot set X11 selection owner")) == 0)
             return true;
-        QTest::qWait(100);
+        catchUpWithTheServerTime(&stamp, attempt);
     }
     return false;
 }

@@ -251,6 +251,9 @@ void HxWhiteboardItemViewBase::appendNode(HxWhiteboardNode *node)
     auto *item = qobject_cast<HxWhiteboardItem *>(object);
     if (item) {
         item->setNode(node);
+        // A parent item does not own its children: the page is made the
+        // owner too, so the item goes with the page, not only with its node.
+        item->setParent(page);
         item->setParentItem(page);
     }
     d->delegate->completeCreate();

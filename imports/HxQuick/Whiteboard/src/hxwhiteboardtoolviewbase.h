@@ -26,7 +26,9 @@ class HxWhiteboardToolViewBase : public QQuickItem
     Q_PROPERTY(HxWhiteboardProperties *textProperties READ textProperties CONSTANT)
 
 public:
-    enum Tool {
+    // QML may store any integer here, not only a named tool: the fixed
+    // underlying type makes every int a value of the enum.
+    enum Tool : int {
         SelectTool = 0,
         PencilTool = 1,
         HighlighterTool = 2,

@@ -359,9 +359,11 @@ void tst_HxWhiteboardScene::popupClosesAfterLeaving()
     QCOMPARE(popup->property("width").toInt(), 88);
     QObject *timer = eraser->findChild<QObject *>(QStringLiteral("closeTimer"));
     QCOMPARE(timer->property("interval").toInt(), 375);
+    // Started before the move that starts the timer: a slow move cannot eat
+    // into the measured delay.
     QElapsedTimer clock;
-    QTest::mouseMove(window(), {400, 400});
     clock.start();
+    QTest::mouseMove(window(), {400, 400});
     QVERIFY(timer->property("running").toBool());
     QTRY_VERIFY(!popup->property("visible").toBool());
     QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
