@@ -43,8 +43,7 @@ void BM_MicrophoneTest30s(benchmark::State &state)
             for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile comm("/proc/self/task/" + task + "/comm");
                 comm.open(QIODevice::ReadOnly);
-                std::printf("%s %.3f\n", comm.readAll().trimmed().constData(),
-                            childCpuSeconds(task.toLongLong()));
+                std::printf("%s %.3f\n", comm.readAll().trimmed().constData(), threadCpuSeconds(task));
             }
         }
         waitEvents(100);
@@ -64,7 +63,7 @@ void BM_ParecWav30s(benchmark::State &state)
                      "--channels=2", "--latency-msec=20", folder() + "/parec.wav"});
         parec.waitForStarted();
         waitEvents(seconds * 1000);
-        state.SetIterationTime(childCpuSeconds(parec.processId()));
+        state.SetIterationTime(processCpuSeconds(pid_t(parec.processId())));
         parec.terminate();
         parec.waitForFinished();
         state.counters["wav_bytes"] = QFileInfo(folder() + "/parec.wav").size();
