@@ -113,7 +113,7 @@ private:
 // arrives, handing it to the reader (data null for a hole of size bytes):
 // the block is released to the server in the same pass, and the caller never
 // takes the main loop's lock per block. The reader runs with that lock held
-// and must only copy. The server sends a fragment in several blocks; the
+// and must only copy. The server may send a fragment in many blocks; the
 // wake then comes once most of a fragment has been read, not per block.
 class RecordStream
 {
