@@ -162,11 +162,16 @@ bool HxAudioIoInput::initStart()
     m_event.reset(new HxPulse::Event);
     m_stream.reset(new HxPulse::RecordStream);
     m_pending = 0;
-    // Reserved, so that emptying it between drains keeps the memory.
+    // Reserved, so that emptying them between drains keeps the memory.
     m_buffer.reserve(1 << 16);
-    if (!m_stream->open(m_deviceId,
-                        {m_format.sampleRate, m_format.channels, m_format.sampleSize, m_format.sampleType},
-                        [this] { onData(); })) {
+    {
+        std::lock_guard<std::mutex> lock(m_incomingMutex);
+        m_incoming.reserve(1 << 16);
+        m_incoming.resize(0);
+    }
+    if (!m_stream->open(
+            m_deviceId, {m_format.sampleRate, m_format.channels, m_format.sampleSize, m_format.sampleType},
+            [this] { onData(); }, [this](const void *data, size_t size) { onFragment(data, size); })) {
         m_stream.reset();
         return failStart("Could not initialize audio client.");
     }
@@ -178,9 +183,20 @@ bool HxAudioIoInput::initStart()
     return true;
 }
 
+void HxAudioIoInput::onFragment(const void *data, size_t size)
+{
+    // On the sound server's thread: copy, nothing else.
+    std::lock_guard<std::mutex> lock(m_incomingMutex);
+    if (data)
+        m_incoming.append(static_cast<const char *>(data), int(size));
+    else
+        m_incoming.append(int(size), m_format.sampleSize == 8 ? char(0x80) : char(0));
+}
+
 void HxAudioIoInput::onData()
 {
-    // On the sound server's thread: count and queue, nothing else.
+    // On the sound server's thread: count and queue, nothing else. One call
+    // at a time is pending; it drains whatever has arrived by then.
     m_dataCount.fetchAndAddRelaxed(1);
     if (m_pending.testAndSetAcquire(0, 1))
         QMetaObject::invokeMethod(this, &HxAudioIoInput::processBuffer, Qt::QueuedConnection);
@@ -192,29 +208,48 @@ void HxAudioIoInput::processBuffer()
     QMutexLocker lock(&m_mutex);
     if (m_state != HxAudio::ActiveState || !m_stream)
         return;
-    m_buffer.resize(0);
-    const qint64 bytes = m_stream->take(&m_buffer, m_format.sampleSize == 8 ? char(0x80) : char(0));
-    if (bytes < 0) {
-        // The stream failed under us (the server went away).
+    const qint64 bytes = takeIncoming();
+    if (bytes > 0) {
+        if (m_hasLevel)
+            Q_EMIT sig_dbChanged(peakLevel(m_buffer.constData(), bytes, m_format));
+        const qint64 written = m_eventDevice ? m_eventDevice->write(m_buffer.constData(), bytes) : -1;
+        if (written < bytes) {
+            qCWarning(lcAudioInput) << "HxAudioIoInput::processBuffer"
+                                    << " written " << written << "  < " << bytes;
+            m_error = HxAudio::IOError;
+            lock.unlock();
+            errorOccurred(HxAudio::IOError);
+            return;
+        }
+        m_totalBytes += quint64(bytes);
+    }
+    if (m_stream->isFailed()) {
+        // The stream failed under us (the server went away); what came
+        // before it is in the file.
         m_error = HxAudio::FatalError;
         lock.unlock();
         errorOccurred(HxAudio::FatalError);
-        return;
     }
-    if (bytes == 0)
+}
+
+void HxAudioIoInput::writeLeftover()
+{
+    // What came after the last drain (less than a fragment) belongs to the
+    // recording too.
+    QMutexLocker lock(&m_mutex);
+    if (m_state != HxAudio::ActiveState || m_error != HxAudio::NoError || !m_eventDevice)
         return;
-    if (m_hasLevel)
-        Q_EMIT sig_dbChanged(peakLevel(m_buffer.constData(), bytes, m_format));
-    const qint64 written = m_eventDevice ? m_eventDevice->write(m_buffer.constData(), bytes) : -1;
-    if (written < bytes) {
-        qCWarning(lcAudioInput) << "HxAudioIoInput::processBuffer"
-                                << " written " << written << "  < " << bytes;
-        m_error = HxAudio::IOError;
-        lock.unlock();
-        errorOccurred(HxAudio::IOError);
-        return;
-    }
-    m_totalBytes += quint64(bytes);
+    const qint64 bytes = takeIncoming();
+    if (bytes > 0 && m_eventDevice->write(m_buffer.constData(), bytes) == bytes)
+        m_totalBytes += quint64(bytes);
+}
+
+qint64 HxAudioIoInput::takeIncoming()
+{
+    m_buffer.resize(0);
+    std::lock_guard<std::mutex> lock(m_incomingMutex);
+    m_buffer.swap(m_incoming);
+    return m_buffer.size();
 }
 
 void HxAudioIoInput::waitTimedOut()
@@ -239,6 +274,7 @@ void HxAudioIoInput::clearState()
 {
     qCDebug(lcAudioInput) << "HxAudioIoInput::clearState" << m_deviceId;
     Q_EMIT sig_dbChanged(0);
+    writeLeftover();
     writeWaveFileEnd(m_totalBytes);
     if (m_state != HxAudio::StoppedState) {
         {

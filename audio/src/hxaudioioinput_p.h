@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 class HxAudioDeviceInfo;
 struct HxAudioInterface;
@@ -77,7 +78,10 @@ private:
     void clearState();
     void writeWaveFileHead();
     void writeWaveFileEnd(quint64 dataBytes);
+    void writeLeftover();
+    qint64 takeIncoming();
     void onData();
+    void onFragment(const void *data, size_t size);
 
     QString m_deviceId;
     HxAudioInterface *m_interface = nullptr;
@@ -97,5 +101,9 @@ private:
     bool m_hasLevel = false;
     QAtomicInt m_pending;
     QAtomicInt m_dataCount;
+    // Fragments copied on the sound server's thread, waiting for the next
+    // drain; swapped with m_buffer, so both keep their memory.
+    std::mutex m_incomingMutex;
+    QByteArray m_incoming;
     QByteArray m_buffer;
 };

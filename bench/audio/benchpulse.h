@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,25 +34,29 @@ inline QString pactl(const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// CPU seconds (user + system) of this process so far.
-inline double selfCpuSeconds()
+// CPU seconds (user + system) of a whole process so far, all its threads
+// included, from the kernel's nanosecond clock: parec's share of a 30 s run
+// is a few tenths of a second, where clock ticks would be a coarse ruler.
+inline double processCpuSeconds(pid_t pid)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    clockid_t clock;
+    timespec now {};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0)
+        return 0;
+    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-// CPU seconds of a running child, from /proc (clock ticks).
-inline double childCpuSeconds(qint64 pid)
+inline double selfCpuSeconds()
 {
-    QFile stat(QString("/proc/self/task/%1/stat").arg(pid));
-    if (!QFile::exists(stat.fileName()))
-        stat.setFileName(QString("/proc/%1/stat").arg(pid));
+    return processCpuSeconds(getpid());
+}
+
+// CPU seconds of one thread of this process so far (nanoseconds on the CPU,
+// the first field of its schedstat).
+inline double threadCpuSeconds(const QString &tid)
+{
+    QFile stat(QString("/proc/self/task/%1/schedstat").arg(tid));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    return stat.readAll().split(' ').value(0).toDouble() / 1e9;
 }

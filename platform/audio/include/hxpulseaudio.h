@@ -105,16 +105,27 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// A record stream on one source. The PulseAudio thread only calls the wake
-// function (when data arrives or the stream fails), which must only queue
-// the work; reading happens on the caller's thread.
+// A record stream on one source. The PulseAudio thread calls the wake
+// function when data arrives or the stream fails, which must only queue the
+// work; reading happens on the caller's thread.
+//
+// With a reader the PulseAudio thread drains each block itself as it
+// arrives, handing it to the reader (data null for a hole of size bytes):
+// the block is released to the server in the same pass, and the caller never
+// takes the main loop's lock per block. The reader runs with that lock held
+// and must only copy. The server may send a fragment in many blocks; the
+// wake then comes once most of a fragment has been read, not per block.
 class RecordStream
 {
 public:
+    using Reader = std::function<void(const void *data, size_t size)>;
+
     RecordStream();
     ~RecordStream();
-    bool open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake);
+    bool open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake,
+              Reader reader = Reader());
     void close();
+    // Without the main loop's lock: safe to ask from any thread, per fragment.
     bool isFailed() const;
     // Bytes ready to be read, 0 when none, -1 when the stream failed.
     qint64 nextPacketSize();

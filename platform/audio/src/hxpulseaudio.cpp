@@ -8,6 +8,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -596,7 +597,33 @@ struct RecordStream::Private
 {
     pa_stream *stream = nullptr;
     std::function<void()> wake;
+    Reader reader;
+    std::atomic<bool> failed {true};
     int channels = 0;
+    size_t wakeBytes = 1; // three quarters of the fragment the server grants
+    size_t unwoken = 0; // read since the last wake
+
+    void drain()
+    {
+        const void *data = nullptr;
+        size_t size = 0;
+        while (pa_stream_peek(stream, &data, &size) == 0 && size > 0) {
+            reader(data, size);
+            unwoken += size;
+            pa_stream_drop(stream);
+        }
+        if (unwoken >= wakeBytes && wake) {
+            unwoken = 0;
+            wake();
+        }
+    }
+
+    void onReady()
+    {
+        const pa_buffer_attr *attr = pa_stream_get_buffer_attr(stream);
+        wakeBytes = attr && attr->fragsize != uint32_t(-1) ? std::max<size_t>(attr->fragsize * 3 / 4, 1) : 1;
+        unwoken = 0;
+    }
 };
 
 RecordStream::RecordStream()
@@ -631,9 +658,11 @@ pa_sample_format_t sampleFormat(const SampleFormat &format)
 
 } // namespace
 
-bool RecordStream::open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake)
+bool RecordStream::open(const QString &sourceId, const SampleFormat &format, std::function<void()> wake,
+                        Reader reader)
 {
     close();
+    d->reader = std::move(reader);
     Connection &c = Connection::instance();
     const pa_sample_spec spec {sampleFormat(format), uint32_t(format.rate), uint8_t(format.channels)};
     if (!c.ensure() || !pa_sample_spec_valid(&spec))
@@ -650,7 +679,11 @@ bool RecordStream::open(const QString &sourceId, const SampleFormat &format, std
             d->stream,
             [](pa_stream *stream, void *data) {
                 auto *p = static_cast<Private *>(data);
-                if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)) && p->wake)
+                const pa_stream_state_t state = pa_stream_get_state(stream);
+                if (state == PA_STREAM_READY)
+                    p->onReady();
+                p->failed = state != PA_STREAM_READY;
+                if (!PA_STREAM_IS_GOOD(state) && p->wake)
                     p->wake();
                 pa_threaded_mainloop_signal(Connection::instance().loop(), 0);
             },
@@ -659,7 +692,9 @@ bool RecordStream::open(const QString &sourceId, const SampleFormat &format, std
             d->stream,
             [](pa_stream *, size_t, void *data) {
                 auto *p = static_cast<Private *>(data);
-                if (p->wake)
+                if (p->reader)
+                    p->drain();
+                else if (p->wake)
                     p->wake();
             },
             d.get());
@@ -694,17 +729,14 @@ void RecordStream::close()
     pa_stream_unref(d->stream);
     d->stream = nullptr;
     d->wake = nullptr;
+    d->reader = nullptr;
+    d->failed = true;
     pa_threaded_mainloop_unlock(c.loop());
 }
 
 bool RecordStream::isFailed() const
 {
-    if (!d->stream)
-        return true;
-    pa_threaded_mainloop_lock(Connection::instance().loop());
-    const bool failed = pa_stream_get_state(d->stream) != PA_STREAM_READY;
-    pa_threaded_mainloop_unlock(Connection::instance().loop());
-    return failed;
+    return d->failed;
 }
 
 qint64 RecordStream::nextPacketSize()

@@ -25,14 +25,14 @@ QStringList ids(const QList<Endpoint> &list)
 }
 
 // A 1 kHz tone made by ffmpeg, played into a sink by a second client.
-bool playTone(QProcess *player, const QString &file, const QString &sink)
+bool playTone(QProcess *player, const QString &file, const QString &sink, const QStringList &options = {})
 {
     if (QProcess::execute("ffmpeg",
                           {"-v", "error", "-y", "-f", "lavfi", "-i",
                            "sine=frequency=1000:sample_rate=48000:duration=10", "-ac", "2", file})
         != 0)
         return false;
-    player->start("paplay", {"--device=" + sink, file});
+    player->start("paplay", QStringList {"--device=" + sink, file} + options);
     return player->waitForStarted();
 }
 
@@ -51,6 +51,7 @@ private Q_SLOTS:
     void defaultChangeIsReported();
     void muteReachesTheServer();
     void recordStreamDeliversTheTone();
+    void readerDrainsOnTheServerThreadAndWakesPerFragment();
 };
 
 void TestPulseAudio::endpointsAreSourcesAndSinksWithoutMonitors()
@@ -202,6 +203,55 @@ void TestPulseAudio::recordStreamDeliversTheTone()
     stream.close();
     player.kill();
     player.waitForFinished();
+}
+
+void TestPulseAudio::readerDrainsOnTheServerThreadAndWakesPerFragment()
+{
+    QTemporaryDir dir;
+    QProcess player;
+    QVERIFY(playTone(&player, dir.filePath("tone.wav"), "virt_mic", {"--latency-msec=3"}));
+
+    QMutex mutex;
+    QByteArray received;
+    bool onMainThread = false;
+    QAtomicInt wakes;
+    RecordStream stream;
+    const bool opened = stream.open(
+        "virt_mic_in", {48000, 2, 16, 0}, [&] { wakes.fetchAndAddRelaxed(1); },
+        [&](const void *data, size_t size) {
+            QMutexLocker lock(&mutex);
+            onMainThread = onMainThread || QThread::currentThread() == qApp->thread();
+            if (data)
+                received.append(static_cast<const char *>(data), int(size));
+            else
+                received.append(int(size), 0);
+        });
+    QVERIFY(opened);
+    QVERIFY(!stream.isFailed());
+    const auto bytes = [&] {
+        QMutexLocker lock(&mutex);
+        return received.size();
+    };
+    // A second of sound: 192 000 bytes of 16-bit stereo at 48 kHz.
+    QTRY_VERIFY_WITH_TIMEOUT(bytes() >= 192000, 10000);
+    stream.close();
+    QVERIFY(stream.isFailed());
+    player.kill();
+    player.waitForFinished();
+
+    QVERIFY(!onMainThread);
+    QCOMPARE(received.size() % 4, 0);
+    int peak = 0;
+    const auto *s = reinterpret_cast<const qint16 *>(received.constData());
+    for (int i = 0; i < received.size() / 2; ++i)
+        peak = qMax(peak, qAbs(int(s[i])));
+    QVERIFY2(peak > 2000, qPrintable(QString::number(peak)));
+    // A player with a 3 ms latency makes the server send blocks far smaller
+    // than the 20 ms fragment (3840 bytes); the wake comes per fragment's
+    // worth, so never more often than once per three quarters of one.
+    const int fragment = 3840;
+    QVERIFY2(wakes.loadRelaxed() >= received.size() / fragment / 2, qPrintable(QString::number(wakes)));
+    QVERIFY2(wakes.loadRelaxed() <= received.size() / (fragment * 3 / 4), qPrintable(QString::number(wakes)));
 }
 
 QTEST_GUILESS_MAIN(TestPulseAudio)
