@@ -116,7 +116,7 @@ ffmpeg -nostdin -v error -re -f lavfi -i sine=frequency=1000:sample_rate=48000 -
   >"$work/tone.log" 2>&1 &
 pids+=($!)
 # A stack of its own for each class: the client is killed rather than
-# ending its class, and the stack keeps a pusher it was never told about.
+# ending its class, and the stack would hold it as the pusher for a while.
 start_stack() {
   rm -f "$work/classroom.env"
   setsid "$classroom" --env-file "$work/classroom.env" >"$work/classroom.log" 2>&1 &
@@ -188,7 +188,7 @@ anchor_run() {
   start push ffmpeg -nostdin -v error -f x11grab -draw_mouse 0 -framerate 15 -video_size 960x540 -i "$DISPLAY+0,0" \
     -f pulse -i virt_mic_in -c:v libx264 -preset superfast -tune zerolatency -coder cabac -pix_fmt yuv420p \
     -b:v 300k -minrate 300k -maxrate 400k -bufsize 400k -g 15 -bf 0 -qmin 20 -qmax 32 -qcomp 1.0 \
-    -c:a aac -b:a 64k -ar 44100 -f flv "$url"
+    -c:a aac -b:a 64k -ar 44100 -f flv "${url%%\?*}"
   watch_dark "$url"
   flip_time "$flip" 100 270 >>"$work/anchor.txt"
   if [ "$measure_cpu" = 1 ]; then

@@ -11,6 +11,8 @@
 #include <QMessageAuthenticationCode>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QTimer>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -106,12 +108,11 @@ QByteArray demoPage(int page)
 HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObject *parent)
     : QObject(parent)
     , m_teacher(teacher)
-    , m_passCode(passCode)
     , m_accessId(QStringLiteral("classroom-") + randomText().left(8))
     , m_accessSecret(randomText())
     , m_server(QStringLiteral("classroom-server"))
-    , m_nickname(teacher)
 {
+    m_passCodes.insert(teacher, passCode);
     const QDateTime start = QDateTime::currentDateTime().addSecs(3600);
     m_roomInfo
         = QJsonObject {{"room_num", m_room},
@@ -145,6 +146,11 @@ HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObjec
                       [this](const HxTestHttpRequest &request) { return route(request); });
     m_convert.addHandler("GET", QStringLiteral("/"),
                          [this](const HxTestHttpRequest &request) { return convert(request); });
+}
+
+void HxClassroom::addTeacher(const QString &teacher, const QString &passCode)
+{
+    m_passCodes.insert(teacher, passCode);
 }
 
 QString HxClassroom::convertHost() const
@@ -264,6 +270,12 @@ bool HxClassroom::start()
         m_error = m_broker.errorString();
         return false;
     }
+    // nginx asks before it relays a publish and says when one ends; the
+    // key in the stream's arguments names the client.
+    const QString notices = m_http.url(QStringLiteral("/rtmp/")).toString();
+    m_rtmp.setExtraApplicationConfig(
+        QStringLiteral("            on_publish %1publish;\n            on_publish_done %1publish_done;")
+            .arg(notices));
     if (!m_rtmp.start()) {
         m_error = m_rtmp.errorString();
         return false;
@@ -328,6 +340,8 @@ HxTestHttpResponse HxClassroom::route(const HxTestHttpRequest &request)
 {
     if (request.header("Host").startsWith((m_bucket + QLatin1Char('.') + m_endPoint).toUtf8()))
         return storage(request);
+    if (request.method == "POST" && request.path.startsWith(QLatin1String("/rtmp/")))
+        return rtmpNotice(request);
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     if (request.method == "POST" && request.path == QLatin1String("/api/v1/users"))
         return signIn(body);
@@ -345,7 +359,8 @@ HxTestHttpResponse HxClassroom::route(const HxTestHttpRequest &request)
 HxTestHttpResponse HxClassroom::signIn(const QJsonObject &body)
 {
     const QString uuid = body.value("uuid").toString();
-    if (body.value("nickname").toString() != m_teacher || body.value("password").toString() != m_passCode)
+    const QString name = body.value("nickname").toString();
+    if (!m_passCodes.contains(name) || body.value("password").toString() != m_passCodes.value(name))
         return envelope(QJsonValue(), 401, QStringLiteral("wrong name or pass code"));
     if (uuid.isEmpty())
         return envelope(QJsonValue(), 400, QStringLiteral("no client id"));
@@ -353,6 +368,10 @@ HxTestHttpResponse HxClassroom::signIn(const QJsonObject &body)
     {
         QMutexLocker locker(&m_mutex);
         m_tokens.insert(token, uuid);
+        if (!m_nicknames.contains(uuid))
+            m_nicknames.insert(uuid, name);
+        if (m_pushKeys.key(uuid).isEmpty())
+            m_pushKeys.insert(randomText(), uuid);
     }
     addBrokerUserLater(uuid, QStringLiteral("bearer ") + token);
     return envelope(QJsonObject {{"access_token", token}});
@@ -367,10 +386,14 @@ HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QStr
     if (method == "GET" && path == QLatin1String("get_config"))
         return envelope(config());
     if (method == "GET" && path == QStringLiteral("users/") + uuid)
-        return envelope(QJsonObject {
-            {"role", "host"}, {"nickname", m_nickname}, {"room_num", m_room}, {"phone", "10000000000"}});
+        return envelope(QJsonObject {{"role", "host"},
+                                     {"nickname", m_nicknames.value(uuid)},
+                                     {"room_num", m_room},
+                                     {"phone", "10000000000"}});
+    if (method == "GET" && path == QLatin1String("users"))
+        return members();
     if (method == "PUT" && path == QLatin1String("user/modify")) {
-        m_nickname = body.value("nickname").toString(m_nickname);
+        m_nicknames.insert(uuid, body.value("nickname").toString(m_nicknames.value(uuid)));
         return envelope();
     }
     if (path.startsWith(QLatin1String("room_status")))
@@ -405,7 +428,10 @@ HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QStr
                      QJsonObject {{"rest_status", body.value("rest_status").toInt()}});
         return envelope();
     }
-    if (method == "GET" && (path == QLatin1String("push") || path == QLatin1String("pull")))
+    if (method == "GET" && path == QLatin1String("push"))
+        return envelope(
+            QJsonObject {{"rtmp", m_rtmp.rtmpUrl(m_room) + QStringLiteral("?key=") + m_pushKeys.key(uuid)}});
+    if (method == "GET" && path == QLatin1String("pull"))
         return envelope(QJsonObject {{"rtmp", m_rtmp.rtmpUrl(m_room)}});
     return envelope(QJsonValue(), 404, QStringLiteral("no such route"));
 }
@@ -415,10 +441,15 @@ HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObjec
     // Called with the lock held.
     if (what == QLatin1String("GET room_status"))
         return envelope(QJsonObject {{"status", m_roomStatus}});
+    const QString pusher = m_roomInfo.value("pusher").toString();
     if (what == QLatin1String("PUT room_status_online")) {
         m_roomStatus = 2;
         m_roomInfo.insert("pusher", uuid);
     } else if (what == QLatin1String("PUT room_status_down")) {
+        // Another teacher's stream is the class now (a hand-over): the
+        // one who gave it away ends nothing.
+        if (!pusher.isEmpty() && pusher != uuid)
+            return envelope();
         m_roomStatus = body.value("status").toInt(3);
         m_roomInfo.insert("pusher", "");
     } else {
@@ -427,6 +458,72 @@ HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObjec
     publishLater(QStringLiteral("live/room_status_update"), QJsonObject {{"status", m_roomStatus}});
     publishLater(QStringLiteral("live/pusher_update"), QJsonObject {{"pusher", m_roomInfo.value("pusher")}});
     return envelope();
+}
+
+HxTestHttpResponse HxClassroom::members() const
+{
+    // Called with the lock held. The signed-in teachers, on one page.
+    QJsonArray records;
+    int id = 100;
+    for (auto it = m_nicknames.cbegin(); it != m_nicknames.cend(); ++it)
+        records.append(QJsonObject {{"id", id++},
+                                    {"uuid", it.key()},
+                                    {"nickname", it.value()},
+                                    {"role", "host"},
+                                    {"enabled", 0},
+                                    {"speaking_status", 0},
+                                    {"system_type", "pc"}});
+    return envelope(QJsonObject {{"current_page", 1},
+                                 {"last_page", 1},
+                                 {"per_page", qMax(1, int(records.size()))},
+                                 {"data", records}});
+}
+
+HxTestHttpResponse HxClassroom::rtmpNotice(const HxTestHttpRequest &request)
+{
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const QString key = form.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
+    QMutexLocker locker(&m_mutex);
+    const QString uuid = m_pushKeys.value(key);
+    // Other streams (a benchmark's own) and keyless publishes are relayed
+    // and change nothing.
+    if (form.queryItemValue(QStringLiteral("name")) != m_room || uuid.isEmpty())
+        return HxTestHttpResponse(200);
+    if (request.path == QLatin1String("/rtmp/publish")) {
+        m_publisher = uuid;
+        setPusher(uuid);
+    } else if (request.path == QLatin1String("/rtmp/publish_done") && m_publisher == uuid) {
+        m_publisher.clear();
+        forgetPusherLater(uuid);
+    }
+    return HxTestHttpResponse(200);
+}
+
+void HxClassroom::setPusher(const QString &uuid)
+{
+    if (m_roomInfo.value("pusher").toString() == uuid && m_roomStatus == 2)
+        return;
+    m_roomStatus = 2;
+    m_roomInfo.insert("pusher", uuid);
+    publishLater(QStringLiteral("live/room_status_update"), QJsonObject {{"status", m_roomStatus}});
+    publishLater(QStringLiteral("live/pusher_update"), QJsonObject {{"pusher", uuid}});
+}
+
+void HxClassroom::forgetPusherLater(const QString &uuid)
+{
+    // A killed client never says that its class ended.
+    QMetaObject::invokeMethod(
+        this,
+        [this, uuid] {
+            QTimer::singleShot(PusherGraceMs, this, [this, uuid] {
+                QMutexLocker locker(&m_mutex);
+                if (!m_publisher.isEmpty() || m_roomInfo.value("pusher").toString() != uuid)
+                    return;
+                m_roomInfo.insert("pusher", "");
+                publishLater(QStringLiteral("live/pusher_update"), QJsonObject {{"pusher", ""}});
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 HxTestHttpResponse HxClassroom::contacts(const QJsonObject &body)

@@ -18,12 +18,23 @@
 // signatures, mosquitto (password listener for signed-in clients, whose user
 // is the client id and whose password is "bearer " + token), nginx-rtmp for
 // the stream, and the server's own MQTT messages on sys_<room>.
+//
+// The room's pusher is whoever publishes its stream: nginx-rtmp tells the
+// stack of each publish (the push address carries a key per client), so a
+// live handed over between two teachers moves to the new one, and a pusher
+// whose stream ends without coming back is cleared.
 class HxClassroom : public QObject
 {
     Q_OBJECT
 
 public:
     HxClassroom(const QString &teacher, const QString &passCode, QObject *parent = nullptr);
+
+    // Another teacher account of the same room; before start().
+    void addTeacher(const QString &teacher, const QString &passCode);
+    // How long a pusher whose stream ended may take to publish again
+    // (a reconnection) before the room forgets it.
+    static constexpr int PusherGraceMs = 10000;
 
     bool start();
     QString errorString() const { return m_error; }
@@ -43,6 +54,11 @@ private:
     HxTestHttpResponse api(const HxTestHttpRequest &request, const QString &uuid);
     HxTestHttpResponse roomStatus(const QString &path, const QJsonObject &body, const QString &uuid);
     HxTestHttpResponse contacts(const QJsonObject &body);
+    HxTestHttpResponse members() const;
+    HxTestHttpResponse rtmpNotice(const HxTestHttpRequest &request);
+    // Called with the lock held.
+    void setPusher(const QString &uuid);
+    void forgetPusherLater(const QString &uuid);
     HxTestHttpResponse storage(const HxTestHttpRequest &request);
     QJsonObject config() const;
     HxTestHttpResponse roomFiles(const QByteArray &method, const QString &path, const QJsonObject &body);
@@ -54,7 +70,7 @@ private:
     void addBrokerUserLater(const QString &user, const QString &password);
 
     const QString m_teacher;
-    const QString m_passCode;
+    QHash<QString, QString> m_passCodes; // teacher -> pass code
     const QString m_room = QStringLiteral("100001");
     const QString m_bucket = QStringLiteral("classroom");
     const QString m_endPoint = QStringLiteral("oss.classroom.invalid");
@@ -68,7 +84,9 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QString, QString> m_tokens; // token -> client id
-    QString m_nickname;
+    QHash<QString, QString> m_nicknames; // client id -> nickname
+    QHash<QString, QString> m_pushKeys; // push key -> client id
+    QString m_publisher; // the client whose stream nginx-rtmp relays now
     QJsonObject m_roomInfo;
     int m_roomStatus = 1;
     int m_banned = 0;

@@ -4,8 +4,10 @@
 //   hxclassroom [--env-file <path>]
 //
 // The demo teacher's name is "demo" (HX_DEMO_TEACHER) and the pass code a
-// fresh six-digit number (HX_DEMO_PASSCODE). With --env-file, the client's
-// settings are written there as shell assignments once everything runs.
+// fresh six-digit number (HX_DEMO_PASSCODE); a second teacher of the same
+// room, who can take the live over, is "demo2" (HX_DEMO_TEACHER2,
+// HX_DEMO_PASSCODE2). With --env-file, the client's settings are written
+// there as shell assignments once everything runs.
 #include "hxclassroom.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,11 @@ int main(int argc, char *argv[])
     const QString teacher = qEnvironmentVariable("HX_DEMO_TEACHER", QStringLiteral("demo"));
     const QString passCode = qEnvironmentVariable(
         "HX_DEMO_PASSCODE", QString::number(QRandomGenerator::system()->bounded(100000, 1000000)));
+    const QString teacher2 = qEnvironmentVariable("HX_DEMO_TEACHER2", QStringLiteral("demo2"));
+    const QString passCode2 = qEnvironmentVariable(
+        "HX_DEMO_PASSCODE2", QString::number(QRandomGenerator::system()->bounded(100000, 1000000)));
     HxClassroom classroom(teacher, passCode);
+    classroom.addTeacher(teacher2, passCode2);
     if (!classroom.start()) {
         fprintf(stderr, "hxclassroom: %s\n", qPrintable(classroom.errorString()));
         return 1;
@@ -63,9 +69,10 @@ int main(int argc, char *argv[])
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         file.write(QStringLiteral("HX_WEB_BASE_URL='%1'\nHX_CLASSROOM_PROXY='%2'\nHX_DEMO_TEACHER='%3'\n"
                                   "HX_DEMO_PASSCODE='%4'\nHX_DEMO_ROOM='%5'\n"
-                                  "export HX_CONVERT_HOST='%6'\nexport HX_TLS_CA_FILE='%7'\n")
+                                  "export HX_CONVERT_HOST='%6'\nexport HX_TLS_CA_FILE='%7'\n"
+                                  "HX_DEMO_TEACHER2='%8'\nHX_DEMO_PASSCODE2='%9'\n")
                        .arg(classroom.webBaseUrl(), classroom.proxyUrl(), teacher, passCode, classroom.room(),
-                            classroom.convertHost(), classroom.caFile())
+                            classroom.convertHost(), classroom.caFile(), teacher2, passCode2)
                        .toUtf8());
     }
     printf("classroom: web API %s, room %s\n", qPrintable(classroom.webBaseUrl()),

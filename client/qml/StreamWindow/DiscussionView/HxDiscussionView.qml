@@ -48,6 +48,8 @@ Item {
     function onHandOverMessage(info) {
         var state = { "myUserID": myUserID, "askedUserID": askedUserID, "acceptedFromUserID": acceptedFromUserID,
                       "exchanging": HxChatKernel.isExchangingMicrophone }
+        if (info.destUserID === myUserID || info.userID === myUserID)
+            console.info("hand-over", info.exchangeStatus, "from", info.userID, "to", info.destUserID)
         switch (HandOver.decide(state, info)) {
         case "remember-asked":
             askedUserID = info.destUserID
