@@ -28,6 +28,7 @@ private slots:
     void mediaBridge();
     void microphoneExchangeGoesOut();
     void questionBadge();
+    void boardBadgesWhileHidden();
     void switchButtonSwaps();
     void readsTheCatalogue();
 
@@ -49,6 +50,12 @@ private:
     }
     void settle(int rows) { QTRY_COMPARE(f.find("connectMicStrip")->height(), 30.0 * rows); }
     QStringList callPaths() const;
+    void addRows(const char *handler, int first, int count);
+    QString badge(const QString &name) const
+    {
+        QQuickItem *text = f.find("badgeText", f.find(name));
+        return text ? text->property("text").toString() : QString();
+    }
 
     ChatQmlFixture f;
     HxTeacherHost m_teacher;
@@ -338,6 +345,47 @@ void tst_ChatRoomWindow::questionBadge()
     QVERIFY(f.find("badgeText", f.find("questionBadge"))); // also on its own tab
     questions->setProperty("noAnswerQuestionCount", 0);
     QVERIFY(!f.find("questionBadge")->property("item").value<QObject *>());
+}
+
+void tst_ChatRoomWindow::addRows(const char *handler, int first, int count)
+{
+    const bool student = qstrcmp(handler, "studentDiscussListViewHandler") == 0;
+    for (int id = first; id < first + count; ++id) {
+        QVERIFY(QMetaObject::invokeMethod(f.kernelPart(handler), "slotAppendData", Q_ARG(bool, student),
+                                          Q_ARG(QVariantMap,
+                                                (QVariantMap {{"userName", student ? "Wang" : "Teacher Wang"},
+                                                              {"userID", student ? "s1" : "t2"},
+                                                              {"messageID", id},
+                                                              {"userType", student ? "student" : "teacher"},
+                                                              {"time", "10:00:00"},
+                                                              {"isSpecialMessage", 0},
+                                                              {"messageBody", QString("row %1").arg(id)}}))));
+    }
+}
+
+// The discussion and staff badges count what came while their board was
+// hidden, and go when it is shown.
+void tst_ChatRoomWindow::boardBadgesWhileHidden()
+{
+    addRows("studentDiscussListViewHandler", 1, 2);
+    QTest::qWait(100);
+    QCOMPARE(badge("discussBadge"), QString()); // its board is shown
+    f.click(f.find("tab_1"));
+    addRows("studentDiscussListViewHandler", 3, 3);
+    addRows("teacherDiscussListViewHandler", 1, 100);
+    QTRY_COMPARE(badge("discussBadge"), QString("3"));
+    QTRY_COMPARE(badge("administrationBadge"), QString("99+"));
+    f.click(f.find("tab_0"));
+    QTRY_COMPARE(badge("discussBadge"), QString());
+    QCOMPARE(badge("administrationBadge"), QString("99+"));
+    f.click(f.find("tab_2"));
+    QTRY_COMPARE(badge("administrationBadge"), QString());
+    f.click(f.find("tab_1"));
+    QTest::qWait(100);
+    QCOMPARE(badge("discussBadge"), QString());
+    QCOMPARE(badge("administrationBadge"), QString());
+    addRows("teacherDiscussListViewHandler", 200, 1);
+    QTRY_COMPARE(badge("administrationBadge"), QString("1"));
 }
 
 void tst_ChatRoomWindow::switchButtonSwaps()
