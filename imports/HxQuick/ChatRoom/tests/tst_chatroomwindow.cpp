@@ -1,5 +1,6 @@
 #include "chatqmlfixture.h"
 #include "hxteacherhost.h"
+#include <hxtestlogcapture.h>
 
 #include <QQmlComponent>
 #include <QTranslator>
@@ -122,18 +123,21 @@ void tst_ChatRoomWindow::createdByItsTypeName()
     QVERIFY2(room, qPrintable(component.errorString()));
 }
 
+// In the order the window issues them: the web peer may take parallel
+// connections in another order, the client's own log of each request not.
 void tst_ChatRoomWindow::startQueriesInOrder()
 {
+    f.view.reset();
+    HxTestLogCapture log;
+    QVERIFY(f.load("HxChatRoom.qml"));
     const QStringList wanted {"/api/v1/users", "/api/v1/questions", "/api/v1/announce", "/api/user/getTime"};
-    QTRY_VERIFY([&] {
-        QStringList seen;
-        for (const HxTestHttpRequest &request : f.m_web.requests()) {
-            const QString path = request.path.section('?', 0, 0);
-            if (wanted.contains(path) && !seen.contains(path))
-                seen.append(path);
-        }
-        return seen == wanted;
-    }());
+    QStringList seen;
+    for (const QString &line : log.matching("Hx.WebService GET ")) {
+        const QString path = QUrl(line.section(' ', -1)).path();
+        if (wanted.contains(path) && !seen.contains(path))
+            seen.append(path);
+    }
+    QCOMPARE(seen, wanted);
 }
 
 void tst_ChatRoomWindow::tabsSwitchTheBoards()
