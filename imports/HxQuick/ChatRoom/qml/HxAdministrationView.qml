@@ -40,6 +40,10 @@ Rectangle {
     ListView {
         id: list
         objectName: "administrationList"
+        // No current row but while one is needed: the list makes the current
+        // row's delegate wherever it is, and trimming the oldest row at the
+        // bottom would make row 0 anew for every message.
+        currentIndex: -1
         anchors.fill: parent
         clip: true
         model: root.handler.discussDatas
@@ -149,6 +153,7 @@ Rectangle {
             } else {
                 headState.buttonText = qsTr("load failed,please reload")
             }
+            list.currentIndex = -1
         }
     }
     HxImageViewer {
