@@ -199,8 +199,10 @@ Rectangle {
     Connections {
         target: root.handler
         function onSignalDataAdded(userID) {
+            // One row more: one call reaches the end (the double call is
+            // for whole pages).
             if (!root.isPin || userID === HxChatKernel.userID)
-                root.positionViewAtEnd()
+                list.positionViewAtEnd()
             if (root.isVisible && list.contentHeight <= list.height)
                 root.isPin = false
         }
