@@ -248,6 +248,15 @@ Scene *scene = nullptr;
 
 void run(benchmark::State &state, const char *create)
 {
+    // A few messages first, untimed: the components compiled, the fonts
+    // and pictures loaded, as on a board that has been open a while.
+    scene->makeView(create);
+    const bool warm = scene->feed(20);
+    scene->dropView();
+    if (!warm) {
+        state.SkipWithError("the view did not reach its end");
+        return;
+    }
     for (auto _ : state) {
         scene->makeView(create);
         QElapsedTimer clock;
