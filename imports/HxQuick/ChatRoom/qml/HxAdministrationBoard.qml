@@ -39,6 +39,21 @@ Rectangle {
         for (var i = 0; i < urls.length; ++i)
             editor.insertImage(HxChatKernel.localFilePath(urls[i]))
     }
+    // Hidden, the board counts what comes as unread (the window's badge);
+    // shown again, it goes to the end.
+    onVisibleChanged: {
+        if (visible) {
+            view.isVisible = true
+            if (view.unreadMessageCount > 0) {
+                view.isPin = false
+                view.positionViewAtEnd()
+            }
+        } else {
+            view.isVisible = false
+            view.isPin = true
+            view.lessThanOnePage()
+        }
+    }
     // The staff list grows up to what the board leaves it, scrolling beyond.
     function expandTeachers() {
         var room = root.height - (111 + 17) - zoomBar.height

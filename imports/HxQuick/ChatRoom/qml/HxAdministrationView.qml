@@ -40,6 +40,10 @@ Rectangle {
     ListView {
         id: list
         objectName: "administrationList"
+        // No current row but while one is needed: the list makes the current
+        // row's delegate wherever it is, and trimming the oldest row at the
+        // bottom would make row 0 anew for every message.
+        currentIndex: -1
         anchors.fill: parent
         clip: true
         model: root.handler.discussDatas
@@ -131,8 +135,10 @@ Rectangle {
     Connections {
         target: root.handler
         function onSignalDataAdded(userID) {
+            // One row more: one call reaches the end (the double call is
+            // for whole pages).
             if (!root.isPin || userID === HxChatKernel.userID)
-                root.positionViewAtEnd()
+                list.positionViewAtEnd()
             if (root.isVisible && list.contentHeight <= list.height)
                 root.isPin = false
         }
@@ -149,6 +155,7 @@ Rectangle {
             } else {
                 headState.buttonText = qsTr("load failed,please reload")
             }
+            list.currentIndex = -1
         }
     }
     HxImageViewer {

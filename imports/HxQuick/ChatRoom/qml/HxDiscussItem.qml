@@ -52,7 +52,8 @@ Rectangle {
         if (body.isEmpty()) {
             console.log("all space or \n or empty")
         } else if (body.characterIsMoreThan(500)) {
-            errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
+            if (errorTip.item)
+                errorTip.item.show(qsTr("more than the number of 500 words, please send it in section"))
             body.preText = body.htmlText()
         } else {
             HxChatKernel.createAnnouncementMessageInterface.slotSendMessage(body.htmlToJson())
@@ -62,21 +63,25 @@ Rectangle {
         body.setActiveFocus()
     }
 
-    Rectangle {
-        objectName: "tipLine"
-        visible: root.chatIsSpecialMessage === 1
+    // What only some rows show is made for those rows only: a board makes
+    // a row for every message that scrolls in.
+    Loader {
+        active: root.chatIsSpecialMessage === 1
         anchors.horizontalCenter: parent.horizontalCenter
         y: 2
-        height: 24
-        width: tipText.implicitWidth + 20
-        color: "#edeef2"
-        radius: 4
-        Text {
-            id: tipText
-            anchors.centerIn: parent
-            text: root.chatMessageBody
-            font.pixelSize: 12
-            color: "#737885"
+        sourceComponent: Rectangle {
+            objectName: "tipLine"
+            height: 24
+            width: tipText.implicitWidth + 20
+            color: "#edeef2"
+            radius: 4
+            Text {
+                id: tipText
+                anchors.centerIn: parent
+                text: root.chatMessageBody
+                font.pixelSize: 12
+                color: "#737885"
+            }
         }
     }
     Rectangle {
@@ -88,39 +93,48 @@ Rectangle {
         anchors.rightMargin: 6
         height: root.isAnnouncement ? 26 : 16
         color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
-        RowLayout {
-            anchors.fill: parent
+        Row {
+            anchors.left: parent.left
             anchors.leftMargin: 10
-            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 10
-            Rectangle {
-                visible: root.chatUserType !== "student" && !root.isAnnouncement
-                Layout.preferredWidth: 40
-                Layout.preferredHeight: 16
-                color: "#fff2ed"
-                radius: 4
-                border.width: 1
-                border.color: HxStyle.primaryColor
-                Text {
-                    anchors.centerIn: parent
-                    font.pixelSize: 10
-                    color: HxStyle.primaryColor
-                    text: root.chatUserType === "teacher" ? qsTr("teacher")
-                        : root.chatUserType === "assistant" ? qsTr("assistant")
-                        : root.chatUserType === "host" ? qsTr("host") : ""
+            Loader {
+                active: root.chatUserType !== "student" && !root.isAnnouncement
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Rectangle {
+                    width: 40
+                    height: 16
+                    color: "#fff2ed"
+                    radius: 4
+                    border.width: 1
+                    border.color: HxStyle.primaryColor
+                    Text {
+                        anchors.centerIn: parent
+                        font.pixelSize: 10
+                        color: HxStyle.primaryColor
+                        text: root.chatUserType === "teacher" ? qsTr("teacher")
+                            : root.chatUserType === "assistant" ? qsTr("assistant")
+                            : root.chatUserType === "host" ? qsTr("host") : ""
+                    }
                 }
             }
-            Text {
-                visible: root.isAnnouncement
-                text: qsTr("announcement")
-                font.pixelSize: 12
-                font.bold: true
-                color: HxStyle.primaryColor
+            Loader {
+                active: root.isAnnouncement
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Text {
+                    text: qsTr("announcement")
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: HxStyle.primaryColor
+                }
             }
             Text {
                 id: name
                 objectName: "nameText"
-                Layout.maximumWidth: root.isAnnouncement ? 90 : 130
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
                 text: root.chatUserName
                 font.pixelSize: 12
                 font.family: HxStyle.cmsFontFamily
@@ -136,37 +150,47 @@ Rectangle {
                 }
             }
             Text {
-                Layout.preferredWidth: 50
+                width: 50
+                anchors.verticalCenter: parent.verticalCenter
                 text: root.chatTime
                 font.pixelSize: 12
                 color: "#949bab"
             }
-            Item { Layout.fillWidth: true }
-            HxToolButton {
-                objectName: "editButton"
-                visible: root.isAnnouncement && !root.isEditting
-                buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
-                buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Edit.svg"
-                toolTipText: qsTr("edit")
-                onSignalToolButtonClicked: root.signalEditButtonClicked()
-            }
-            HxToolButton {
-                objectName: "deleteButton"
-                visible: root.isAnnouncement
-                buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
-                buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Clear.svg"
-                toolTipText: qsTr("delete")
-                onSignalToolButtonClicked: root.signalDeleteButtonClicked()
+        }
+        Loader {
+            active: root.isAnnouncement
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: Row {
+                spacing: 10
+                HxToolButton {
+                    objectName: "editButton"
+                    visible: !root.isEditting
+                    buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
+                    buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Edit.svg"
+                    toolTipText: qsTr("edit")
+                    onSignalToolButtonClicked: root.signalEditButtonClicked()
+                }
+                HxToolButton {
+                    objectName: "deleteButton"
+                    buttonWidth: 12; buttonHeight: 12; imageWidth: 12; imageHeight: 12
+                    buttonImage: "qrc:/HxQuick/ChatRoom/1.0/icons/toolbar/Clear.svg"
+                    toolTipText: qsTr("delete")
+                    onSignalToolButtonClicked: root.signalDeleteButtonClicked()
+                }
             }
         }
     }
-    HxErrorTip {
+    Loader {
         id: errorTip
+        active: root.isEditting
         anchors.bottom: bodyFrame.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 16
         anchors.rightMargin: 16
+        sourceComponent: HxErrorTip {}
     }
     Rectangle {
         id: bodyFrame
@@ -195,8 +219,8 @@ Rectangle {
             onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
             onSignalCursorPositionChanged: {
                 publishWatch.changed = root.isEditting && text() !== originText
-                if (errorTip.visible && htmlText() !== preText) {
-                    errorTip.visible = false
+                if (errorTip.item && errorTip.item.visible && htmlText() !== preText) {
+                    errorTip.item.visible = false
                     preText = htmlText()
                 }
             }

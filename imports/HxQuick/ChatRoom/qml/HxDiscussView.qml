@@ -25,8 +25,14 @@ Rectangle {
     signal signalAtTheStudent(string userName, string userID)
     anchors.fill: parent
 
-    function onlyTeacher() { list.model = teacherOnly }
-    function allMessage() { list.model = handler.discussDatas }
+    function onlyTeacher() {
+        teacherOnly.sourceModel = handler.discussDatas
+        list.model = teacherOnly
+    }
+    function allMessage() {
+        list.model = handler.discussDatas
+        teacherOnly.sourceModel = null
+    }
     function positionViewAtEnd() {
         list.positionViewAtEnd()
         list.positionViewAtEnd() // one call does not reach the end
@@ -45,9 +51,9 @@ Rectangle {
             list.currentItem.insertImage(HxChatKernel.localFilePath(urls[i]))
     }
 
+    // Filters only while it is shown, not at every row the board takes.
     HxSortFilterProxyModel {
         id: teacherOnly
-        sourceModel: root.handler.discussDatas
         filters: AnyOf {
             RegExpFilter { roleName: "modelData.userType"; pattern: "teacher"; caseSensitivity: Qt.CaseInsensitive }
             RegExpFilter { roleName: "modelData.userType"; pattern: "assistant"; caseSensitivity: Qt.CaseInsensitive }
@@ -64,7 +70,11 @@ Rectangle {
     ListView {
         id: list
         objectName: "discussList"
-        property int savedIndex: 0
+        // No current row but while one is needed: the list makes the current
+        // row's delegate wherever it is, and trimming the oldest row at the
+        // bottom would make row 0 anew for every message.
+        currentIndex: -1
+        property int savedIndex: -1
         anchors.fill: parent
         clip: true
         model: root.handler.discussDatas
@@ -189,8 +199,10 @@ Rectangle {
     Connections {
         target: root.handler
         function onSignalDataAdded(userID) {
+            // One row more: one call reaches the end (the double call is
+            // for whole pages).
             if (!root.isPin || userID === HxChatKernel.userID)
-                root.positionViewAtEnd()
+                list.positionViewAtEnd()
             if (root.isVisible && list.contentHeight <= list.height)
                 root.isPin = false
         }
@@ -207,6 +219,7 @@ Rectangle {
             } else {
                 headState.buttonText = qsTr("load failed,please reload")
             }
+            list.currentIndex = -1
         }
     }
 

@@ -36,6 +36,8 @@ private slots:
     void discussNameMenu();
     void discussAnnouncementDeleteCarriesTheFullId();
     void discussOnlyTeacher();
+    void discussUnreadWhilePinned();
+    void discussPullLoadsOlderPages();
     void administrationSendsOnTheStaffTopic();
     void administrationTeacherListSizing();
 
@@ -50,6 +52,9 @@ private:
     QString inputText() const;
     void focusInput();
     QList<QJsonObject> published(const QString &path) const;
+    void addRows(int first, int count, const QString &userID);
+    static QJsonArray historyPage(int newest, int count);
+    void pullDown(QQuickItem *list);
 
     ChatQmlFixture f;
 };
@@ -544,6 +549,123 @@ void tst_ChatBoards::discussOnlyTeacher()
     QTRY_VERIFY(!f.find("entry_21"));
     QMetaObject::invokeMethod(f.find("discussView"), "allMessage");
     QTRY_COMPARE(list->property("count").toInt(), 3);
+}
+
+void tst_ChatBoards::addRows(int first, int count, const QString &userID)
+{
+    QObject *rows = f.kernelPart("studentDiscussListViewHandler");
+    for (int id = first; id < first + count; ++id) {
+        QVERIFY(QMetaObject::invokeMethod(rows, "slotAppendData", Q_ARG(bool, true),
+                                          Q_ARG(QVariantMap,
+                                                (QVariantMap {{"userName", "N" + userID},
+                                                              {"userID", userID},
+                                                              {"messageID", id},
+                                                              {"userType", "student"},
+                                                              {"time", "10:00:00"},
+                                                              {"isSpecialMessage", 0},
+                                                              {"messageBody", QString("row %1").arg(id)}}))));
+    }
+}
+
+// A page of the chat history as the server sends it, newest first.
+QJsonArray tst_ChatBoards::historyPage(int newest, int count)
+{
+    QJsonArray page;
+    for (int id = newest; id > newest - count; --id) {
+        const QJsonObject data {
+            {"nickname", "Wang"},
+            {"uuid", "s1"},
+            {"id", double(id * 10)},
+            {"user_type", "student"},
+            {"time", "2026-12-26 08:00:00"},
+            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", QString::number(id)}}}}};
+        page << QJsonObject {{"id", id}, {"content", QJsonObject {{"path", "p"}, {"data", data}}}};
+    }
+    return page;
+}
+
+// From the top of the list, dragged 150 px further down and let go.
+void tst_ChatBoards::pullDown(QQuickItem *list)
+{
+    list->setProperty("contentY", list->property("originY"));
+    const QPoint from = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+    QTest::mousePress(f.view.get(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int dy = 10; dy <= 150; dy += 10)
+        QTest::mouseMove(f.view.get(), from + QPoint(0, dy), 10);
+    QTest::mouseRelease(f.view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 150), 10);
+}
+
+void tst_ChatBoards::discussUnreadWhilePinned()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QObject *view = f.find<QObject>("discussView");
+    QQuickItem *list = f.find("discussList");
+    const auto unreadText = [&] {
+        QQuickItem *text = f.find("unreadText");
+        return text ? text->property("text").toString() : QString();
+    };
+    addRows(1, 30, "s1");
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QCOMPARE(view->property("unreadMessageCount").toInt(), 0);
+    // Scrolled away from the bottom: what comes now is unread.
+    list->setProperty("contentY", list->property("originY"));
+    QTRY_VERIFY(view->property("isPin").toBool());
+    addRows(31, 5, "s2");
+    QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 5);
+    QTRY_COMPARE(unreadText(), QString("5unread message"));
+    QVERIFY(!list->property("atYEnd").toBool());
+    addRows(36, 995, "s2");
+    QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 1000);
+    QTRY_COMPARE(unreadText(), QString("999+unread message"));
+    // The button takes the list to its end, and everything counts as read.
+    f.click(f.find("unreadButton"));
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 0);
+    QVERIFY(!f.find("unreadButton"));
+    // Pinned again, the user's own message still goes to the end.
+    list->setProperty("contentY", list->property("originY"));
+    QTRY_VERIFY(view->property("isPin").toBool());
+    addRows(2000, 1, "t1");
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 0);
+}
+
+void tst_ChatBoards::discussPullLoadsOlderPages()
+{
+    f.m_web.addRoute("GET", "/api/user/getChats", ChatQmlFixture::envelope(historyPage(500, 20)));
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    f.kernel()->setProperty("password", "pw");
+    QQuickItem *list = f.find("discussList");
+    QTRY_COMPARE(list->property("count").toInt(), 20);
+    const auto link = [&] { return f.find("loadLink")->property("text").toString(); };
+    QTRY_VERIFY(f.find("headItem") && f.find("headItem")->isVisible());
+    QVERIFY(link().contains("more message"));
+
+    // Pulled past the top: the next older page, the rows in view kept in place.
+    f.m_web.addRoute("GET", "/api/user/getChats", ChatQmlFixture::envelope(historyPage(480, 20)));
+    f.m_web.clearRequests();
+    pullDown(list);
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QCOMPARE(f.m_web.requests("GET", "/api/user/getChats").last().query.queryItemValue("last_id"), "481");
+    QTRY_VERIFY(f.find("loadLink")->isVisible());
+    QVERIFY(link().contains("more message"));
+    // The older page lies above: the view stays down with the rows it showed.
+    QQuickItem *oldTop = f.find("entry_4810");
+    QVERIFY(oldTop);
+    QTRY_VERIFY(oldTop->y() + oldTop->height() >= list->property("contentY").toReal());
+    QVERIFY(!list->property("atYBeginning").toBool());
+
+    // A failed page leaves the link to ask again.
+    f.m_web.addRoute("GET", "/api/user/getChats", ChatQmlFixture::envelope(QJsonObject {{"a", 1}}));
+    pullDown(list);
+    QTRY_VERIFY(link().contains("load failed,please reload"));
+    QCOMPARE(list->property("count").toInt(), 40);
+    f.m_web.addRoute("GET", "/api/user/getChats", ChatQmlFixture::envelope(historyPage(460, 20)));
+    list->setProperty("contentY", list->property("originY"));
+    f.click(f.find("loadLink"));
+    QTRY_COMPARE(list->property("count").toInt(), 60);
+    QTRY_VERIFY(link().contains("more message"));
+    f.m_web.removeRoute("GET", "/api/user/getChats");
 }
 
 void tst_ChatBoards::administrationSendsOnTheStaffTopic()

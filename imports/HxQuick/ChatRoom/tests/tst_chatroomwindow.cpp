@@ -1,5 +1,6 @@
 #include "chatqmlfixture.h"
 #include "hxteacherhost.h"
+#include <hxtestlogcapture.h>
 
 #include <QQmlComponent>
 #include <QTranslator>
@@ -28,6 +29,7 @@ private slots:
     void mediaBridge();
     void microphoneExchangeGoesOut();
     void questionBadge();
+    void boardBadgesWhileHidden();
     void switchButtonSwaps();
     void readsTheCatalogue();
 
@@ -49,6 +51,12 @@ private:
     }
     void settle(int rows) { QTRY_COMPARE(f.find("connectMicStrip")->height(), 30.0 * rows); }
     QStringList callPaths() const;
+    void addRows(const char *handler, int first, int count);
+    QString badge(const QString &name) const
+    {
+        QQuickItem *text = f.find("badgeText", f.find(name));
+        return text ? text->property("text").toString() : QString();
+    }
 
     ChatQmlFixture f;
     HxTeacherHost m_teacher;
@@ -115,18 +123,21 @@ void tst_ChatRoomWindow::createdByItsTypeName()
     QVERIFY2(room, qPrintable(component.errorString()));
 }
 
+// In the order the window issues them: the web peer may take parallel
+// connections in another order, the client's own log of each request not.
 void tst_ChatRoomWindow::startQueriesInOrder()
 {
+    f.view.reset();
+    HxTestLogCapture log;
+    QVERIFY(f.load("HxChatRoom.qml"));
     const QStringList wanted {"/api/v1/users", "/api/v1/questions", "/api/v1/announce", "/api/user/getTime"};
-    QTRY_VERIFY([&] {
-        QStringList seen;
-        for (const HxTestHttpRequest &request : f.m_web.requests()) {
-            const QString path = request.path.section('?', 0, 0);
-            if (wanted.contains(path) && !seen.contains(path))
-                seen.append(path);
-        }
-        return seen == wanted;
-    }());
+    QStringList seen;
+    for (const QString &line : log.matching("Hx.WebService GET ")) {
+        const QString path = QUrl(line.section(' ', -1)).path();
+        if (wanted.contains(path) && !seen.contains(path))
+            seen.append(path);
+    }
+    QCOMPARE(seen, wanted);
 }
 
 void tst_ChatRoomWindow::tabsSwitchTheBoards()
@@ -338,6 +349,47 @@ void tst_ChatRoomWindow::questionBadge()
     QVERIFY(f.find("badgeText", f.find("questionBadge"))); // also on its own tab
     questions->setProperty("noAnswerQuestionCount", 0);
     QVERIFY(!f.find("questionBadge")->property("item").value<QObject *>());
+}
+
+void tst_ChatRoomWindow::addRows(const char *handler, int first, int count)
+{
+    const bool student = qstrcmp(handler, "studentDiscussListViewHandler") == 0;
+    for (int id = first; id < first + count; ++id) {
+        QVERIFY(QMetaObject::invokeMethod(f.kernelPart(handler), "slotAppendData", Q_ARG(bool, student),
+                                          Q_ARG(QVariantMap,
+                                                (QVariantMap {{"userName", student ? "Wang" : "Teacher Wang"},
+                                                              {"userID", student ? "s1" : "t2"},
+                                                              {"messageID", id},
+                                                              {"userType", student ? "student" : "teacher"},
+                                                              {"time", "10:00:00"},
+                                                              {"isSpecialMessage", 0},
+                                                              {"messageBody", QString("row %1").arg(id)}}))));
+    }
+}
+
+// The discussion and staff badges count what came while their board was
+// hidden, and go when it is shown.
+void tst_ChatRoomWindow::boardBadgesWhileHidden()
+{
+    addRows("studentDiscussListViewHandler", 1, 2);
+    QTest::qWait(100);
+    QCOMPARE(badge("discussBadge"), QString()); // its board is shown
+    f.click(f.find("tab_1"));
+    addRows("studentDiscussListViewHandler", 3, 3);
+    addRows("teacherDiscussListViewHandler", 1, 100);
+    QTRY_COMPARE(badge("discussBadge"), QString("3"));
+    QTRY_COMPARE(badge("administrationBadge"), QString("99+"));
+    f.click(f.find("tab_0"));
+    QTRY_COMPARE(badge("discussBadge"), QString());
+    QCOMPARE(badge("administrationBadge"), QString("99+"));
+    f.click(f.find("tab_2"));
+    QTRY_COMPARE(badge("administrationBadge"), QString());
+    f.click(f.find("tab_1"));
+    QTest::qWait(100);
+    QCOMPARE(badge("discussBadge"), QString());
+    QCOMPARE(badge("administrationBadge"), QString());
+    addRows("teacherDiscussListViewHandler", 200, 1);
+    QTRY_COMPARE(badge("administrationBadge"), QString("1"));
 }
 
 void tst_ChatRoomWindow::switchButtonSwaps()
