@@ -4,11 +4,15 @@
 // converted as the live core does, against QQuickWindow::grabWindow of a
 // window that shows the same padded picture, followed by libyuv's
 // conversion. Both render with OpenGL (Mesa) on an X server of the
-// benchmark's own with the basic render loop. The figure is the mean wall
-// time of one picture; the capture's own pacing is waited out between
-// pictures and not counted. The capture's time includes the frame its window
-// shows anyway (BM_DisplayOnly on its own); grabWindow renders one of its
-// own. The judged ratio is against grabWindow alone.
+// benchmark's own with the basic render loop. The video source sits off
+// screen, as the stream window places it. The figures are the mean (and the
+// median) wall time of one picture; the capture's own pacing is waited out
+// between pictures and not counted. The three ways take turns in short runs,
+// so that a shared machine's load falls on all alike. The capture's time
+// includes the frame its window shows anyway (BM_DisplayOnly on its own);
+// grabWindow renders one of its own. The judged ratio is against grabWindow
+// alone; the one against a shown window grabbed counts a shown frame on both
+// sides.
 #include <hxshadereffectsource.h>
 #include <hxvideocapturer.h>
 
@@ -28,6 +32,7 @@
 #include <QThread>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -73,13 +78,14 @@ import HxQuick.LiveStream 1.0
 Item {
     id: root
     width: 1280; height: 720
+    clip: true
     property int frame: 0
     property alias source: source
     Item {
         width: 960; height: 720)")
         + lesson + R"(
     }
-    HxVideoSource { id: source; sourceItem: content; resolution: Qt.size(1280, 720) }
+    HxVideoSource { id: source; x: -width - 100; sourceItem: content; resolution: Qt.size(1280, 720) }
 }
 )";
 }
@@ -186,12 +192,21 @@ public:
         source->setProperty("memoryName", pushName);
         capturer->setInterval(25);
         source->setProperty("active", true);
+        i420.resize(size_t(Width) * Height * 3 / 2);
+        activateCapture(true);
+        return captureTimer != 0 && mirror;
+    }
+
+    // Off while the references are measured, so that the mirror's own pacer
+    // renders nothing meanwhile.
+    void activateCapture(bool on)
+    {
+        capturer->setActive(on);
+        captureTimer = 0;
         // The capturer's grab tick, to be run on demand.
         for (const QAbstractEventDispatcher::TimerInfo &timer :
              QAbstractEventDispatcher::instance()->registeredTimers(capturer))
             captureTimer = timer.timerId;
-        i420.resize(size_t(Width) * Height * 3 / 2);
-        return captureTimer != 0 && mirror;
     }
 
     // A new picture in one of the two windows only, so neither path pays
@@ -256,11 +271,11 @@ public:
         return swapped;
     }
 
-    void reference(bool displayed)
+    bool reference(bool displayed)
     {
-        if (displayed)
-            display();
-        else
+        if (displayed && !display())
+            return false;
+        if (!displayed)
             nextPicture(referenceView.get());
         const QImage picture = referenceView->grabWindow();
         const auto *pixels = picture.constBits();
@@ -276,6 +291,7 @@ public:
             libyuv::ARGBToI420(pixels, picture.bytesPerLine(), y, Width, u, Width / 2, v, Width / 2, Width,
                                Height);
         benchmark::DoNotOptimize(i420.data());
+        return !picture.isNull();
     }
 
     // Lets the capture's interval pass, untimed (and without running the
@@ -293,34 +309,89 @@ public:
 };
 
 Bench *bench = nullptr;
-double captureMs = 0;
-double referenceMs = 0;
-double displayedReferenceMs = 0;
 
-void BM_VideoSourceToI420(benchmark::State &state)
+std::vector<double> captureMs;
+std::vector<double> referenceMs;
+std::vector<double> displayedReferenceMs;
+
+double mean(const std::vector<double> &values)
 {
-    bench->capturer->setActive(true);
-    double total = 0;
-    int pictures = 0;
-    for (auto _ : state) {
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+template<typename Work> double millisecondsOf(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = work();
+    const double ms
+        = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return done ? ms : -1;
+}
+
+// Settles a switch between the windows untimed: the first picture after it
+// pays for the context moving to the other window, and a frame the other
+// window still had due is rendered now rather than inside a measurement.
+template<typename Work> void settle(Work work)
+{
+    bench->waitOutTheInterval();
+    work();
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 40)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Pictures of each way in turn, in short runs, so that a shared machine's
+// changing load falls on all of them alike.
+template<typename Work> bool measure(int pictures, std::vector<double> &into, Work work)
+{
+    settle(work);
+    for (int i = 0; i < pictures; ++i) {
         bench->waitOutTheInterval();
-        const auto start = std::chrono::steady_clock::now();
-        if (!bench->capture()) {
+        const double ms = millisecondsOf(work);
+        if (ms < 0)
+            return false;
+        into.push_back(ms);
+    }
+    return true;
+}
+
+void BM_CaptureBesideGrabWindow(benchmark::State &state)
+{
+    constexpr int picturesPerRun = 10;
+    for (auto _ : state) {
+        const size_t before = captureMs.size();
+        bench->activateCapture(true);
+        if (!measure(picturesPerRun, captureMs, [] { return bench->capture(); })) {
             state.SkipWithError("no picture came through the capture");
             return;
         }
-        const double seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++pictures;
+        bench->activateCapture(false);
+        measure(picturesPerRun, referenceMs, [] { return bench->reference(false); });
+        measure(picturesPerRun, displayedReferenceMs, [] { return bench->reference(true); });
+        double seconds = 0;
+        for (size_t i = before; i < captureMs.size(); ++i)
+            seconds += captureMs[i] / 1000;
+        state.SetIterationTime(seconds / picturesPerRun);
     }
-    captureMs = total * 1000 / pictures;
+    state.counters["grabWindow_ms"] = mean(referenceMs);
+    state.counters["shownGrab_ms"] = mean(displayedReferenceMs);
 }
 
 void BM_DisplayOnly(benchmark::State &state)
 {
-    bench->capturer->setActive(false);
+    bench->activateCapture(false);
     for (auto _ : state) {
         bench->waitOutTheInterval();
         const auto start = std::chrono::steady_clock::now();
@@ -330,32 +401,23 @@ void BM_DisplayOnly(benchmark::State &state)
     }
 }
 
-void BM_GrabWindowAndLibyuv(benchmark::State &state)
-{
-    bench->capturer->setActive(false);
-    double total = 0;
-    int pictures = 0;
-    for (auto _ : state) {
-        bench->waitOutTheInterval();
-        const auto start = std::chrono::steady_clock::now();
-        bench->reference(state.range(0) != 0);
-        const double seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++pictures;
-    }
-    (state.range(0) != 0 ? displayedReferenceMs : referenceMs) = total * 1000 / pictures;
-}
-
-BENCHMARK(BM_VideoSourceToI420)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GrabWindowAndLibyuv)
-    ->Arg(1)
-    ->Arg(0)
-    ->UseManualTime()
-    ->Iterations(200)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureBesideGrabWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisplayOnly)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void printRatios()
+{
+    if (captureMs.empty())
+        return;
+    const double ratio = mean(captureMs) / mean(referenceMs);
+    printf("1280x720 padded picture to I420, video source / grabWindow+libyuv: %.2f ms / %.2f ms = %.2f "
+           "(target <= 1.50): %s\n",
+           mean(captureMs), mean(referenceMs), ratio, ratio <= 1.5 ? "met" : "MISSED");
+    printf("the same against a shown window grabbed: %.2f ms / %.2f ms = %.2f\n", mean(captureMs),
+           mean(displayedReferenceMs), mean(captureMs) / mean(displayedReferenceMs));
+    printf("medians: %.2f ms / %.2f ms = %.2f; shown window grabbed %.2f ms: %.2f\n", median(captureMs),
+           median(referenceMs), median(captureMs) / median(referenceMs), median(displayedReferenceMs),
+           median(captureMs) / median(displayedReferenceMs));
+}
 
 } // namespace
 
@@ -383,17 +445,7 @@ int main(int argc, char **argv)
     bench = &instance;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (captureMs > 0 && referenceMs > 0) {
-        const double ratio = captureMs / referenceMs;
-        printf("1280x720 padded picture to I420, video source / grabWindow+libyuv: %.2f ms / %.2f ms = %.2f "
-               "(target <= "
-               "1.50): %s\n",
-               captureMs, referenceMs, ratio, ratio <= 1.5 ? "met" : "MISSED");
-    }
-    if (captureMs > 0 && displayedReferenceMs > 0) {
-        printf("the same against a shown window grabbed: %.2f ms / %.2f ms = %.2f\n", captureMs,
-               displayedReferenceMs, captureMs / displayedReferenceMs);
-    }
+    printRatios();
     bench = nullptr;
     return 0;
 }

@@ -5,16 +5,88 @@
 
 #include <QDateTime>
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlEngine>
 #include <QSGTextureProvider>
+
+QImage &HxGrabExchange::freeBuffer(const QSize &size)
+{
+    // The pending picture holds one buffer and the GUI thread's current one
+    // (and whatever its callers copied) another; the GUI thread takes copies
+    // only of the pending one, under the lock, so a buffer that only this
+    // exchange holds stays free while it is written.
+    for (QImage &buffer : buffers) {
+        if (buffer.size() == size && buffer.isDetached())
+            return buffer;
+    }
+    for (QImage &buffer : buffers) {
+        if (buffer.isNull() || buffer.isDetached()) {
+            buffer = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+            return buffer;
+        }
+    }
+    buffers[0] = QImage(size, QImage::Format_RGBA8888_Premultiplied);
+    return buffers[0];
+}
+
+bool HxGrabExchange::readTexture(QSGLayer *layer, QImage &image)
+{
+    // Rendered upside down (the default texture mirroring), the texture's
+    // rows come out of glReadPixels top row first: upright as they are.
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    const int texture = layer->textureId();
+    const QSize size = layer->textureSize();
+    if (!context || texture <= 0 || size.isEmpty() || mirrorHorizontally || !mirrorVertically)
+        return false;
+    QOpenGLFunctions *gl = context->functions();
+    GLint bound = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint framebuffer = 0;
+    gl->glGenFramebuffers(1, &framebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
+    const bool complete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        QImage &buffer = freeBuffer(size);
+        GLint alignment = 4;
+        gl->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // The layer's own byte order: no swizzle on the way out.
+        gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, buffer.bits());
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        image = buffer;
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    gl->glDeleteFramebuffers(1, &framebuffer);
+    return complete;
+}
 
 void HxGrabExchange::readBack(QSGLayer *layer)
 {
     if (interval.load() <= 0)
         return;
-    QImage image = layer->toImage();
+    QImage image;
+    if (!readTexture(layer, image))
+        image = toUprightImage(layer);
     if (image.isNull())
         return;
+    // Two grabs within one millisecond must still tell apart.
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    if (stamp <= lastStamp)
+        stamp = lastStamp + 1;
+    lastStamp = stamp;
+    lastReadBack = stamp;
+    QMutexLocker locker(&lock);
+    pending = std::move(image);
+    pendingTime = stamp;
+}
+
+QImage HxGrabExchange::toUprightImage(QSGLayer *layer) const
+{
+    QImage image = layer->toImage();
+    if (image.isNull())
+        return image;
     // The layer keeps the picture the way the item's texture mirroring asks
     // (upside down by default, as textures are sampled); callers get it
     // upright.
@@ -36,15 +108,7 @@ void HxGrabExchange::readBack(QSGLayer *layer)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         break;
     }
-    // Two grabs within one millisecond must still tell apart.
-    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    if (stamp <= lastStamp)
-        stamp = lastStamp + 1;
-    lastStamp = stamp;
-    lastReadBack = stamp;
-    QMutexLocker locker(&lock);
-    pending = std::move(image);
-    pendingTime = stamp;
+    return image;
 }
 
 void HxShaderEffectSourcePrivate::takePending() const

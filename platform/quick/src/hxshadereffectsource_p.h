@@ -20,6 +20,15 @@ struct HxGrabExchange
     // Read back on the render thread, with the scene graph's context current,
     // right after the layer rendered (or kept) the source item's picture.
     void readBack(QSGLayer *layer);
+    // The OpenGL layer's texture read straight into a picture: one read, no
+    // copies. False where that does not apply (software scene graph, or a
+    // mirroring that the rows would still have to be turned for).
+    bool readTexture(QSGLayer *layer, QImage &image);
+    // A picture of that size that nobody but this exchange holds any more,
+    // so that it can be written again without a new allocation.
+    QImage &freeBuffer(const QSize &size);
+    // Any other case: the layer's own image, turned upright.
+    QImage toUprightImage(QSGLayer *layer) const;
 
     std::atomic<int> interval {0};
 
@@ -28,6 +37,8 @@ struct HxGrabExchange
     bool mirrorVertically = false;
     qint64 lastReadBack = 0;
     qint64 lastStamp = 0;
+    // Pictures read before; the GUI thread gets shared copies of them.
+    QImage buffers[3];
 
     QMutex lock;
     QImage pending;

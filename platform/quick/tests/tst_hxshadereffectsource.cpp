@@ -187,6 +187,21 @@ void tst_HxShaderEffectSource::newContentReachesTheNextGrab()
     const QImage copy = held;
     QTest::qWait(100);
     QCOMPARE(held, copy);
+
+    // A picture a caller keeps is never written over by later grabs, even
+    // when the effect source reuses its buffers.
+    const QImage kept = source->material();
+    const qint64 keptTime = source->lastGrab();
+    left->setProperty("color", QColor(Qt::cyan));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        source->lastGrab() > keptTime && near(pixelColor(source->material(), 10, 200), Qt::cyan), 5000);
+    for (int grabs = 0; grabs < 4; ++grabs) {
+        const qint64 before = source->lastGrab();
+        root()->update();
+        QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > before, 5000);
+    }
+    QVERIFY(source->lastGrab() > keptTime);
+    QVERIFY2(near(pixelColor(kept, 10, 200), Qt::yellow), qPrintable(pixelColor(kept, 10, 200).name()));
 }
 
 void tst_HxShaderEffectSource::intervalZeroStopsGrabbing()

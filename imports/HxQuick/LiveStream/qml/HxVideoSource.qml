@@ -39,6 +39,9 @@ Item {
             width: capturer.contentsWidth
             height: capturer.contentsHeight
             sourceItem: capturer.sourceItem
+            // Rendered only while there is something to grab: the source
+            // item changes with every frame its window shows.
+            live: capturer.active
         }
     }
 
@@ -47,6 +50,7 @@ Item {
         width: capturer.resolution.width
         height: capturer.resolution.height
         sourceItem: frame
+        live: capturer.active
     }
 
     Component.onCompleted: {

@@ -80,6 +80,7 @@ private slots:
     void pullPlayerNeedsTheClient();
     void cameraViewWithoutCamera();
     void videoSourcePadsWithWhite();
+    void videoSourceSwitchedOnLaterShowsTheItemAsItIsThen();
     void pushPlayerPushesVideoAndMicrophone();
 
 private:
@@ -222,6 +223,53 @@ Window {
                                 .arg(p.expected.u)
                                 .arg(p.expected.v)));
     }
+    m_scene.reset();
+}
+
+// While off, the source renders nothing of the item; switched on, its first
+// pictures are of the item as it is by then, not as it was when the source
+// last looked.
+void tst_HxQuickLiveStream::videoSourceSwitchedOnLaterShowsTheItemAsItIsThen()
+{
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias square: square
+    property alias source: source
+    Rectangle { id: square; width: 100; height: 100; color: "#ff0000" }
+    HxVideoSource {
+        id: source
+        sourceItem: square
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    auto *square = m_scene->property("square").value<QQuickItem *>();
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(square && source);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    const Yuv blue = yuvOf(qRgb(0, 0, 255)), white = yuvOf(qRgb(255, 255, 255));
+    for (const QColor &color : {QColor(Qt::green), QColor(Qt::blue)}) {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(100);
+        square->setProperty("color", color);
+    }
+    QTest::qWait(100);
+    QVERIFY(source->setProperty("active", true));
+    bool converted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
+    QVERIFY2(near(yuvAt(i420, size, 160, 90), blue),
+             qPrintable(QString::number(yuvAt(i420, size, 160, 90).y)));
+    QVERIFY(near(yuvAt(i420, size, 10, 90), white));
     m_scene.reset();
 }
 
