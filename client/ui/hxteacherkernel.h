@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hxdesktopshare.h"
+
 #include <hxmqttinterface.h>
 
 #include <QObject>
@@ -7,7 +9,6 @@
 
 class HxActiveUser;
 class HxCloudDisk;
-class HxDesktopShare;
 class HxHistoryPassword;
 class HxLiveConfig;
 class HxOperation;
