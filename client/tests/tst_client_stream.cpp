@@ -40,6 +40,7 @@ private slots:
     void noMicrophoneAsksInsteadOfStarting();
     void pushWithoutServerIsCanceled();
     void closingWithoutLiveHidesTheWindow();
+    void scriptsRanWithoutErrors();
 
 private:
     QSize windowSize(const QString &window) const;
@@ -449,6 +450,17 @@ void tst_ClientStream::closingWithoutLiveHidesTheWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!visible(), 10000);
     QVERIFY(click(m_ready, 100, 205));
     QTRY_VERIFY_WITH_TIMEOUT(visible(), 10000);
+}
+
+// Every script of the stream window ran through the whole lesson: a back-end
+// object QML cannot see (a pointer type unknown to the meta-object system)
+// reads as undefined, and each use of it fails only in the log.
+void tst_ClientStream::scriptsRanWithoutErrors()
+{
+    const QRegularExpression error(QStringLiteral("^.*(TypeError|ReferenceError).*$"),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = error.match(logs());
+    QVERIFY2(!found.hasMatch(), qPrintable(found.captured(0)));
 }
 
 QTEST_MAIN(tst_ClientStream)
