@@ -52,6 +52,7 @@ export HX_WEB_BASE_URL
 export http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROOM_PROXY"
 export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
 echo "classroom: sign in as \"$HX_DEMO_TEACHER\" with the pass code $HX_DEMO_PASSCODE (room $HX_DEMO_ROOM)"
+echo "classroom: a second teacher of the room, to take the class over: \"$HX_DEMO_TEACHER2\", pass code $HX_DEMO_PASSCODE2"
 
 # In the background, so that a signal to this script reaches the trap at
 # once and ends the client and then the stack, each by its pid.
