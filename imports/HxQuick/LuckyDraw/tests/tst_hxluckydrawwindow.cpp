@@ -367,6 +367,11 @@ void tst_HxLuckyDrawWindow::openDrawCancelledThenFullRound()
     QTRY_VERIFY(!page("logPage") && !page("runningPage"));
     // The start page asks for the state again.
     QTRY_COMPARE(m_server.http().requestCount("GET", "/api/v1/lottery"), 2);
+    // The state says "ended" again, so the page cancels it; its answer must
+    // arrive here: every cancel interface hears it, and a late one would
+    // count down the next test's fresh window.
+    QTRY_COMPARE(m_server.http().requestCount("POST", "/api/v1/lottery_cancel"), 2);
+    QTRY_VERIFY(!hxtest::findIn(page("startPage"), "loading")->property("visible").toBool());
     press(page("endPage"), "closeButton");
     QTRY_VERIFY(!m_window->isVisible());
 }
