@@ -21,6 +21,7 @@
 // set it had just before them, and the set it holds at the end above that.
 #include "ratioreporter.h"
 
+#include <benchmemory.h>
 #include <benchwait.h>
 #include <benchxserver.h>
 #include <hxmqttinterface.h>
@@ -289,18 +290,6 @@ void BM_EditorListView1000Messages(benchmark::State &state)
 }
 BENCHMARK(BM_EditorListView1000Messages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-qulonglong statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toULongLong();
-    }
-    return 0;
-}
-
 // The child's side of the memory comparison: the peak above the resting
 // set and the set held at the end above it, in KiB.
 int measurePeak(const char *create)
@@ -328,16 +317,7 @@ int measurePeak(const char *create)
 
 bool childPeak(const char *side, qulonglong *peak, qulonglong *held)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak=") + QLatin1String(side)});
-    if (!child.waitForFinished(180000) || child.exitCode() != 0)
-        return false;
-    const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
-    if (numbers.size() != 2)
-        return false;
-    *peak = numbers.at(0).toULongLong();
-    *held = numbers.at(1).toULongLong();
-    return true;
+    return childNumbers({QStringLiteral("--peak=") + QLatin1String(side)}, 180000, peak, held);
 }
 
 void printMemory()

@@ -6,6 +6,7 @@
 //   then the pages in batches of ten) beside the same 101 objects fetched by
 //   plain QNetworkAccessManager GETs, ten in flight, written to files alike.
 // Both sides read warm files and talk to the same bucket on loopback.
+#include "benchmemory.h"
 #include "benchwait.h"
 #include "hxcloudfileinfo.h"
 #include "hxcloudfileinfo_p.h"
@@ -142,18 +143,6 @@ void BM_Md5sum(benchmark::State &state)
             state.SkipWithError("md5sum failed");
         benchmark::DoNotOptimize(md5sum.readAllStandardOutput());
     }
-}
-
-qulonglong statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toULongLong();
-    }
-    return 0;
 }
 
 // The peak resident set while hashing, above the set before it: writing 5

@@ -10,6 +10,8 @@
 // peak resident set above the set it had just before the work.
 #include "ratioreporter.h"
 
+#include <benchmemory.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,18 +88,6 @@ QString freshCopy()
     for (const QFileInfo &page : QDir(pagesFolder()).entryInfoList(QDir::Files))
         QFile::link(page.absoluteFilePath(), folder + QLatin1Char('/') + page.fileName());
     return folder;
-}
-
-qulonglong statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toULongLong();
-    }
-    return 0;
 }
 
 // Writing 5 to clear_refs starts the peak (VmHWM) again from the current set.
@@ -251,17 +241,8 @@ int measurePeak(const QString &side, const QString &folder)
 
 bool childPeak(const char *side, qulonglong *aboveResting, qulonglong *whole)
 {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--peak=") + QLatin1String(side), freshCopy()});
-    if (!child.waitForFinished(120000) || child.exitCode() != 0)
-        return false;
-    const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
-    if (numbers.size() != 2)
-        return false;
-    *aboveResting = numbers.at(0).toULongLong();
-    *whole = numbers.at(1).toULongLong();
-    return true;
+    return childNumbers({QStringLiteral("--peak=") + QLatin1String(side), freshCopy()}, 120000, aboveResting,
+                        whole);
 }
 
 void printMemory()

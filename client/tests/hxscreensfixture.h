@@ -32,6 +32,9 @@ public:
     QString findWindow(const QString &title) const;
     QString logs() const;
     static bool hasColour(const QImage &image, const QRect &area, const QColor &colour);
+    // Takes the sandbox's virtual microphone away (its remap-source module),
+    // as a teacher unplugging it would.
+    static bool unplugMicrophone();
 
     // The stack's settings land in m_settings ("export " lines included,
     // under their plain names); the program starts with `arguments` and
@@ -156,6 +159,19 @@ inline bool HxScreensFixture::hasColour(const QImage &image, const QRect &area, 
         }
     }
     return false;
+}
+
+inline bool HxScreensFixture::unplugMicrophone()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {"list", "short", "modules"});
+    if (!pactl.waitForFinished())
+        return false;
+    QString module;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("module-remap-source")))
+            module = line.section(QLatin1Char('\t'), 0, 0);
+    return !module.isEmpty() && QProcess::execute(QStringLiteral("pactl"), {"unload-module", module}) == 0;
 }
 
 inline bool HxScreensFixture::startStack(const QString &artefacts)

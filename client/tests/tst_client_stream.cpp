@@ -269,15 +269,7 @@ void tst_ClientStream::lessonViewBeforeClass()
 // it.
 void tst_ClientStream::noMicrophoneAsksInsteadOfStarting()
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", "modules"});
-    QVERIFY(pactl.waitForFinished());
-    QString module;
-    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("module-remap-source")))
-            module = line.section(QLatin1Char('\t'), 0, 0);
-    QVERIFY(!module.isEmpty());
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"unload-module", module}), 0);
+    QVERIFY(HxScreensFixture::unplugMicrophone());
     const QString title = QStringLiteral("无法检测到你的麦克风，");
     const int online = logs().count(QStringLiteral("room_status_online"));
     QString question = findWindow(title);

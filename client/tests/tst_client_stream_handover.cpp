@@ -683,15 +683,7 @@ void tst_ClientStreamHandover::desktopShareSelectsSuperAndRestores()
 // relays nothing.
 void tst_ClientStreamHandover::handBackWithoutMicrophoneAsksInstead()
 {
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", "modules"});
-    QVERIFY(pactl.waitForFinished());
-    QString module;
-    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("module-remap-source")))
-            module = line.section(QLatin1Char('\t'), 0, 0);
-    QVERIFY(!module.isEmpty());
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"unload-module", module}), 0);
+    QVERIFY(HxScreensFixture::unplugMicrophone());
     // Both clients ask about the microphone at once; both questions are put
     // away ("取消").
     const QString title = QStringLiteral("无法检测到你的麦克风，");
