@@ -659,8 +659,6 @@ void tst_ClientStreamHandover::miniAppsPlayIntoTheLesson()
     QVERIFY2(eventually([this] { return pulledLevel() > -30; }, 30000), qPrintable(report()));
     raise(m_b);
     shot(m_b, QStringLiteral("b-video"));
-    QEXPECT_FAIL("", "the live media library's video player never names a frame block for the view to read",
-                 Continue);
     QVERIFY(eventually([&] { return green(); }, 15000));
 }
 

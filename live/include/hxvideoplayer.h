@@ -8,6 +8,10 @@ class QAbstractVideoSurface;
 // Plays a local media file: its sound on `speakerName`, its pictures on the
 // video surface, and the PCM it plays to its audio sinks. Mixer input 2.
 //
+// While it plays, each picture is also written to a frame block that a memory
+// source in another process can show; memoryNameChanged() announces the
+// block's name once it has a picture, and "" when the player stops.
+//
 // At the end of the file the player stops and lets the file go.
 class MIVONLIVE_EXPORT HxVideoPlayer : public HxMediaPlayer
 {

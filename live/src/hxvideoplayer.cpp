@@ -4,9 +4,14 @@
 #include "hxframeevent.h"
 #include "hxmediaregistry_p.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QTimerEvent>
+
+#include <cstring>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "Hx.VideoPlayer")
 
@@ -15,6 +20,20 @@ namespace {
 constexpr int PollIntervalMs = 100;
 // The SDK's file player reports the end of playback with this code.
 constexpr int EndOfFile = 12;
+
+// The frame block's header: counter, pixel format, width, height, payload
+// size, each a signed 32-bit integer.
+constexpr int BlockHeaderSize = 5 * sizeof(qint32);
+// Names already taken (a block left by a process that ended under the same
+// pid) are retried under another one.
+constexpr int BlockNameAttempts = 3;
+
+QString newBlockName()
+{
+    return QStringLiteral("video_%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
 
 void releaseLocalPlayer(void *handle)
 {
@@ -53,6 +72,88 @@ const HxFilePlayerCalls localPlayerCalls = {
 
 } // namespace
 
+HxVideoFrameBlock::~HxVideoFrameBlock()
+{
+    detach();
+}
+
+void HxVideoFrameBlock::open()
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_open = true;
+}
+
+void HxVideoFrameBlock::close()
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    m_open = false;
+    detach();
+    m_size = QSize();
+}
+
+bool HxVideoFrameBlock::isCurrent(const QString &name)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    return m_block && m_block->key() == name;
+}
+
+void HxVideoFrameBlock::detach()
+{
+    if (!m_block)
+        return;
+    qCInfo(lcVideoPlayer, "detach memory: %s", qPrintable(m_block->key()));
+    m_block->detach();
+    m_block.reset();
+}
+
+bool HxVideoFrameBlock::make(int width, int height)
+{
+    const qint64 bytes = BlockHeaderSize + qint64(width) * height * 3 / 2;
+    if (bytes > std::numeric_limits<int>::max())
+        return false;
+    for (int attempt = 0; attempt < BlockNameAttempts; ++attempt) {
+        auto block = std::make_unique<QSharedMemory>(newBlockName());
+        if (block->create(int(bytes))) {
+            qCInfo(lcVideoPlayer, "create memory: %s", qPrintable(block->key()));
+            m_block = std::move(block);
+            return true;
+        }
+        if (block->error() != QSharedMemory::AlreadyExists) {
+            qCWarning(lcVideoPlayer, "create memory failed: %s", qPrintable(block->errorString()));
+            return false;
+        }
+    }
+    return false;
+}
+
+QString HxVideoFrameBlock::write(const char *data, int width, int height)
+{
+    std::lock_guard<std::mutex> locker(m_mutex);
+    if (!m_open)
+        return QString();
+    QString made;
+    if (m_size != QSize(width, height)) {
+        detach();
+        // A size whose block could not be made is not tried again frame by
+        // frame.
+        m_size = QSize(width, height);
+        if (make(width, height))
+            made = m_block->key();
+    }
+    if (!m_block || !m_block->lock())
+        return made;
+    // 0 marks a block without a frame.
+    if (++m_counter == 0)
+        m_counter = 1;
+    const qint32 payload = qint32(qint64(width) * height * 3 / 2);
+    const qint32 header[5] = {m_counter, qint32(QVideoFrame::Format_YUV420P), width, height, payload};
+    auto *target = static_cast<char *>(m_block->data());
+    std::memcpy(target, header, sizeof(header));
+    std::memcpy(target + BlockHeaderSize, data, size_t(payload));
+    m_block->unlock();
+    return made;
+}
+
 HxVideoPlayerPrivate::HxVideoPlayerPrivate()
     : HxFilePlayerPrivate(localPlayerCalls)
 {
@@ -89,10 +190,33 @@ int HxVideoPlayerPrivate::audioCallback(void *handle, const short *pcm, int coun
 void HxVideoPlayerPrivate::presentDecoded(const char *data, int width, int height)
 {
     Q_Q(HxVideoPlayer);
+    const QString made = frameBlock.write(data, width, height);
+    if (!made.isEmpty())
+        QMetaObject::invokeMethod(
+            q, [this, made] { announceBlock(made); }, Qt::QueuedConnection);
     if (!hasSurface.loadAcquire())
         return;
     if (ring.putI420(data, width, height) == HxFrameRing::Put::Notify)
         postFrameEvent(q, QVideoFrame());
+}
+
+void HxVideoPlayerPrivate::announceBlock(const QString &name)
+{
+    Q_Q(HxVideoPlayer);
+    if (memoryName == name || !frameBlock.isCurrent(name))
+        return;
+    memoryName = name;
+    Q_EMIT q->memoryNameChanged(memoryName);
+}
+
+void HxVideoPlayerPrivate::closeBlock()
+{
+    Q_Q(HxVideoPlayer);
+    frameBlock.close();
+    if (memoryName.isEmpty())
+        return;
+    memoryName.clear();
+    Q_EMIT q->memoryNameChanged(memoryName);
 }
 
 void HxVideoPlayerPrivate::showNewest(const QVideoFrame &posted)
@@ -116,6 +240,7 @@ HxVideoPlayer::~HxVideoPlayer()
     Q_D(HxVideoPlayer);
     d->detachCallbacks();
     d->handle.reset();
+    d->closeBlock();
 }
 
 QAbstractVideoSurface *HxVideoPlayer::surface() const
@@ -162,17 +287,18 @@ bool HxVideoPlayer::_q_start()
         qCDebug(lcVideoPlayer, "invalid url: %s", d->source.toString().toLocal8Bit().constData());
         return false;
     }
-    return d->open();
+    d->frameBlock.open();
+    if (d->open())
+        return true;
+    d->closeBlock();
+    return false;
 }
 
 void HxVideoPlayer::_q_stop()
 {
     Q_D(HxVideoPlayer);
     d->close();
-    if (!d->memoryName.isEmpty()) {
-        d->memoryName.clear();
-        Q_EMIT memoryNameChanged(d->memoryName);
-    }
+    d->closeBlock();
 }
 
 void HxVideoPlayer::play()

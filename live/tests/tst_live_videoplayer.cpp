@@ -1,15 +1,18 @@
 // The video player over the media SDK's file player, on files that ffmpeg
 // makes: pictures on a surface, PCM to the sinks, and the controls.
-#include <hxtestlogcapture.h>
 #include "hxlivetestsinks.h"
 #include "hxlivetestsurface.h"
+#include <hxtestlogcapture.h>
 
+#include <hxmemorysource.h>
 #include <hxvideoplayer.h>
 
 #include <mediasdk.h>
 
 #include <hxtestffmpeg.h>
 
+#include <QProcess>
+#include <QSharedMemory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,11 +36,16 @@ private Q_SLOTS:
     void freezeUpdate();
     void endOfFile();
     void stopKeepsTheLastPicture();
+    void memorySourceShowsThePictures();
+    void frameBlockFollowsThePlayback();
     void sourceThatIsNotLocal_data();
     void sourceThatIsNotLocal();
     void autoPlayAndSourceChange();
 
 private:
+    // Runs ffmpeg to its end, keeping its standard output in *out; false, with
+    // the reason in *error, when it failed.
+    static bool runFfmpeg(const QStringList &arguments, QString *error, QByteArray *out = nullptr);
     // A started player on `file`, with the surface and the sink attached.
     void start(const QString &file);
 
@@ -45,6 +53,7 @@ private:
     QTemporaryDir m_dir;
     QString m_longFile; // 10 s
     QString m_shortFile; // 2 s
+    QString m_colourFile; // 4 s, left half red, right half blue
     std::unique_ptr<HxVideoPlayer> m_player;
     std::unique_ptr<HxLiveTestSurface> m_surface;
     std::unique_ptr<HxLiveTestAudioSink> m_sink;
@@ -69,6 +78,34 @@ void tst_LiveVideoPlayer::initTestCase()
     options.seconds = 2;
     m_shortFile = m_dir.filePath(QStringLiteral("short lesson.mp4"));
     QVERIFY2(HxTestFfmpeg::makeMediaFile(m_shortFile, options, &error), qPrintable(error));
+    m_colourFile = m_dir.filePath(QStringLiteral("colours.mp4"));
+    QVERIFY2(
+        runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("color=c=red:s=160x240:r=25:d=4[l];color=c=blue:s=160x240:r=25:d=4[r];"
+                                  "[l][r]hstack[out0]"),
+                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=1000:sample_rate=44100:duration=4"), QStringLiteral("-ac"),
+                   QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                   QStringLiteral("aac"), QStringLiteral("-shortest"), m_colourFile},
+                  &error),
+        qPrintable(error));
+}
+
+bool tst_LiveVideoPlayer::runFfmpeg(const QStringList &arguments, QString *error, QByteArray *out)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(HxTestFfmpeg::ffmpegProgram(),
+                 QStringList {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+                     + arguments);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+        return false;
+    }
+    if (out)
+        *out = ffmpeg.readAllStandardOutput();
+    return true;
 }
 
 void tst_LiveVideoPlayer::init()
@@ -260,7 +297,87 @@ void tst_LiveVideoPlayer::stopKeepsTheLastPicture()
     QTest::qWait(300);
     QCOMPARE(m_surface->frames, frames);
     QVERIFY(m_player->memoryName().isEmpty());
-    QVERIFY(memoryName.isEmpty());
+    QVERIFY(!memoryName.isEmpty());
+    QCOMPARE(memoryName.last().at(0).toString(), QString());
+}
+
+void tst_LiveVideoPlayer::memorySourceShowsThePictures()
+{
+    QSignalSpy names(m_player.get(), &HxVideoPlayer::memoryNameChanged);
+    HxMemorySource source;
+    HxLiveTestSurface shown;
+    source.setSurface(&shown);
+    connect(m_player.get(), &HxVideoPlayer::memoryNameChanged, &source, &HxMemorySource::setMemoryName);
+    QVERIFY(m_player->memoryName().isEmpty());
+    start(m_colourFile);
+    QTRY_COMPARE(names.size(), 1);
+    const QString name = names.at(0).at(0).toString();
+    QVERIFY2(name.startsWith(QStringLiteral("video_%1_").arg(QCoreApplication::applicationPid())),
+             qPrintable(name));
+    QCOMPARE(m_player->memoryName(), name);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.frames >= 3, 5000);
+    QCOMPARE(shown.lastSize, QSize(320, 240));
+    QCOMPARE(shown.lastFormat, QVideoFrame::Format_YUV420P);
+    QCOMPARE(shown.lastBytes.size(), 320 * 240 * 3 / 2);
+
+    // The same planes as ffmpeg's own decode of the file, in the middle of
+    // the red and of the blue half.
+    QString error;
+    QByteArray decoded;
+    QVERIFY2(runFfmpeg({QStringLiteral("-i"), m_colourFile, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                        QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("yuv420p"), QStringLiteral("-")},
+                       &error, &decoded),
+             qPrintable(error));
+    QCOMPARE(decoded.size(), 320 * 240 * 3 / 2);
+    const int luma = 320 * 240;
+    for (const QPoint at : {QPoint(80, 120), QPoint(240, 120)}) {
+        const int chroma = (at.y() / 2) * 160 + at.x() / 2;
+        for (const int offset : {at.y() * 320 + at.x(), luma + chroma, luma * 5 / 4 + chroma}) {
+            const int got = quint8(shown.lastBytes.at(offset));
+            const int expected = quint8(decoded.at(offset));
+            QVERIFY2(qAbs(got - expected) <= 2,
+                     qPrintable(QStringLiteral("at %1: %2, ffmpeg %3").arg(offset).arg(got).arg(expected)));
+        }
+    }
+
+    // Stopping lets the block go; once its reader has gone too, it is no more.
+    m_player->stop();
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.at(1).at(0).toString(), QString());
+    QVERIFY(m_player->memoryName().isEmpty());
+    QVERIFY(source.memoryName().isEmpty());
+    QSharedMemory gone(name);
+    QVERIFY(!gone.attach(QSharedMemory::ReadOnly));
+}
+
+void tst_LiveVideoPlayer::frameBlockFollowsThePlayback()
+{
+    QSignalSpy names(m_player.get(), &HxVideoPlayer::memoryNameChanged);
+    start(m_shortFile);
+    QTRY_COMPARE(names.size(), 1);
+    const QString first = names.at(0).at(0).toString();
+    QSharedMemory reader(first);
+    QVERIFY(reader.attach(QSharedMemory::ReadOnly));
+    QVERIFY(reader.size() >= 20 + 320 * 240 * 3 / 2);
+    reader.detach();
+
+    // The end of the file lets the block go.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isActive(), 8000);
+    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.at(1).at(0).toString(), QString());
+    QVERIFY(!reader.attach(QSharedMemory::ReadOnly));
+
+    // Playing again makes a block under a new name, which the player's end
+    // takes away.
+    m_player->play();
+    QTRY_COMPARE(names.size(), 3);
+    const QString second = names.at(2).at(0).toString();
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != first);
+    m_player.reset();
+    QSharedMemory after(second);
+    QVERIFY(!after.attach(QSharedMemory::ReadOnly));
 }
 
 void tst_LiveVideoPlayer::sourceThatIsNotLocal_data()
