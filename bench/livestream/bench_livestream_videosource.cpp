@@ -13,6 +13,7 @@
 // grabWindow renders one of its own. The judged ratio is against grabWindow
 // alone; the one against a shown window grabbed counts a shown frame on both
 // sides.
+#include <benchxserver.h>
 #include <hxshadereffectsource.h>
 #include <hxvideocapturer.h>
 
@@ -40,7 +41,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -106,46 +106,6 @@ Rectangle {
     }
 }
 )";
-}
-
-pid_t xServer = 0;
-
-void stopXServer()
-{
-    if (xServer > 0)
-        kill(xServer, SIGTERM);
-}
-
-// An X server of our own (the benchmark runner gives none): its display
-// number comes back on a pipe once it accepts clients.
-bool startXServer()
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
-    xServer = fork();
-    if (xServer == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        close(pipeFds[0]);
-        const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-               nullptr);
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    if (xServer < 0)
-        return false;
-    atexit(stopXServer);
-    char buffer[32] = {};
-    const ssize_t read = ::read(pipeFds[0], buffer, sizeof(buffer) - 1);
-    close(pipeFds[0]);
-    if (read <= 0)
-        return false;
-    std::string display = ":" + std::string(buffer, size_t(read));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-        display.pop_back();
-    setenv("DISPLAY", display.c_str(), 1);
-    return true;
 }
 
 class Bench
@@ -423,7 +383,7 @@ void printRatios()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startXServer()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !benchx::startXServer()) {
         fprintf(stderr, "no X server: Xvfb did not start\n");
         return 1;
     }
