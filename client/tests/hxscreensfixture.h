@@ -35,6 +35,7 @@ public:
     // Takes the sandbox's virtual microphone away (its remap-source module),
     // as a teacher unplugging it would.
     static bool unplugMicrophone();
+    static QSize windowSize(const QString &window);
 
     // The stack's settings land in m_settings ("export " lines included,
     // under their plain names); the program starts with `arguments` and
@@ -159,6 +160,20 @@ inline bool HxScreensFixture::hasColour(const QImage &image, const QRect &area, 
         }
     }
     return false;
+}
+
+inline QSize HxScreensFixture::windowSize(const QString &window)
+{
+    QString output;
+    xdotool({"getwindowgeometry", "--shell", window}, &output);
+    QSize size;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WIDTH=")))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
 }
 
 inline bool HxScreensFixture::unplugMicrophone()

@@ -43,7 +43,6 @@ private slots:
     void scriptsRanWithoutErrors();
 
 private:
-    QSize windowSize(const QString &window) const;
     QJsonObject probe() const;
     QImage pullFrame(const QString &name) const;
     QString pushUrl() const;
@@ -56,20 +55,6 @@ private:
     QString m_stream;
     QString m_ready;
 };
-
-QSize tst_ClientStream::windowSize(const QString &window) const
-{
-    QString output;
-    xdotool({"getwindowgeometry", "--shell", window}, &output);
-    QSize size;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
 
 // The address the client pushes to, as its live configuration logged it.
 QString tst_ClientStream::pushUrl() const

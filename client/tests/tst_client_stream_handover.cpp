@@ -93,7 +93,6 @@ private:
     QString findNewWindow(const QString &title) const;
     bool enterRoom(Teacher &teacher);
     bool raise(const Teacher &teacher) const;
-    QSize windowSize(const QString &window) const;
     QImage shot(const Teacher &teacher, const QString &name) const;
     bool askForHandOver(const Teacher &pusher, const QString &name);
     QRect cardButtons(const Teacher &asked) const;
@@ -120,20 +119,6 @@ private:
     int m_tabTop = -1; // of A's chat room tab bar
     QRemoteObjectNode m_node;
 };
-
-QSize tst_ClientStreamHandover::windowSize(const QString &window) const
-{
-    QString output;
-    HxScreensFixture::xdotool({"getwindowgeometry", "--shell", window}, &output);
-    QSize size;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
 
 // Both clients name their windows alike: the one asked for is the one of
 // that title not seen before.
@@ -293,8 +278,8 @@ bool tst_ClientStreamHandover::alertShown(const Teacher &teacher, const QColor &
 bool tst_ClientStreamHandover::inClassFace(const Teacher &teacher, const QString &name) const
 {
     raise(teacher);
-    return !areaOf(shot(teacher, name), QRect(0, windowSize(teacher.stream).height() - 91, 127, 91), Primary,
-                   6)
+    return !areaOf(shot(teacher, name),
+                   QRect(0, HxScreensFixture::windowSize(teacher.stream).height() - 91, 127, 91), Primary, 6)
                 .isEmpty();
 }
 
@@ -303,7 +288,7 @@ bool tst_ClientStreamHandover::inClassFace(const Teacher &teacher, const QString
 QRect tst_ClientStreamHandover::sitterLink(const QString &name) const
 {
     raise(m_a);
-    const QSize size = windowSize(m_a.stream);
+    const QSize size = HxScreensFixture::windowSize(m_a.stream);
     QRect link;
     m_a.screens.waitFor(
         m_a.stream, name,
@@ -321,7 +306,7 @@ QRect tst_ClientStreamHandover::sitterLink(const QString &name) const
 bool tst_ClientStreamHandover::askForHandOver(const Teacher &pusher, const QString &name)
 {
     raise(pusher);
-    const QSize size = windowSize(pusher.stream);
+    const QSize size = HxScreensFixture::windowSize(pusher.stream);
     QImage image = shot(pusher, name + QStringLiteral("-chat"));
     // The tab bar is the 48 px column at the right edge; its tabs are 72 px
     // high, the first one white while it is the current one (as it is at
@@ -348,7 +333,7 @@ bool tst_ClientStreamHandover::askForHandOver(const Teacher &pusher, const QStri
 // its buttons at its bottom right.
 QRect tst_ClientStreamHandover::cardButtons(const Teacher &asked) const
 {
-    const int middle = (windowSize(asked.stream).width() - 321) / 2;
+    const int middle = (HxScreensFixture::windowSize(asked.stream).width() - 321) / 2;
     return QRect(middle - 40, 40 + 60, 240, 75);
 }
 
@@ -514,7 +499,7 @@ void tst_ClientStreamHandover::bothTeachersEnterTheRoom()
 void tst_ClientStreamHandover::firstTeacherGoesLive()
 {
     raise(m_a);
-    const QSize size = windowSize(m_a.stream);
+    const QSize size = HxScreensFixture::windowSize(m_a.stream);
     QTRY_VERIFY_WITH_TIMEOUT(HxScreensFixture::click(m_a.stream, 64, size.height() - 45)
                                  && m_a.screens.logs().contains(QStringLiteral("room_status_online")),
                              20000);
@@ -627,7 +612,7 @@ void tst_ClientStreamHandover::miniAppsPlayIntoTheLesson()
                      "sine=frequency=660:sample_rate=44100:duration=60", "-c:v", "libx264", "-pix_fmt",
                      "yuv420p", "-c:a", "aac", "-shortest", "-movflags", "+faststart"});
     QVERIFY(!mp3.isEmpty() && !mp4.isEmpty());
-    const int height = windowSize(m_b.stream).height();
+    const int height = HxScreensFixture::windowSize(m_b.stream).height();
 
     raise(m_b);
     QVERIFY(HxScreensFixture::click(m_b.stream, 157, height - 69)); // the microphone: muted
