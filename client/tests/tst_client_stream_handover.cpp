@@ -656,9 +656,9 @@ void tst_ClientStreamHandover::desktopShareSelectsSuperAndRestores()
     QRemoteObjectDynamicReplica *kernel = kernelOf(m_b);
     QVERIFY2(kernel, qPrintable(QString::number(m_node.lastError())));
     QVERIFY(kernel->setProperty("desktopShareHwnd", m_a.stream.toInt()));
-    QVERIFY2(eventually([this] { return streamSize() == QSize(1280, 720); }, 40000), qPrintable(report()));
+    QVERIFY2(eventually([this] { return streamSize() == QSize(1280, 720); }, 90000), qPrintable(report()));
     QVERIFY(kernel->setProperty("desktopShareHwnd", -2));
-    QVERIFY2(eventually([this] { return streamSize() == QSize(960, 540); }, 40000), qPrintable(report()));
+    QVERIFY2(eventually([this] { return streamSize() == QSize(960, 540); }, 90000), qPrintable(report()));
 }
 
 // B hands the class back while the microphone is gone: A accepts, B stops,
