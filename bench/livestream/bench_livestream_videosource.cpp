@@ -383,19 +383,10 @@ void printRatios()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && !benchx::startXServer()) {
+    if (!benchx::prepareUnpacedRendering()) {
         fprintf(stderr, "no X server: Xvfb did not start\n");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qunsetenv("QT_QUICK_BACKEND");
-    qputenv("QSG_RENDER_LOOP", "basic");
-    // Render as soon as a frame is asked for, not 5 ms later.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    // No display to keep pace with: buffer swaps do not wait for one.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
     QGuiApplication app(argc, argv);
     Bench instance;
     if (!instance.setUp()) {

@@ -4,6 +4,8 @@
 // the benchmark names another screen ("WIDTHxHEIGHTxDEPTH"), started before
 // the application and stopped when the benchmark ends. DISPLAY names it and
 // Qt is set to use it.
+#include <QSurfaceFormat>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -54,6 +56,25 @@ inline bool startXServer(const std::string &screen = "1280x800x24")
         display.pop_back();
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}
+
+// For benchmarks that time rendering: an X server (our own unless DISPLAY
+// names one), the threadless OpenGL render loop, a frame rendered as soon as
+// it is asked for (not 5 ms later) and buffer swaps that wait for no display.
+// Before the application is made.
+inline bool prepareUnpacedRendering()
+{
+    const char *display = getenv("DISPLAY");
+    if ((!display || !*display) && !startXServer())
+        return false;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("QT_QUICK_BACKEND");
+    setenv("QSG_RENDER_LOOP", "basic", 1);
+    setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 1);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
     return true;
 }
 
