@@ -1,5 +1,6 @@
 // The file player's picture output into a real X11 window (under the test
 // runner's Xvfb).
+#include "cx11errorguard.h"
 #include "hxplayertestutils.h"
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
@@ -11,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,7 @@ private slots:
     void refusesAnUnknownWindow_data();
     void refusesAnUnknownWindow();
     void windowDestroyedWhilePlaying();
+    void errorsOnAHeldWindowAreSwallowed();
 
 private:
     QTemporaryDir m_dir;
@@ -154,8 +157,13 @@ void TestPlayWindow::refusesAnUnknownWindow()
     }
 }
 
-// The caller destroys its window while pictures are drawn into it: drawing
-// stops, the pictures still reach the callback.
+// The caller destroys its window between two pictures: drawing stops, the
+// pictures still reach the callback, and stopping (which frees SDL's objects
+// on the gone window) ends normally. The window is destroyed while the player
+// is paused, so that it goes between pictures: one destroyed in the middle of
+// a picture can bring down the OpenGL driver (Mesa's software driver reads
+// the size of a drawable it could not ask about), which no error handler of
+// the SDK prevents; callers stop the player before destroying its window.
 void TestPlayWindow::windowDestroyedWhilePlaying()
 {
     auto window = std::make_unique<NativeWindow>(200, 150);
@@ -167,11 +175,71 @@ void TestPlayWindow::windowDestroyedWhilePlaying()
     QCOMPARE(HX_InitLocalPlayer(h, m_dir.filePath("clip.mp4").toUtf8().constData()), 0);
     QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), 0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > 5, 5000);
+    QCOMPARE(HX_PauseLocalPlayer(h), 0);
+    // A picture being drawn when the pause came ends first.
+    QTest::qWait(300);
     window.reset();
     const int before = recorder.videoFrames;
+    QCOMPARE(HX_ResumeLocalPlayer(h), 0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > before + 10, 5000);
     QCOMPARE(HX_StopLocalPlayer(h), 0);
+    QCOMPARE(HX_UnInitLocalPlayer(h), 0);
     HX_ReleaseLocalPlayer(h);
+}
+
+namespace {
+
+std::vector<unsigned long> s_hostSaw;
+
+int hostHandler(Display *, XErrorEvent *event)
+{
+    s_hostSaw.push_back(event->resourceid);
+    return 0;
+}
+
+// Asks about a window that does not exist, as SDL does about a window that
+// went away while a picture was drawn, and waits for the error.
+void askAbout(Display *display, Window window)
+{
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    XSync(display, False);
+}
+
+} // namespace
+
+// Errors about a window a target holds go nowhere; every other error reaches
+// the handler the process had, also when it was set after the guard and
+// hands on to it (as SDL's handler hands on to the one it found).
+void TestPlayWindow::errorsOnAHeldWindowAreSwallowed()
+{
+    Display *display = XOpenDisplay(nullptr);
+    QVERIFY(display);
+    const Window held = 0x3ffff1;
+    const Window other = 0x3ffff2;
+    s_hostSaw.clear();
+    const XErrorHandler before = XSetErrorHandler(hostHandler);
+    CX11ErrorGuard::Hold(held);
+    askAbout(display, held);
+    askAbout(display, other);
+    QCOMPARE(s_hostSaw, std::vector<unsigned long>({other}));
+
+    // Released: the host hears of it again.
+    CX11ErrorGuard::Release(held);
+    askAbout(display, held);
+    QCOMPARE(s_hostSaw, std::vector<unsigned long>({other, held}));
+
+    // Held twice, released once: still held.
+    CX11ErrorGuard::Hold(held);
+    CX11ErrorGuard::Hold(held);
+    CX11ErrorGuard::Release(held);
+    s_hostSaw.clear();
+    askAbout(display, held);
+    QVERIFY(s_hostSaw.empty());
+    CX11ErrorGuard::Release(held);
+
+    XSetErrorHandler(before);
+    XCloseDisplay(display);
 }
 
 QTEST_GUILESS_MAIN(TestPlayWindow)

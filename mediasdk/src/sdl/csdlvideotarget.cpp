@@ -1,5 +1,6 @@
 #include "csdlvideotarget.h"
 
+#include "cx11errorguard.h"
 #include "sdklog.h"
 
 #include <SDL.h>
@@ -77,8 +78,14 @@ bool CSdlVideoTarget::createWindow()
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(m_handle)));
         return false;
     }
+    // Held from the first request SDL makes on it until the last.
+    m_guarded = x11Driver();
+    if (m_guarded)
+        CX11ErrorGuard::Hold(reinterpret_cast<uintptr_t>(m_handle));
     m_window = SDL_CreateWindowFrom(m_handle);
     m_ownWindow = false;
+    if (!m_window)
+        releaseGuard();
     if (!m_window && driverWithoutWindows()) {
         m_window = SDL_CreateWindow("", 0, 0, m_width, m_height, SDL_WINDOW_HIDDEN);
         m_ownWindow = true;
@@ -116,6 +123,14 @@ void CSdlVideoTarget::DestroyWindow()
     if (m_window)
         SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    releaseGuard();
+}
+
+void CSdlVideoTarget::releaseGuard()
+{
+    if (m_guarded)
+        CX11ErrorGuard::Release(reinterpret_cast<uintptr_t>(m_handle));
+    m_guarded = false;
 }
 
 // SDL learns of a resized foreign window only from events, which nothing

@@ -25,7 +25,8 @@ struct SDL_Window;
 // On X11 the handle is checked with the server before SDL sees it: SDL goes
 // through Xlib, whose default error handler ends the process on a window id
 // that does not exist. A caller's window that goes away while pictures are
-// drawn is noticed the same way, before the next picture.
+// drawn is noticed the same way, before the next picture; one that goes in
+// the middle of a picture is left to CX11ErrorGuard.
 class CSdlVideoTarget
 {
 public:
@@ -59,11 +60,13 @@ private:
     bool createWindow();
     bool createRenderer();
     bool followNativeSize();
+    void releaseGuard();
 
     void *m_handle = nullptr;
     bool m_ownWindow = false;
     bool m_videoInit = false;
     bool m_windowMissing = false;
+    bool m_guarded = false;
     int m_width = 0;
     int m_height = 0;
     SDL_Window *m_window = nullptr;
