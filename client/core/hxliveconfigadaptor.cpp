@@ -2,6 +2,7 @@
 #include "hxliveconfigadaptor_p.h"
 
 #include "hxkerneladaptor.h"
+#include "hxsharedblock.h"
 
 #include <QLoggingCategory>
 #include <QUuid>
@@ -284,19 +285,25 @@ QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSi
         return {};
     }
     block.memory.reset();
-    const QString name = blockName(block.kind, size);
     // A size past int cannot be a block; it fails like any refused block
     // instead of wrapping round to a small one.
     const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
-    auto memory = QSharedPointer<QSharedMemory>::create(name);
-    if (pixelBytes <= INT_MAX - 1024 && memory->create(int(pixelBytes) + 1024, QSharedMemory::ReadWrite)) {
+    QString name;
+    QString error = QStringLiteral("too large");
+    if (pixelBytes <= INT_MAX - 1024) {
+        const auto newName = [&name, &block, &size] { return name = blockName(block.kind, size); };
+        block.memory = QSharedPointer<QSharedMemory>(
+            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release());
+    } else {
+        name = blockName(block.kind, size);
+    }
+    if (block.memory) {
         qCInfo(lcLiveConfigAdaptor, "create %sMemory: %s, %lld + 1024 bytes", block.kind,
                local(name).constData(), pixelBytes);
-        block.memory = memory;
         return name;
     }
-    qCWarning(lcLiveConfigAdaptor, "create %sMemory failed: %s, %lld + 1024 bytes", block.kind,
-              local(name).constData(), pixelBytes);
+    qCWarning(lcLiveConfigAdaptor, "create %sMemory failed: %s, %lld + 1024 bytes: %s", block.kind,
+              local(name).constData(), pixelBytes, local(error).constData());
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "hxvideoplayer.h"
 #include "hxvideoplayer_p.h"
 
+#include "hxsharedblock.h"
+
 #include "hxframeevent.h"
 #include "hxmediaregistry_p.h"
 
@@ -24,10 +26,6 @@ constexpr int EndOfFile = 12;
 // The frame block's header: counter, pixel format, width, height, payload
 // size, each a signed 32-bit integer.
 constexpr int BlockHeaderSize = 5 * sizeof(qint32);
-// Names already taken (a block left by a process that ended under the same
-// pid) are retried under another one.
-constexpr int BlockNameAttempts = 3;
-
 QString newBlockName()
 {
     return QStringLiteral("video_%1_%2")
@@ -111,19 +109,14 @@ bool HxVideoFrameBlock::make(int width, int height)
     const qint64 bytes = BlockHeaderSize + qint64(width) * height * 3 / 2;
     if (bytes > std::numeric_limits<int>::max())
         return false;
-    for (int attempt = 0; attempt < BlockNameAttempts; ++attempt) {
-        auto block = std::make_unique<QSharedMemory>(newBlockName());
-        if (block->create(int(bytes))) {
-            qCInfo(lcVideoPlayer, "create memory: %s", qPrintable(block->key()));
-            m_block = std::move(block);
-            return true;
-        }
-        if (block->error() != QSharedMemory::AlreadyExists) {
-            qCWarning(lcVideoPlayer, "create memory failed: %s", qPrintable(block->errorString()));
-            return false;
-        }
+    QString error;
+    m_block = HxCreateSharedBlock(newBlockName, int(bytes), &error);
+    if (!m_block) {
+        qCWarning(lcVideoPlayer, "create memory failed: %s", qPrintable(error));
+        return false;
     }
-    return false;
+    qCInfo(lcVideoPlayer, "create memory: %s", qPrintable(m_block->key()));
+    return true;
 }
 
 QString HxVideoFrameBlock::write(const char *data, int width, int height)

@@ -10,3 +10,8 @@ hx_add_test(tst_live_memorysource
   SOURCES tst_live_memorysource.cpp hxlivepushblock.h hxlivetestsurface.h
   LIBS MivonLive Qt5::Multimedia
   TIMEOUT 60 LABELS live)
+
+hx_add_test(tst_live_sharedblock
+  SOURCES tst_live_sharedblock.cpp
+  LIBS MivonLive
+  LABELS live)
