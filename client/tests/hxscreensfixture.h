@@ -23,6 +23,10 @@ public:
     static bool xdotool(const QStringList &args, QString *output = nullptr);
     static bool type(const QString &text);
     static bool click(const QString &window, int x, int y);
+    // For a button that a second click undoes ("上课" ends a class that
+    // runs): clicked until the program logs `line` once more than before,
+    // again only while no click has reached it (a window still settling).
+    bool clickUntilLogged(const QString &window, int x, int y, const QString &line, int attempts = 6) const;
     QImage grab(const QString &window, const QString &name) const;
     bool waitFor(const QString &window, const QString &name,
                  const std::function<bool(const QImage &)> &accept, int timeout = 5000,
@@ -73,6 +77,24 @@ inline bool HxScreensFixture::click(const QString &window, int x, int y)
     // a short pause lets the window see the motion before the press.
     return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "sleep", "0.1",
                     "click", "1"});
+}
+
+inline bool HxScreensFixture::clickUntilLogged(const QString &window, int x, int y, const QString &line,
+                                               int attempts) const
+{
+    const int before = logs().count(line);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!click(window, x, y))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            if (logs().count(line) > before)
+                return true;
+            QTest::qWait(200);
+        }
+    }
+    return false;
 }
 
 inline QImage HxScreensFixture::grab(const QString &window, const QString &name) const

@@ -288,9 +288,8 @@ void tst_ClientStream::noMicrophoneAsksInsteadOfStarting()
 void tst_ClientStream::attendPushesTheStudentLayer()
 {
     const QSize size = windowSize(m_stream);
-    QTRY_VERIFY_WITH_TIMEOUT(click(m_stream, 64, size.height() - 45)
-                                 && logs().contains(QStringLiteral("room_status_online")),
-                             20000);
+    QVERIFY(clickUntilLogged(m_stream, 64, size.height() - 45, QStringLiteral("Switcher(start class)")));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("room_status_online")), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!probe().isEmpty(), 30000);
     const QJsonObject streams = probe();
     QCOMPARE(streams["video"].toObject()["codec_name"].toString(), QStringLiteral("h264"));
@@ -405,9 +404,8 @@ void tst_ClientStream::pushWithoutServerIsCanceled()
     const QSize size = windowSize(m_stream);
     const int before = pushBlocks();
     const int online = logs().count(QStringLiteral("room_status_online"));
-    QTRY_VERIFY_WITH_TIMEOUT(click(m_stream, 64, size.height() - 45)
-                                 && logs().count(QStringLiteral("room_status_online")) > online,
-                             20000);
+    QVERIFY(clickUntilLogged(m_stream, 64, size.height() - 45, QStringLiteral("Switcher(start class)")));
+    QTRY_VERIFY_WITH_TIMEOUT(logs().count(QStringLiteral("room_status_online")) > online, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(pushBlocks() > before, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(alertShown(QColor("#df3c39")), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(pushBlocks(), before, 10000);

@@ -500,9 +500,12 @@ void tst_ClientStreamHandover::firstTeacherGoesLive()
 {
     raise(m_a);
     const QSize size = HxScreensFixture::windowSize(m_a.stream);
-    QTRY_VERIFY_WITH_TIMEOUT(HxScreensFixture::click(m_a.stream, 64, size.height() - 45)
-                                 && m_a.screens.logs().contains(QStringLiteral("room_status_online")),
-                             20000);
+    QVERIFY2(m_a.screens.clickUntilLogged(m_a.stream, 64, size.height() - 45,
+                                          QStringLiteral("Switcher(start class)")),
+             qPrintable(report()));
+    QVERIFY2(eventually([this] { return m_a.screens.logs().contains(QStringLiteral("room_status_online")); },
+                        30000),
+             qPrintable(report()));
     QVERIFY(eventually([&] { return streamIsH264(); }, 40000));
     QVERIFY(HxScreensFixture::click(m_a.stream, 917, size.height() - 68)); // "白板"
     QVERIFY(eventually(
