@@ -148,10 +148,12 @@ void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
     static constexpr HxPlayerReply::Key keys[Count]
         = {HxPlayerReply::key("course_type"), HxPlayerReply::key("sub_files"),
            HxPlayerReply::key("lesson_type")};
+    // Nearly every lesson of a title has the course type of the one before.
+    HxPlayerReply::RecentString courseTypes;
     for (const HxPlayerReply::JsonValue &element : elements) {
         const HxPlayerReply::JsonValue *members[Count];
         HxPlayerReply::gather(&element, keys, Count, members);
-        const QString courseType = HxPlayerReply::toString(members[CourseType]);
+        const QString courseType = courseTypes.of(members[CourseType]);
         const auto subFiles = HxPlayerReply::elements(members[SubFiles]);
         const HxPlayerReply::JsonValue *type = members[LessonType];
         const bool container
