@@ -287,6 +287,14 @@ void appendPart(char *&to, qint64 value)
         *to++ = digits[--count];
 }
 
+// QString::toInt() of a lesson's kind, which is nearly always one digit.
+int kindNumber(const QString &type)
+{
+    if (type.size() == 1 && type.at(0) >= QLatin1Char('0') && type.at(0) <= QLatin1Char('9'))
+        return type.at(0).unicode() - '0';
+    return type.toInt();
+}
+
 } // namespace
 
 QString HxLessonNode::durationText(int seconds)
@@ -329,7 +337,7 @@ void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString
         texts.hasDuration = true;
     }
     setDuration(texts.duration);
-    setDownloadUrl(addressFor(type().toInt(), members, downloadUrl()));
+    setDownloadUrl(addressFor(kindNumber(d->type), members, downloadUrl()));
     // The node's own id is nearly always the same text: no second copy.
     const JsonValue *idMember = members[LessonId];
     const QString id = HxPlayerReply::isString(idMember) && isAscii(idMember)
