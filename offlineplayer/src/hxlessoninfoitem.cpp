@@ -168,7 +168,9 @@ void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
                                     QString());
         }
     }
-    std::stable_sort(lessons.begin(), lessons.end(), bySequence);
+    // Servers send a title's lessons in order: sorting is then one look.
+    if (!std::is_sorted(lessons.begin(), lessons.end(), bySequence))
+        std::stable_sort(lessons.begin(), lessons.end(), bySequence);
     setLessons(lessons);
 }
 

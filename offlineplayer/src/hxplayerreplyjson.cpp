@@ -108,10 +108,8 @@ constexpr unsigned Flags
 
 // Plain ASCII needs no check of its UTF-8, which the parser would otherwise
 // do byte by byte: nearly every reply and export is ASCII.
-bool isAscii(const QByteArray &text)
+bool isAscii(const char *s, size_t size)
 {
-    const char *s = text.constData();
-    const size_t size = size_t(text.size());
     size_t i = 0;
     quint64 high = 0;
     for (; i + 8 <= size; i += 8) {
@@ -196,6 +194,9 @@ bool holdsSurrogate(const char *s, size_t n)
 // checked them, or toLooseUtf8() made them).
 QString fromLooseUtf8(const char *s, size_t n)
 {
+    // Most member texts are ASCII, which Latin-1's widening reads faster.
+    if (isAscii(s, n))
+        return QString::fromLatin1(s, int(n));
     if (!holdsSurrogate(s, n))
         return QString::fromUtf8(s, int(n));
     QString out;
@@ -279,7 +280,7 @@ bool JsonDocument::parse(const QByteArray &text)
     m_buffer = QByteArray(text.size() + 16, Qt::Uninitialized);
     std::memcpy(m_buffer.data(), text.constData(), size_t(text.size()));
     std::memset(m_buffer.data() + text.size(), 0, 16);
-    const bool fast = isAscii(text)
+    const bool fast = isAscii(text.constData(), size_t(text.size()))
         ? parseInPlace<Flags>(m_document, m_buffer, text)
         : parseInPlace<Flags | rapidjson::kParseValidateEncodingFlag>(m_document, m_buffer, text);
     if (fast)
