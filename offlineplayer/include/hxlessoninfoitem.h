@@ -58,6 +58,9 @@ Q_SIGNALS:
     void lessonsModelChanged();
 
 private:
+    HxLessonNode *lessonWithId(const QString &lessonId, const rapidjson::Value &object,
+                               const QString &courseType, const QString &parentId);
+
     QScopedPointer<HxlessonInfoItemPrivate> d_ptr;
     Q_DECLARE_PRIVATE(HxlessonInfoItem)
 };

@@ -80,6 +80,23 @@ public:
         ~StoredStates();
         Q_DISABLE_COPY(StoredStates)
     };
+    // While one lives, saveToStore() of a reader's value only notes the row,
+    // and the rows are written together when it ends (or at flush()), each
+    // node's once, with its values at that time, in the order of each node's
+    // last save: SQLite then works on its pages in one run instead of
+    // between the making of the nodes. The values handed to saveToStore()
+    // must outlive it. The first one made rules; GUI thread only.
+    class RowBatch
+    {
+    public:
+        RowBatch();
+        ~RowBatch();
+        void flush();
+        Q_DISABLE_COPY(RowBatch)
+
+    private:
+        bool m_owner = false;
+    };
     // The length of a lesson as "hh:mm:ss" (HxOfflinePlayer::timeText's text).
     static QString durationText(int seconds);
     // The study page of a recorded class from its "extend_brisek" text.
@@ -105,6 +122,8 @@ public Q_SLOTS:
     void onUploadRecordError();
 
 private:
+    void writeRow(const rapidjson::Value &lesson);
+
     QScopedPointer<HxLessonNodePrivate> d_ptr;
     Q_DECLARE_PRIVATE(HxLessonNode)
 };

@@ -176,6 +176,19 @@ QString HxDataIOThread::lastSegment(const QString &savePath)
     return name;
 }
 
+QByteArray HxDataIOThread::lastSegment(const char *utf8, int size)
+{
+    // Neither separator is ever part of a longer UTF-8 sequence.
+    int cut = size;
+    while (cut > 0 && utf8[cut - 1] != '/' && utf8[cut - 1] != '\\')
+        --cut;
+    const int length = size - cut;
+    const char *name = utf8 + cut;
+    if (length == 0 || (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
+        return QByteArray();
+    return QByteArray::fromRawData(name, length);
+}
+
 void HxDataIOThread::exportData()
 {
     HxDBManager *store = HxDBManager::instance();
@@ -228,7 +241,6 @@ void HxDataIOThread::importData()
         return;
     }
     HxDBManager *store = HxDBManager::instance();
-    QStringList files;
     HxDBManager::Transaction transaction(store);
     for (const JsonValue &v : elements(member(top, "course")))
         store->insertCourse(rowOf(v, kCourse));
@@ -241,29 +253,42 @@ void HxDataIOThread::importData()
         fillRow(row, v, kLesson);
         HxDBManagerPrivate::insertRow("lesson_tbl", row, kLesson.keys.size());
     }
+    // Only the files the folder offers are copied: each folder is listed
+    // once rather than asked about every file, and a name becomes a QString
+    // only when its file is there.
+    QSet<QByteArray> offered;
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden))
+        offered.insert(name.toUtf8());
+    QStringList files;
+    const QByteArray folder = m_downloadPath.toUtf8() + '/';
+    // One buffer for every row's new save path.
+    QByteArray savePath = folder;
+    savePath.reserve(folder.size() + 256);
     constexpr int SavePath = 4;
     for (const JsonValue &v : elements(member(top, "download"))) {
         fillRow(row, v, kDownload);
-        const QString name = lastSegment(row[SavePath].toString());
+        QByteArray name = row[SavePath].kind == HxDBValue::Utf8
+            ? lastSegment(row[SavePath].utf8, row[SavePath].size)
+            : lastSegment(row[SavePath].toString()).toUtf8();
         if (name.isEmpty()) {
             qCWarning(lcDataIO) << "a download row without a file name is left out";
             continue;
         }
-        row[SavePath].setText(m_downloadPath + QLatin1Char('/') + name);
+        savePath.truncate(folder.size());
+        savePath.append(name);
+        row[SavePath].setUtf8(savePath.constData(), savePath.size());
         HxDBManagerPrivate::insertRow("download_tbl", row, kDownload.keys.size());
-        files << name;
+        if (offered.contains(name))
+            files << QString::fromUtf8(name);
     }
     if (!transaction.commit()) {
         Q_EMIT importFileError();
         return;
     }
-    // Each folder is listed once rather than asked about every file.
-    const QStringList offered = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
-    const QSet<QString> present(offered.cbegin(), offered.cend());
     const QStringList held = QDir(m_downloadPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     const QSet<QString> taken(held.cbegin(), held.cend());
     for (const QString &name : qAsConst(files)) {
-        if (present.contains(name) && !taken.contains(name))
+        if (!taken.contains(name))
             copyMissing(m_folder + QLatin1Char('/') + name, m_downloadPath + QLatin1Char('/') + name);
     }
     Q_EMIT importFinished();

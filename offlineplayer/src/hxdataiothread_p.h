@@ -17,6 +17,8 @@ public:
 
     // The file name a stored save path ends in; empty for "", "." and "..".
     static QString lastSegment(const QString &savePath);
+    // The same on the UTF-8 of a path: its bytes, not copied; null for no name.
+    static QByteArray lastSegment(const char *utf8, int size);
 
 Q_SIGNALS:
     void importFinished();

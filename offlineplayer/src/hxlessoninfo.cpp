@@ -156,6 +156,7 @@ void HxLessonInfo::handleReplyBody(const QByteArray &body)
     const JsonValue *list = member(member(&document.root(), "data"), "lesson_list");
     HxLessonNode::StoredStates states;
     HxDBManager::Transaction transaction(HxDBManager::instance());
+    HxLessonNode::RowBatch rows;
     for (const JsonValue &element : elements(list)) {
         const QString id = text(&element, "course_id");
         HxlessonInfoItem *title = d->itemsById.value(id);
@@ -166,6 +167,7 @@ void HxLessonInfo::handleReplyBody(const QByteArray &body)
         title->updateFromReply(element);
         title->saveToStore(element);
     }
+    rows.flush();
     transaction.commit();
     d->setTitles(d->itemsById.values());
 }

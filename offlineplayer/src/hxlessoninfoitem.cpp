@@ -144,14 +144,16 @@ void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
         return;
     QList<HxLessonNode *> lessons;
     lessons.reserve(int(elements.Size()));
-    enum { CourseType, SubFiles, LessonType, Count };
+    enum { CourseType, SubFiles, LessonType, LessonId, Count };
     static constexpr HxPlayerReply::Key keys[Count]
         = {HxPlayerReply::key("course_type"), HxPlayerReply::key("sub_files"),
-           HxPlayerReply::key("lesson_type")};
+           HxPlayerReply::key("lesson_type"), HxPlayerReply::key("lesson_id")};
+    // Nearly every lesson of a title has the course type of the one before.
+    HxPlayerReply::RecentString courseTypes;
     for (const HxPlayerReply::JsonValue &element : elements) {
         const HxPlayerReply::JsonValue *members[Count];
         HxPlayerReply::gather(&element, keys, Count, members);
-        const QString courseType = HxPlayerReply::toString(members[CourseType]);
+        const QString courseType = courseTypes.of(members[CourseType]);
         const auto subFiles = HxPlayerReply::elements(members[SubFiles]);
         const HxPlayerReply::JsonValue *type = members[LessonType];
         const bool container
@@ -162,18 +164,26 @@ void HxlessonInfoItem::parseLessons(const rapidjson::Value &list)
             for (const HxPlayerReply::JsonValue &sub : subFiles)
                 lessons << lessonFromReply(sub, courseType, place);
         } else {
-            lessons << lessonFromReply(element, courseType, QString());
+            lessons << lessonWithId(HxPlayerReply::toString(members[LessonId]), element, courseType,
+                                    QString());
         }
     }
-    std::stable_sort(lessons.begin(), lessons.end(), bySequence);
+    // Servers send a title's lessons in order: sorting is then one look.
+    if (!std::is_sorted(lessons.begin(), lessons.end(), bySequence))
+        std::stable_sort(lessons.begin(), lessons.end(), bySequence);
     setLessons(lessons);
 }
 
 HxLessonNode *HxlessonInfoItem::lessonFromReply(const rapidjson::Value &object, const QString &courseType,
                                                 const QString &parentId)
 {
+    return lessonWithId(HxPlayerReply::text(&object, "lesson_id"), object, courseType, parentId);
+}
+
+HxLessonNode *HxlessonInfoItem::lessonWithId(const QString &lessonId, const rapidjson::Value &object,
+                                             const QString &courseType, const QString &parentId)
+{
     Q_D(HxlessonInfoItem);
-    const QString lessonId = HxPlayerReply::text(&object, "lesson_id");
     HxLessonNode *lesson = d->lessonsById.value(lessonId);
     if (!lesson) {
         lesson = new HxLessonNode(lessonId, this);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcLessonNode, "Hx.LessonNode")
 
@@ -41,7 +42,18 @@ public:
     int storedState = -1;
     int videoLength = 0;
     bool videoLengthRead = false;
+    // This node's row in the open RowBatch, or -1.
+    int pendingRow = -1;
 };
+
+namespace {
+struct PendingRow
+{
+    HxLessonNode *node;
+    const rapidjson::Value *lesson;
+};
+std::vector<PendingRow> *g_pendingRows = nullptr;
+} // namespace
 
 HxLessonNode::HxLessonNode(const QString &id, QObject *parent)
     : QObject(parent)
@@ -55,6 +67,8 @@ HxLessonNode::~HxLessonNode()
     // A record still on its way has no one left to answer; the network
     // manager would keep it until the application ends.
     delete d_ptr->pendingReply.data();
+    if (g_pendingRows && d_ptr->pendingRow != -1)
+        (*g_pendingRows)[size_t(d_ptr->pendingRow)].node = nullptr;
 }
 
 QString HxLessonNode::id() const
@@ -162,6 +176,23 @@ QString addressFor(int type, const JsonValue *const *members, const QString &cur
     }
 }
 
+// A reply's lessons share few lengths, kinds and places: the text of the
+// lesson before serves again (GUI thread or not, each thread has its own).
+struct RecentTexts
+{
+    bool hasDuration = false;
+    int seconds = 0;
+    QString duration;
+    HxPlayerReply::RecentString type;
+    HxPlayerReply::RecentString place;
+};
+
+RecentTexts &recent()
+{
+    thread_local RecentTexts texts;
+    return texts;
+}
+
 // "<course_id>_<parent_id>_<cid>", made in one allocation from the reply's
 // own UTF-8 where it can be.
 QString place(const JsonValue *const *members)
@@ -183,7 +214,7 @@ QString place(const JsonValue *const *members)
         if (i < 2)
             bytes[used++] = '_';
     }
-    return QString::fromUtf8(bytes, used);
+    return recent().place.fromUtf8(bytes, used);
 }
 
 bool isAscii(const JsonValue *value)
@@ -239,13 +270,29 @@ int textToInt(const JsonValue *value)
 // makes, without its three QString::arg calls per lesson.
 void appendPart(char *&to, qint64 value)
 {
-    if (value >= 0 && value < 10) {
+    // A field of two filled with '0': a negative part is wide enough.
+    if (value >= 0 && value < 10)
         *to++ = '0';
-        *to++ = char('0' + value);
-        return;
+    if (value < 0) {
+        *to++ = '-';
+        value = -value;
     }
-    const QByteArray digits = QByteArray::number(value);
-    to = std::copy(digits.cbegin(), digits.cend(), to);
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (count)
+        *to++ = digits[--count];
+}
+
+// QString::toInt() of a lesson's kind, which is nearly always one digit.
+int kindNumber(const QString &type)
+{
+    if (type.size() == 1 && type.at(0) >= QLatin1Char('0') && type.at(0) <= QLatin1Char('9'))
+        return type.at(0).unicode() - '0';
+    return type.toInt();
 }
 
 } // namespace
@@ -278,13 +325,19 @@ void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString
     Q_D(HxLessonNode);
     const JsonValue *members[MemberCount];
     HxPlayerReply::gather(&lesson, kMembers, MemberCount, members);
-    setType(toString(members[LessonType]));
+    RecentTexts &texts = recent();
+    setType(texts.type.of(members[LessonType]));
     setName(toString(members[LessonName]));
     setCourseType(courseType);
     d->videoLength = textToInt(members[VideoLength]);
     d->videoLengthRead = true;
-    setDuration(durationText(d->videoLength));
-    setDownloadUrl(addressFor(type().toInt(), members, downloadUrl()));
+    if (!texts.hasDuration || texts.seconds != d->videoLength) {
+        texts.duration = durationText(d->videoLength);
+        texts.seconds = d->videoLength;
+        texts.hasDuration = true;
+    }
+    setDuration(texts.duration);
+    setDownloadUrl(addressFor(kindNumber(d->type), members, downloadUrl()));
     // The node's own id is nearly always the same text: no second copy.
     const JsonValue *idMember = members[LessonId];
     const QString id = HxPlayerReply::isString(idMember) && isAscii(idMember)
@@ -329,14 +382,59 @@ int HxLessonNode::storedDownloadState(const QString &lessonId)
     return state;
 }
 
+HxLessonNode::RowBatch::RowBatch()
+{
+    if (g_pendingRows)
+        return;
+    g_pendingRows = new std::vector<PendingRow>;
+    m_owner = true;
+}
+
+HxLessonNode::RowBatch::~RowBatch()
+{
+    if (!m_owner)
+        return;
+    flush();
+    delete g_pendingRows;
+    g_pendingRows = nullptr;
+}
+
+void HxLessonNode::RowBatch::flush()
+{
+    if (!m_owner)
+        return;
+    std::vector<PendingRow> rows;
+    rows.swap(*g_pendingRows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        HxLessonNode *node = rows[i].node;
+        // A node saved again later is written there.
+        if (!node || node->d_func()->pendingRow != int(i))
+            continue;
+        node->d_func()->pendingRow = -1;
+        node->writeRow(*rows[i].lesson);
+    }
+}
+
 void HxLessonNode::saveToStore(const QJsonObject &lesson)
 {
     HxPlayerReply::JsonDocument document;
     document.assign(lesson);
-    saveToStore(document.root());
+    // The document ends here: never left to a batch.
+    writeRow(document.root());
 }
 
 void HxLessonNode::saveToStore(const rapidjson::Value &lesson)
+{
+    Q_D(HxLessonNode);
+    if (!g_pendingRows) {
+        writeRow(lesson);
+        return;
+    }
+    d->pendingRow = int(g_pendingRows->size());
+    g_pendingRows->push_back({this, &lesson});
+}
+
+void HxLessonNode::writeRow(const rapidjson::Value &lesson)
 {
     Q_D(HxLessonNode);
     // updateFromJson() read the stored state of this lesson a moment ago.

@@ -108,10 +108,8 @@ constexpr unsigned Flags
 
 // Plain ASCII needs no check of its UTF-8, which the parser would otherwise
 // do byte by byte: nearly every reply and export is ASCII.
-bool isAscii(const QByteArray &text)
+bool isAscii(const char *s, size_t size)
 {
-    const char *s = text.constData();
-    const size_t size = size_t(text.size());
     size_t i = 0;
     quint64 high = 0;
     for (; i + 8 <= size; i += 8) {
@@ -196,6 +194,9 @@ bool holdsSurrogate(const char *s, size_t n)
 // checked them, or toLooseUtf8() made them).
 QString fromLooseUtf8(const char *s, size_t n)
 {
+    // Most member texts are ASCII, which Latin-1's widening reads faster.
+    if (isAscii(s, n))
+        return QString::fromLatin1(s, int(n));
     if (!holdsSurrogate(s, n))
         return QString::fromUtf8(s, int(n));
     QString out;
@@ -279,7 +280,7 @@ bool JsonDocument::parse(const QByteArray &text)
     m_buffer = QByteArray(text.size() + 16, Qt::Uninitialized);
     std::memcpy(m_buffer.data(), text.constData(), size_t(text.size()));
     std::memset(m_buffer.data() + text.size(), 0, 16);
-    const bool fast = isAscii(text)
+    const bool fast = isAscii(text.constData(), size_t(text.size()))
         ? parseInPlace<Flags>(m_document, m_buffer, text)
         : parseInPlace<Flags | rapidjson::kParseValidateEncodingFlag>(m_document, m_buffer, text);
     if (fast)
@@ -359,9 +360,19 @@ bool sameAs(const JsonValue &value, const QJsonValue &expected)
 }
 
 namespace {
-// Member names are short: a loop beats a call to memcmp.
+// Member names are short: a loop beats a call to memcmp, and two words
+// (overlapping) hold most names whole; names of one length often share a
+// prefix ("lesson_name", "lesson_type").
 inline bool sameText(const char *a, const char *b, unsigned size)
 {
+    if (size >= 8 && size <= 16) {
+        quint64 x, y, u, v;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&u, a + size - 8, 8);
+        std::memcpy(&v, b + size - 8, 8);
+        return x == y && u == v;
+    }
     for (unsigned i = 0; i < size; ++i) {
         if (a[i] != b[i])
             return false;
@@ -375,15 +386,29 @@ void gather(const JsonValue *object, const Key *keys, int count, const JsonValue
     std::fill(found, found + count, nullptr);
     if (!object || !object->IsObject())
         return;
+    // Which keys have each length of name (the last slot: that length or
+    // more), so that a member is held against those few only.
+    constexpr unsigned Lengths = 32;
+    quint64 byLength[Lengths] = {};
+    const int masked = std::min(count, 64);
+    for (int i = 0; i < masked; ++i)
+        byLength[std::min(keys[i].size, Lengths - 1)] |= quint64(1) << i;
     // In document order, so that a later duplicate overwrites an earlier one.
     for (auto it = object->MemberBegin(); it != object->MemberEnd(); ++it) {
         const SizeType length = it->name.GetStringLength();
         const char *name = it->name.GetString();
-        for (int i = 0; i < count; ++i) {
-            if (keys[i].size == length && sameText(name, keys[i].name, length)) {
+        bool matched = false;
+        for (quint64 mask = byLength[std::min(unsigned(length), Lengths - 1)]; mask && !matched;
+             mask &= mask - 1) {
+            const int i = __builtin_ctzll(mask);
+            matched = keys[i].size == length && sameText(name, keys[i].name, length);
+            if (matched)
                 found[i] = &it->value;
-                break;
-            }
+        }
+        for (int i = masked; i < count && !matched; ++i) {
+            matched = keys[i].size == length && sameText(name, keys[i].name, length);
+            if (matched)
+                found[i] = &it->value;
         }
     }
 }
@@ -408,6 +433,45 @@ QString toString(const JsonValue *value)
     if (!isString(value))
         return QString();
     return fromLooseUtf8(value->GetString(), value->GetStringLength());
+}
+
+bool RecentString::same(const char *bytes, int size) const
+{
+    return size == m_size && std::memcmp(bytes, m_bytes, size_t(size)) == 0;
+}
+
+void RecentString::keep(const char *bytes, int size, const QString &text)
+{
+    if (size > int(sizeof(m_bytes))) {
+        m_size = -1;
+        m_text = QString();
+        return;
+    }
+    std::memcpy(m_bytes, bytes, size_t(size));
+    m_size = size;
+    m_text = text;
+}
+
+QString RecentString::of(const JsonValue *value)
+{
+    if (!isString(value))
+        return QString();
+    const char *bytes = value->GetString();
+    const int size = int(value->GetStringLength());
+    if (same(bytes, size))
+        return m_text;
+    const QString text = fromLooseUtf8(bytes, size_t(size));
+    keep(bytes, size, text);
+    return text;
+}
+
+QString RecentString::fromUtf8(const char *utf8, int size)
+{
+    if (same(utf8, size))
+        return m_text;
+    const QString text = QString::fromUtf8(utf8, size);
+    keep(utf8, size, text);
+    return text;
 }
 
 bool isPlainUtf8(const JsonValue *value)

@@ -91,4 +91,25 @@ template<size_t N> QString text(const JsonValue *object, const char (&key)[N])
     return toString(member(object, key));
 }
 
+// toString() of values that mostly repeat from one object of a reply to the
+// next (a lesson's kind, course type, place): while the bytes are those of
+// the value before, its QString is handed out again, so that the lessons
+// share one copy instead of making and later freeing one each.
+class RecentString
+{
+public:
+    QString of(const JsonValue *value);
+    // QString::fromUtf8() of text the caller built.
+    QString fromUtf8(const char *utf8, int size);
+
+private:
+    bool same(const char *bytes, int size) const;
+    void keep(const char *bytes, int size, const QString &text);
+
+    // Longer texts are not kept.
+    char m_bytes[64];
+    int m_size = -1;
+    QString m_text;
+};
+
 } // namespace HxPlayerReply

@@ -363,13 +363,23 @@ void TestPlayerDataIO::lastSegments_data()
                               << "";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("D:\\l\xc3\xa9\\\xe8\xaf\xbe.mp4")
+                                  << QString::fromUtf8("\xe8\xaf\xbe.mp4");
+    QTest::newRow("dot dot beyond ASCII") << QString::fromUtf8("/\xc3\xa9/..") << "";
+    QTest::newRow("no separator") << "b.mp4"
+                                  << "b.mp4";
 }
 
+// The same on the path's UTF-8, which the import reads.
 void TestPlayerDataIO::lastSegments()
 {
     QFETCH(QString, path);
     QFETCH(QString, name);
     QCOMPARE(HxDataIOThread::lastSegment(path), name);
+    const QByteArray utf8 = path.toUtf8();
+    const QByteArray bytes = HxDataIOThread::lastSegment(utf8.constData(), utf8.size());
+    QCOMPARE(QString::fromUtf8(bytes), name);
+    QCOMPARE(bytes.isNull(), name.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerDataIO)

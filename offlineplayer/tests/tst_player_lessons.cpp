@@ -89,6 +89,8 @@ private slots:
     void collectorsResetMissingFiles();
     void viewingRecord();
     void durationsReadAsTheKernelWritesThem();
+    void storedRowsFollowEachLesson_data();
+    void storedRowsFollowEachLesson();
 
 private:
     HxTestHttpServer m_server;
@@ -259,6 +261,98 @@ void TestPlayerLessons::durationsReadAsTheKernelWritesThem()
     for (int seconds : {0, 5, 59, 60, 61, 2710, 3599, 3600, 3725, 35999, 36000, 359999, 360000, 2147483647,
                         -1, -59, -61, -3725, -2147483647 - 1})
         QCOMPARE(HxLessonNode::durationText(seconds), HxOfflinePlayer::timeText(seconds));
+}
+
+namespace {
+QJsonObject title(const QString &id, const QJsonArray &list)
+{
+    return {{"course_id", id}, {"catalog_name", "T" + id}, {"list", list}};
+}
+
+QByteArray replyOf(const QJsonArray &titles)
+{
+    return QJsonDocument(QJsonObject {{"code", 0}, {"data", QJsonObject {{"lesson_list", titles}}}}).toJson();
+}
+} // namespace
+
+// A reply's lessons share texts with their neighbours and their rows are
+// written after the nodes are made: each lesson, node and row, keeps its
+// own values, and a lesson met again keeps the last ones.
+void TestPlayerLessons::storedRowsFollowEachLesson_data()
+{
+    QTest::addColumn<QJsonArray>("before");
+    QTest::addColumn<QJsonArray>("titles");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("length");
+    const QJsonArray mixed {
+        lessonJson("a", "0", 1),
+        lessonJson("b", "1", 2, {{"course_type", "3"}, {"course_id", "11"}, {"video_length", "60"}}),
+        lessonJson("c", "0", 3)};
+    const QJsonObject again = lessonJson("v1", "0", 1, {{"lesson_name", "again"}, {"video_length", "61"}});
+    QTest::newRow("twice in a title")
+        << QJsonArray() << QJsonArray {title("10", {lessonJson("v1", "0", 1), again})} << "v1"
+        << "again"
+        << "0_2"
+        << "10_20_30" << 61;
+    QTest::newRow("in two titles")
+        << QJsonArray()
+        << QJsonArray {title("10", {lessonJson("v1", "0", 1)}),
+                       title("11",
+                             {lessonJson("v1", "0", 1, {{"lesson_name", "later"}, {"parent_id", "21"}})})}
+        << "v1"
+        << "later"
+        << "0_2"
+        << "10_21_30" << 3725;
+    QTest::newRow("changed in a later reply")
+        << QJsonArray {title("10", {lessonJson("v1", "0", 1)})} << QJsonArray {title("10", {again})} << "v1"
+        << "again"
+        << "0_2"
+        << "10_20_30" << 61;
+    QTest::newRow("between others") << QJsonArray() << QJsonArray {title("10", mixed)} << "b"
+                                    << "Lb"
+                                    << "1_3"
+                                    << "11_20_30" << 60;
+    QTest::newRow("after another kind") << QJsonArray() << QJsonArray {title("10", mixed)} << "c"
+                                        << "Lc"
+                                        << "0_2"
+                                        << "10_20_30" << 3725;
+}
+
+void TestPlayerLessons::storedRowsFollowEachLesson()
+{
+    QFETCH(QJsonArray, before);
+    QFETCH(QJsonArray, titles);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, place);
+    QFETCH(int, length);
+    HxDBManagerPrivate::reopen(QString("rows-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    HxLessonInfo info;
+    info.downloadLessonTitles("chapter-rows");
+    if (!before.isEmpty())
+        info.handleReplyBody(replyOf(before));
+    info.handleReplyBody(replyOf(titles));
+
+    const QJsonObject row = HxDBManager::instance()->getLesson(id);
+    QCOMPARE(row.value("lesson_name").toString(), name);
+    QCOMPARE(row.value("lesson_type").toString(), kind);
+    QCOMPARE(row.value("parent_id").toString(), place);
+    QCOMPARE(row.value("video_length").toInt(), length);
+    // The node of the last title that holds the lesson.
+    HxLessonNode *node = nullptr;
+    for (HxlessonInfoItem *item : itemsOf<HxlessonInfoItem>(info.lessonTitlesModel())) {
+        for (HxLessonNode *lesson : item->lessons())
+            node = lesson->lessonId() == id ? lesson : node;
+    }
+    QVERIFY(node);
+    QCOMPARE(node->name(), name);
+    QCOMPARE(node->type() + '_' + node->courseType(), kind);
+    QCOMPARE(node->parentId(), place);
+    QCOMPARE(node->duration(), HxOfflinePlayer::timeText(length));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerLessons)

@@ -22,6 +22,9 @@ class TestPlayerReplyJson : public QObject
 private slots:
     void readsAsQtReads_data();
     void readsAsQtReads();
+    void gathersWhatMemberFinds_data();
+    void gathersWhatMemberFinds();
+    void recentStringsReadAsToString();
 };
 
 void TestPlayerReplyJson::readsAsQtReads_data()
@@ -107,6 +110,81 @@ void TestPlayerReplyJson::readsAsQtReads()
     const QString variant = HxPlayerReply::toScalarVariant(member).toString();
     QCOMPARE(variant, a.toVariant().toString());
     QCOMPARE(variant.isNull(), a.toVariant().toString().isNull());
+}
+
+// Many members at once, against member() one at a time on the same object:
+// names of one length, long names, duplicates, and more keys than fit the
+// fast lookup.
+void TestPlayerReplyJson::gathersWhatMemberFinds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names");
+    const QStringList lesson {"lesson_name", "lesson_type", "course_type",
+                              "lesson_id",   "cid",         "url_download"};
+    QTest::newRow("one length") << QByteArray(R"({"course_type":"2","lesson_type":"0","lesson_name":"n",)"
+                                              R"("lesson_id":"7","x":1})")
+                                << lesson;
+    QTest::newRow("duplicates") << QByteArray(R"({"lesson_type":"0","cid":"k","lesson_type":"9","cid":2})")
+                                << lesson;
+    QTest::newRow("none of them") << QByteArray(R"({"lesson":"0","lesson_typ":"1","":"e","ciD":3})")
+                                  << lesson;
+    QTest::newRow("not an object") << QByteArray(R"([{"cid":"k"}])") << lesson;
+    const QString longName = QString("member_named_at_length_forty_______").leftJustified(40, 'x');
+    QTest::newRow("long names")
+        << QStringLiteral(R"({"%1":1,"%1y":2,"%2":3})").arg(longName, longName.left(31)).toUtf8()
+        << QStringList {longName, longName + "y", longName.left(31), longName.left(32)};
+    QStringList many;
+    QByteArray text = "{";
+    for (int i = 0; i < 70; ++i) {
+        many << QString("k%1").arg(i);
+        text += QString(R"("k%1":%1,)").arg(i).toUtf8();
+    }
+    text += R"("k69":"last","k3":"again"})";
+    QTest::newRow("seventy keys") << text << many;
+}
+
+void TestPlayerReplyJson::gathersWhatMemberFinds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    HxPlayerReply::JsonDocument document;
+    QVERIFY(document.parse(text));
+    QList<QByteArray> bytes;
+    QVector<HxPlayerReply::Key> keys;
+    for (const QString &name : names)
+        bytes << name.toUtf8();
+    for (const QByteArray &name : qAsConst(bytes))
+        keys.append({name.constData(), unsigned(name.size())});
+    QVector<const HxPlayerReply::JsonValue *> found(keys.size());
+    HxPlayerReply::gather(&document.root(), keys.constData(), keys.size(), found.data());
+    for (int i = 0; i < keys.size(); ++i) {
+        const HxPlayerReply::JsonValue *expected
+            = HxPlayerReply::member(&document.root(), keys[i].name, keys[i].size);
+        QVERIFY2(found[i] == expected, qPrintable(names[i]));
+    }
+}
+
+// A run of values, repeated and not, each read through one RecentString.
+void TestPlayerReplyJson::recentStringsReadAsToString()
+{
+    const QString longText = QString(70, 'x');
+    const QByteArray text = "[\"0\",\"0\",\"1\",\"\",\"\",null,\"\",3,\"3\",\"" + longText.toUtf8() + "\",\""
+        + longText.toUtf8() + "\",\"" + longText.left(64).toUtf8() + "\",\"" + longText.left(64).toUtf8()
+        + "\",\"\\ud800\",\"\\ud800\",\"\u00e9\",\"\u00e9\",\"0\"]";
+    HxPlayerReply::JsonDocument document;
+    QVERIFY(document.parse(text));
+    HxPlayerReply::RecentString recent;
+    int index = 0;
+    for (const HxPlayerReply::JsonValue &value : HxPlayerReply::elements(&document.root())) {
+        const QString expected = HxPlayerReply::toString(&value);
+        const QString read = recent.of(&value);
+        QVERIFY2(read == expected && read.isNull() == expected.isNull(), qPrintable(QString::number(index)));
+        ++index;
+    }
+    QCOMPARE(index, 18);
+    HxPlayerReply::RecentString built;
+    for (const QByteArray &bytes : {QByteArray("a_b"), QByteArray("a_b"), QByteArray("a_c"), QByteArray()})
+        QCOMPARE(built.fromUtf8(bytes.constData(), bytes.size()), QString::fromUtf8(bytes));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerReplyJson)
