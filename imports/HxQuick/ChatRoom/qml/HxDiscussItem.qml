@@ -31,7 +31,7 @@ Rectangle {
     signal signalMouseOutName()
 
     height: chatIsSpecialMessage === 1 ? 38
-                                       : Math.max(38, body.height + header.height + (isEditting ? toolRow.height + 20 : 0)
+                                       : Math.max(38, body.height + header.height + (isEditting ? 42 : 0)
                                                           + (isAnnouncement ? 10 : 0))
     color: "transparent"
 
@@ -52,8 +52,8 @@ Rectangle {
         if (body.isEmpty()) {
             console.log("all space or \n or empty")
         } else if (body.characterIsMoreThan(500)) {
-            if (errorTip.item)
-                errorTip.item.show(qsTr("more than the number of 500 words, please send it in section"))
+            if (editTools.item)
+                editTools.item.errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
             body.preText = body.htmlText()
         } else {
             HxChatKernel.createAnnouncementMessageInterface.slotSendMessage(body.htmlToJson())
@@ -182,16 +182,6 @@ Rectangle {
             }
         }
     }
-    Loader {
-        id: errorTip
-        active: root.isEditting
-        anchors.bottom: bodyFrame.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        sourceComponent: HxErrorTip {}
-    }
     Rectangle {
         id: bodyFrame
         visible: root.chatIsSpecialMessage !== 1
@@ -219,8 +209,8 @@ Rectangle {
             onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
             onSignalCursorPositionChanged: {
                 publishWatch.changed = root.isEditting && text() !== originText
-                if (errorTip.item && errorTip.item.visible && htmlText() !== preText) {
-                    errorTip.item.visible = false
+                if (editTools.item && editTools.item.errorTip.visible && htmlText() !== preText) {
+                    editTools.item.errorTip.visible = false
                     preText = htmlText()
                 }
             }
@@ -230,75 +220,85 @@ Rectangle {
         id: publishWatch
         property bool changed: false
     }
+    // What only an announcement being edited shows, made while it is: a
+    // board makes a row for every message that scrolls in.
     Loader {
-        id: faceLoader
-        active: false
-        x: 9
-        y: toolRow.y - 5 - 162
-        sourceComponent: Item { // a Loader holds items only
-            HxFaceDialog {
-                isNoAutoClose: toolRow.item ? toolRow.item.containsMouse : false
-                onSignalInsertFace: body.insertFace(path)
-                onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
-            }
-        }
-    }
-    Loader {
-        id: toolRow
+        id: editTools
         active: root.isEditting
-        anchors.top: bodyFrame.bottom
-        anchors.topMargin: 10
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 15
-        anchors.rightMargin: 15
-        height: active ? 22 : 0
-        sourceComponent: RowLayout {
-            readonly property bool containsMouse: bar.containsMouse
-            spacing: 10
-            HxToolBar {
-                id: bar
-                Layout.preferredWidth: 100
-                Layout.fillHeight: true
-                optionComboBoxVisible: false
-                banButtonVisible: false
-                clearButtonVisible: false
-                faceButtonChecked: faceLoader.active
-                onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
-                onSignalOpenImage: root.signalOpenImageSelectDialog()
-                onSignalScreenShot: {
-                    body.setActiveFocus()
-                    HxChatKernel.screenshotActive = true
-                    faceLoader.active = false
+        anchors.fill: parent
+        sourceComponent: Item {
+            readonly property alias errorTip: errorTip
+            HxErrorTip {
+                id: errorTip
+                x: 16
+                y: bodyFrame.y - height
+                width: parent.width - 32
+            }
+            Loader {
+                id: faceLoader
+                active: false
+                x: 9
+                y: toolRow.y - 5 - 162
+                sourceComponent: Item { // a Loader holds items only
+                    HxFaceDialog {
+                        isNoAutoClose: toolRow.containsMouse
+                        onSignalInsertFace: body.insertFace(path)
+                        onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
+                    }
                 }
             }
-            Item { Layout.fillWidth: true }
-            HxCheckButton {
-                objectName: "cancelButton"
-                Layout.preferredWidth: 40
-                Layout.fillHeight: true
-                text: qsTr("cancel")
-                borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
-                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                font.pixelSize: 12
-                onClicked: root.signalCancelButtonClicked()
+            RowLayout {
+                id: toolRow
+                readonly property bool containsMouse: bar.containsMouse
+                x: 15
+                y: bodyFrame.y + bodyFrame.height + 10
+                width: parent.width - 30
+                height: 22
+                spacing: 10
+                HxToolBar {
+                    id: bar
+                    Layout.preferredWidth: 100
+                    Layout.fillHeight: true
+                    optionComboBoxVisible: false
+                    banButtonVisible: false
+                    clearButtonVisible: false
+                    faceButtonChecked: faceLoader.active
+                    onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
+                    onSignalOpenImage: root.signalOpenImageSelectDialog()
+                    onSignalScreenShot: {
+                        body.setActiveFocus()
+                        HxChatKernel.screenshotActive = true
+                        faceLoader.active = false
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                HxCheckButton {
+                    objectName: "cancelButton"
+                    Layout.preferredWidth: 40
+                    Layout.fillHeight: true
+                    text: qsTr("cancel")
+                    borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
+                    topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                    font.pixelSize: 12
+                    onClicked: root.signalCancelButtonClicked()
+                }
+                HxCheckButton {
+                    objectName: "publishButton"
+                    Layout.preferredWidth: 40
+                    Layout.fillHeight: true
+                    text: qsTr("publish")
+                    isChecked: true
+                    enabled: publishWatch.changed
+                    borderColor: "#cccccc"; isHasShadow: false
+                    topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                    font.pixelSize: 12
+                    onClicked: root.sendMessage()
+                }
             }
-            HxCheckButton {
-                objectName: "publishButton"
-                Layout.preferredWidth: 40
-                Layout.fillHeight: true
-                text: qsTr("publish")
-                isChecked: true
-                enabled: publishWatch.changed
-                borderColor: "#cccccc"; isHasShadow: false
-                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                font.pixelSize: 12
-                onClicked: root.sendMessage()
+            Connections {
+                target: HxChatKernel
+                function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
             }
         }
-    }
-    Connections {
-        target: HxChatKernel
-        function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
     }
 }
