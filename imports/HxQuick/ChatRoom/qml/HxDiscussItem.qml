@@ -230,6 +230,7 @@ Rectangle {
             readonly property alias errorTip: errorTip
             HxErrorTip {
                 id: errorTip
+                objectName: "errorTip"
                 x: 16
                 y: bodyFrame.y - height
                 width: parent.width - 32
