@@ -19,6 +19,8 @@ Rectangle {
     property real chatMessageID: 0
     property int chatIsSpecialMessage: 0
     property bool isEditting: false
+    // While editing: whether the text differs from the published one.
+    property bool isPublishable: false
     readonly property bool isMouseInName: nameMouse.containsMouse
     readonly property bool isAnnouncement: chatUserType === "announcement"
     readonly property alias editor: body
@@ -40,7 +42,7 @@ Rectangle {
     function edit() {
         isEditting = true
         body.originText = body.text()
-        publishWatch.changed = false
+        root.isPublishable = false
         body.setActiveFocus()
     }
     function drop() {
@@ -63,29 +65,10 @@ Rectangle {
         body.setActiveFocus()
     }
 
-    // What only some rows show is made for those rows only: a board makes
-    // a row for every message that scrolls in.
-    Loader {
-        active: root.chatIsSpecialMessage === 1
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 2
-        sourceComponent: Rectangle {
-            objectName: "tipLine"
-            height: 24
-            width: tipText.implicitWidth + 20
-            color: "#edeef2"
-            radius: 4
-            Text {
-                id: tipText
-                anchors.centerIn: parent
-                text: root.chatMessageBody
-                font.pixelSize: 12
-                color: "#737885"
-            }
-        }
-    }
     Rectangle {
         id: header
+        // What leads the name: a staff member's role or the announcement mark.
+        readonly property real leadWidth: extras.item ? extras.item.leadWidth : 0
         visible: root.chatIsSpecialMessage !== 1
         anchors.left: parent.left
         anchors.right: parent.right
@@ -93,76 +76,99 @@ Rectangle {
         anchors.rightMargin: 6
         height: root.isAnnouncement ? 26 : 16
         color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 10
+        Text {
+            id: name
+            objectName: "nameText"
+            x: header.leadWidth > 0 ? header.leadWidth + 20 : 10
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            Loader {
-                active: root.chatUserType !== "student" && !root.isAnnouncement
-                visible: active
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Rectangle {
-                    width: 40
-                    height: 16
-                    color: "#fff2ed"
-                    radius: 4
-                    border.width: 1
-                    border.color: HxStyle.primaryColor
-                    Text {
-                        anchors.centerIn: parent
-                        font.pixelSize: 10
-                        color: HxStyle.primaryColor
-                        text: root.chatUserType === "teacher" ? qsTr("teacher")
-                            : root.chatUserType === "assistant" ? qsTr("assistant")
-                            : root.chatUserType === "host" ? qsTr("host") : ""
-                    }
-                }
-            }
-            Loader {
-                active: root.isAnnouncement
-                visible: active
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Text {
-                    text: qsTr("announcement")
-                    font.pixelSize: 12
-                    font.bold: true
-                    color: HxStyle.primaryColor
-                }
-            }
-            Text {
-                id: name
-                objectName: "nameText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
-                text: root.chatUserName
-                font.pixelSize: 12
-                font.family: HxStyle.cmsFontFamily
-                color: "#949bab"
-                elide: Text.ElideRight
-                MouseArea {
-                    id: nameMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onEntered: root.signalMouseInName(mouseX, name.y)
-                    onExited: root.signalMouseOutName()
-                }
-            }
-            Text {
-                width: 50
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.chatTime
-                font.pixelSize: 12
-                color: "#949bab"
+            width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
+            text: root.chatUserName
+            font.pixelSize: 12
+            font.family: HxStyle.cmsFontFamily
+            color: "#949bab"
+            elide: Text.ElideRight
+            MouseArea {
+                id: nameMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onEntered: root.signalMouseInName(mouseX, name.y)
+                onExited: root.signalMouseOutName()
             }
         }
-        Loader {
-            active: root.isAnnouncement
-            anchors.right: parent.right
-            anchors.rightMargin: 10
+        Text {
+            objectName: "timeText"
+            x: name.x + name.width + 10
+            width: 50
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Row {
+            text: root.chatTime
+            font.pixelSize: 12
+            color: "#949bab"
+        }
+    }
+    // What only some rows show, made for those rows only: a board makes a
+    // row for every message that scrolls in, most of them a student's. The
+    // time line of a tip row; a staff member's role; an announcement's mark
+    // and buttons.
+    Loader {
+        id: extras
+        active: root.chatIsSpecialMessage === 1 || root.chatUserType !== "student"
+        anchors.fill: parent
+        sourceComponent: Item {
+            readonly property real leadWidth: badge.visible ? badge.width : mark.visible ? mark.width : 0
+            Rectangle {
+                objectName: "tipLine"
+                visible: root.chatIsSpecialMessage === 1
+                x: (parent.width - width) / 2
+                y: 2
+                height: 24
+                width: tipText.implicitWidth + 20
+                color: "#edeef2"
+                radius: 4
+                Text {
+                    id: tipText
+                    anchors.centerIn: parent
+                    text: root.chatMessageBody
+                    font.pixelSize: 12
+                    color: "#737885"
+                }
+            }
+            Rectangle {
+                id: badge
+                objectName: "roleBadge"
+                visible: header.visible && !root.isAnnouncement
+                x: header.x + 10
+                y: header.y + (header.height - height) / 2
+                width: 40
+                height: 16
+                color: "#fff2ed"
+                radius: 4
+                border.width: 1
+                border.color: HxStyle.primaryColor
+                Text {
+                    anchors.centerIn: parent
+                    font.pixelSize: 10
+                    color: HxStyle.primaryColor
+                    text: root.chatUserType === "teacher" ? qsTr("teacher")
+                        : root.chatUserType === "assistant" ? qsTr("assistant")
+                        : root.chatUserType === "host" ? qsTr("host") : ""
+                }
+            }
+            Text {
+                id: mark
+                objectName: "announcementMark"
+                visible: header.visible && root.isAnnouncement
+                x: header.x + 10
+                y: header.y + (header.height - height) / 2
+                text: qsTr("announcement")
+                font.pixelSize: 12
+                font.bold: true
+                color: HxStyle.primaryColor
+            }
+            Row {
+                visible: header.visible && root.isAnnouncement
+                x: header.x + header.width - 10 - width
+                y: header.y + (header.height - height) / 2
                 spacing: 10
                 HxToolButton {
                     objectName: "editButton"
@@ -208,17 +214,13 @@ Rectangle {
             onSignalShowImage: root.signalOpenImageViewerDialog(path)
             onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
             onSignalCursorPositionChanged: {
-                publishWatch.changed = root.isEditting && text() !== originText
+                root.isPublishable = root.isEditting && text() !== originText
                 if (editTools.item && editTools.item.errorTip.visible && htmlText() !== preText) {
                     editTools.item.errorTip.visible = false
                     preText = htmlText()
                 }
             }
         }
-    }
-    QtObject {
-        id: publishWatch
-        property bool changed: false
     }
     // What only an announcement being edited shows, made while it is: a
     // board makes a row for every message that scrolls in.
@@ -289,7 +291,7 @@ Rectangle {
                     Layout.fillHeight: true
                     text: qsTr("publish")
                     isChecked: true
-                    enabled: publishWatch.changed
+                    enabled: root.isPublishable
                     borderColor: "#cccccc"; isHasShadow: false
                     topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
                     font.pixelSize: 12
