@@ -54,8 +54,8 @@ Rectangle {
         if (body.isEmpty()) {
             console.log("all space or \n or empty")
         } else if (body.characterIsMoreThan(500)) {
-            if (editTools.item)
-                editTools.item.errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
+            if (extras.item && extras.item.errorTip)
+                extras.item.errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
             body.preText = body.htmlText()
         } else {
             HxChatKernel.createAnnouncementMessageInterface.slotSendMessage(body.htmlToJson())
@@ -108,14 +108,15 @@ Rectangle {
     }
     // What only some rows show, made for those rows only: a board makes a
     // row for every message that scrolls in, most of them a student's. The
-    // time line of a tip row; a staff member's role; an announcement's mark
-    // and buttons.
+    // time line of a tip row; a staff member's role; an announcement's mark,
+    // buttons and, while it is edited, the editing tools.
     Loader {
         id: extras
         active: root.chatIsSpecialMessage === 1 || root.chatUserType !== "student"
         anchors.fill: parent
         sourceComponent: Item {
             readonly property real leadWidth: badge.visible ? badge.width : mark.visible ? mark.width : 0
+            readonly property Item errorTip: editTools.item ? editTools.item.errorTip : null
             Rectangle {
                 objectName: "tipLine"
                 visible: root.chatIsSpecialMessage === 1
@@ -186,6 +187,87 @@ Rectangle {
                     onSignalToolButtonClicked: root.signalDeleteButtonClicked()
                 }
             }
+        // What only an announcement being edited shows, made while it is.
+        Loader {
+            id: editTools
+            active: root.isEditting
+            anchors.fill: parent
+            sourceComponent: Item {
+                readonly property alias errorTip: errorTip
+                HxErrorTip {
+                    id: errorTip
+                    objectName: "errorTip"
+                    x: 16
+                    y: bodyFrame.y - height
+                    width: parent.width - 32
+                }
+                Loader {
+                    id: faceLoader
+                    active: false
+                    x: 9
+                    y: toolRow.y - 5 - 162
+                    sourceComponent: Item { // a Loader holds items only
+                        HxFaceDialog {
+                            isNoAutoClose: toolRow.containsMouse
+                            onSignalInsertFace: body.insertFace(path)
+                            onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
+                        }
+                    }
+                }
+                RowLayout {
+                    id: toolRow
+                    readonly property bool containsMouse: bar.containsMouse
+                    x: 15
+                    y: bodyFrame.y + bodyFrame.height + 10
+                    width: parent.width - 30
+                    height: 22
+                    spacing: 10
+                    HxToolBar {
+                        id: bar
+                        Layout.preferredWidth: 100
+                        Layout.fillHeight: true
+                        optionComboBoxVisible: false
+                        banButtonVisible: false
+                        clearButtonVisible: false
+                        faceButtonChecked: faceLoader.active
+                        onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
+                        onSignalOpenImage: root.signalOpenImageSelectDialog()
+                        onSignalScreenShot: {
+                            body.setActiveFocus()
+                            HxChatKernel.screenshotActive = true
+                            faceLoader.active = false
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    HxCheckButton {
+                        objectName: "cancelButton"
+                        Layout.preferredWidth: 40
+                        Layout.fillHeight: true
+                        text: qsTr("cancel")
+                        borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
+                        topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                        font.pixelSize: 12
+                        onClicked: root.signalCancelButtonClicked()
+                    }
+                    HxCheckButton {
+                        objectName: "publishButton"
+                        Layout.preferredWidth: 40
+                        Layout.fillHeight: true
+                        text: qsTr("publish")
+                        isChecked: true
+                        enabled: root.isPublishable
+                        borderColor: "#cccccc"; isHasShadow: false
+                        topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                        font.pixelSize: 12
+                        onClicked: root.sendMessage()
+                    }
+                }
+                Connections {
+                    target: HxChatKernel
+                    function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
+                }
+            }
+        }
         }
     }
     Rectangle {
@@ -215,92 +297,11 @@ Rectangle {
             onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
             onSignalCursorPositionChanged: {
                 root.isPublishable = root.isEditting && text() !== originText
-                if (editTools.item && editTools.item.errorTip.visible && htmlText() !== preText) {
-                    editTools.item.errorTip.visible = false
+                var tip = extras.item ? extras.item.errorTip : null
+                if (tip && tip.visible && htmlText() !== preText) {
+                    tip.visible = false
                     preText = htmlText()
                 }
-            }
-        }
-    }
-    // What only an announcement being edited shows, made while it is: a
-    // board makes a row for every message that scrolls in.
-    Loader {
-        id: editTools
-        active: root.isEditting
-        anchors.fill: parent
-        sourceComponent: Item {
-            readonly property alias errorTip: errorTip
-            HxErrorTip {
-                id: errorTip
-                objectName: "errorTip"
-                x: 16
-                y: bodyFrame.y - height
-                width: parent.width - 32
-            }
-            Loader {
-                id: faceLoader
-                active: false
-                x: 9
-                y: toolRow.y - 5 - 162
-                sourceComponent: Item { // a Loader holds items only
-                    HxFaceDialog {
-                        isNoAutoClose: toolRow.containsMouse
-                        onSignalInsertFace: body.insertFace(path)
-                        onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
-                    }
-                }
-            }
-            RowLayout {
-                id: toolRow
-                readonly property bool containsMouse: bar.containsMouse
-                x: 15
-                y: bodyFrame.y + bodyFrame.height + 10
-                width: parent.width - 30
-                height: 22
-                spacing: 10
-                HxToolBar {
-                    id: bar
-                    Layout.preferredWidth: 100
-                    Layout.fillHeight: true
-                    optionComboBoxVisible: false
-                    banButtonVisible: false
-                    clearButtonVisible: false
-                    faceButtonChecked: faceLoader.active
-                    onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
-                    onSignalOpenImage: root.signalOpenImageSelectDialog()
-                    onSignalScreenShot: {
-                        body.setActiveFocus()
-                        HxChatKernel.screenshotActive = true
-                        faceLoader.active = false
-                    }
-                }
-                Item { Layout.fillWidth: true }
-                HxCheckButton {
-                    objectName: "cancelButton"
-                    Layout.preferredWidth: 40
-                    Layout.fillHeight: true
-                    text: qsTr("cancel")
-                    borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
-                    topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                    font.pixelSize: 12
-                    onClicked: root.signalCancelButtonClicked()
-                }
-                HxCheckButton {
-                    objectName: "publishButton"
-                    Layout.preferredWidth: 40
-                    Layout.fillHeight: true
-                    text: qsTr("publish")
-                    isChecked: true
-                    enabled: root.isPublishable
-                    borderColor: "#cccccc"; isHasShadow: false
-                    topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                    font.pixelSize: 12
-                    onClicked: root.sendMessage()
-                }
-            }
-            Connections {
-                target: HxChatKernel
-                function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
             }
         }
     }
