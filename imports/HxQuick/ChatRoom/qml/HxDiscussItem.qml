@@ -19,6 +19,8 @@ Rectangle {
     property real chatMessageID: 0
     property int chatIsSpecialMessage: 0
     property bool isEditting: false
+    // While editing: whether the text differs from the published one.
+    property bool isPublishable: false
     readonly property bool isMouseInName: nameMouse.containsMouse
     readonly property bool isAnnouncement: chatUserType === "announcement"
     readonly property alias editor: body
@@ -31,7 +33,7 @@ Rectangle {
     signal signalMouseOutName()
 
     height: chatIsSpecialMessage === 1 ? 38
-                                       : Math.max(38, body.height + header.height + (isEditting ? toolRow.height + 20 : 0)
+                                       : Math.max(38, body.height + header.height + (isEditting ? 42 : 0)
                                                           + (isAnnouncement ? 10 : 0))
     color: "transparent"
 
@@ -40,7 +42,7 @@ Rectangle {
     function edit() {
         isEditting = true
         body.originText = body.text()
-        publishWatch.changed = false
+        root.isPublishable = false
         body.setActiveFocus()
     }
     function drop() {
@@ -52,8 +54,8 @@ Rectangle {
         if (body.isEmpty()) {
             console.log("all space or \n or empty")
         } else if (body.characterIsMoreThan(500)) {
-            if (errorTip.item)
-                errorTip.item.show(qsTr("more than the number of 500 words, please send it in section"))
+            if (extras.item && extras.item.errorTip)
+                extras.item.errorTip.show(qsTr("more than the number of 500 words, please send it in section"))
             body.preText = body.htmlText()
         } else {
             HxChatKernel.createAnnouncementMessageInterface.slotSendMessage(body.htmlToJson())
@@ -63,29 +65,10 @@ Rectangle {
         body.setActiveFocus()
     }
 
-    // What only some rows show is made for those rows only: a board makes
-    // a row for every message that scrolls in.
-    Loader {
-        active: root.chatIsSpecialMessage === 1
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 2
-        sourceComponent: Rectangle {
-            objectName: "tipLine"
-            height: 24
-            width: tipText.implicitWidth + 20
-            color: "#edeef2"
-            radius: 4
-            Text {
-                id: tipText
-                anchors.centerIn: parent
-                text: root.chatMessageBody
-                font.pixelSize: 12
-                color: "#737885"
-            }
-        }
-    }
     Rectangle {
         id: header
+        // What leads the name: a staff member's role or the announcement mark.
+        readonly property real leadWidth: extras.item ? extras.item.leadWidth : 0
         visible: root.chatIsSpecialMessage !== 1
         anchors.left: parent.left
         anchors.right: parent.right
@@ -93,76 +76,100 @@ Rectangle {
         anchors.rightMargin: 6
         height: root.isAnnouncement ? 26 : 16
         color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
-        Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 10
+        Text {
+            id: name
+            objectName: "nameText"
+            x: header.leadWidth > 0 ? header.leadWidth + 20 : 10
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
-            Loader {
-                active: root.chatUserType !== "student" && !root.isAnnouncement
-                visible: active
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Rectangle {
-                    width: 40
-                    height: 16
-                    color: "#fff2ed"
-                    radius: 4
-                    border.width: 1
-                    border.color: HxStyle.primaryColor
-                    Text {
-                        anchors.centerIn: parent
-                        font.pixelSize: 10
-                        color: HxStyle.primaryColor
-                        text: root.chatUserType === "teacher" ? qsTr("teacher")
-                            : root.chatUserType === "assistant" ? qsTr("assistant")
-                            : root.chatUserType === "host" ? qsTr("host") : ""
-                    }
-                }
-            }
-            Loader {
-                active: root.isAnnouncement
-                visible: active
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Text {
-                    text: qsTr("announcement")
-                    font.pixelSize: 12
-                    font.bold: true
-                    color: HxStyle.primaryColor
-                }
-            }
-            Text {
-                id: name
-                objectName: "nameText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
-                text: root.chatUserName
-                font.pixelSize: 12
-                font.family: HxStyle.cmsFontFamily
-                color: "#949bab"
-                elide: Text.ElideRight
-                MouseArea {
-                    id: nameMouse
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onEntered: root.signalMouseInName(mouseX, name.y)
-                    onExited: root.signalMouseOutName()
-                }
-            }
-            Text {
-                width: 50
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.chatTime
-                font.pixelSize: 12
-                color: "#949bab"
+            width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
+            text: root.chatUserName
+            font.pixelSize: 12
+            font.family: HxStyle.cmsFontFamily
+            color: "#949bab"
+            elide: Text.ElideRight
+            MouseArea {
+                id: nameMouse
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onEntered: root.signalMouseInName(mouseX, name.y)
+                onExited: root.signalMouseOutName()
             }
         }
-        Loader {
-            active: root.isAnnouncement
-            anchors.right: parent.right
-            anchors.rightMargin: 10
+        Text {
+            objectName: "timeText"
+            x: name.x + name.width + 10
+            width: 50
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Row {
+            text: root.chatTime
+            font.pixelSize: 12
+            color: "#949bab"
+        }
+    }
+    // What only some rows show, made for those rows only: a board makes a
+    // row for every message that scrolls in, most of them a student's. The
+    // time line of a tip row; a staff member's role; an announcement's mark,
+    // buttons and, while it is edited, the editing tools.
+    Loader {
+        id: extras
+        active: root.chatIsSpecialMessage === 1 || root.chatUserType !== "student"
+        anchors.fill: parent
+        sourceComponent: Item {
+            readonly property real leadWidth: badge.visible ? badge.width : mark.visible ? mark.width : 0
+            readonly property Item errorTip: editTools.item ? editTools.item.errorTip : null
+            Rectangle {
+                objectName: "tipLine"
+                visible: root.chatIsSpecialMessage === 1
+                x: (parent.width - width) / 2
+                y: 2
+                height: 24
+                width: tipText.implicitWidth + 20
+                color: "#edeef2"
+                radius: 4
+                Text {
+                    id: tipText
+                    anchors.centerIn: parent
+                    text: root.chatMessageBody
+                    font.pixelSize: 12
+                    color: "#737885"
+                }
+            }
+            Rectangle {
+                id: badge
+                objectName: "roleBadge"
+                visible: header.visible && !root.isAnnouncement
+                x: header.x + 10
+                y: header.y + (header.height - height) / 2
+                width: 40
+                height: 16
+                color: "#fff2ed"
+                radius: 4
+                border.width: 1
+                border.color: HxStyle.primaryColor
+                Text {
+                    anchors.centerIn: parent
+                    font.pixelSize: 10
+                    color: HxStyle.primaryColor
+                    text: root.chatUserType === "teacher" ? qsTr("teacher")
+                        : root.chatUserType === "assistant" ? qsTr("assistant")
+                        : root.chatUserType === "host" ? qsTr("host") : ""
+                }
+            }
+            Text {
+                id: mark
+                objectName: "announcementMark"
+                visible: header.visible && root.isAnnouncement
+                x: header.x + 10
+                y: header.y + (header.height - height) / 2
+                text: qsTr("announcement")
+                font.pixelSize: 12
+                font.bold: true
+                color: HxStyle.primaryColor
+            }
+            Row {
+                visible: header.visible && root.isAnnouncement
+                x: header.x + header.width - 10 - width
+                y: header.y + (header.height - height) / 2
                 spacing: 10
                 HxToolButton {
                     objectName: "editButton"
@@ -180,17 +187,88 @@ Rectangle {
                     onSignalToolButtonClicked: root.signalDeleteButtonClicked()
                 }
             }
+        // What only an announcement being edited shows, made while it is.
+        Loader {
+            id: editTools
+            active: root.isEditting
+            anchors.fill: parent
+            sourceComponent: Item {
+                readonly property alias errorTip: errorTip
+                HxErrorTip {
+                    id: errorTip
+                    objectName: "errorTip"
+                    x: 16
+                    y: bodyFrame.y - height
+                    width: parent.width - 32
+                }
+                Loader {
+                    id: faceLoader
+                    active: false
+                    x: 9
+                    y: toolRow.y - 5 - 162
+                    sourceComponent: Item { // a Loader holds items only
+                        HxFaceDialog {
+                            isNoAutoClose: toolRow.containsMouse
+                            onSignalInsertFace: body.insertFace(path)
+                            onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
+                        }
+                    }
+                }
+                RowLayout {
+                    id: toolRow
+                    readonly property bool containsMouse: bar.containsMouse
+                    x: 15
+                    y: bodyFrame.y + bodyFrame.height + 10
+                    width: parent.width - 30
+                    height: 22
+                    spacing: 10
+                    HxToolBar {
+                        id: bar
+                        Layout.preferredWidth: 100
+                        Layout.fillHeight: true
+                        optionComboBoxVisible: false
+                        banButtonVisible: false
+                        clearButtonVisible: false
+                        faceButtonChecked: faceLoader.active
+                        onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
+                        onSignalOpenImage: root.signalOpenImageSelectDialog()
+                        onSignalScreenShot: {
+                            body.setActiveFocus()
+                            HxChatKernel.screenshotActive = true
+                            faceLoader.active = false
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    HxCheckButton {
+                        objectName: "cancelButton"
+                        Layout.preferredWidth: 40
+                        Layout.fillHeight: true
+                        text: qsTr("cancel")
+                        borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
+                        topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                        font.pixelSize: 12
+                        onClicked: root.signalCancelButtonClicked()
+                    }
+                    HxCheckButton {
+                        objectName: "publishButton"
+                        Layout.preferredWidth: 40
+                        Layout.fillHeight: true
+                        text: qsTr("publish")
+                        isChecked: true
+                        enabled: root.isPublishable
+                        borderColor: "#cccccc"; isHasShadow: false
+                        topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
+                        font.pixelSize: 12
+                        onClicked: root.sendMessage()
+                    }
+                }
+                Connections {
+                    target: HxChatKernel
+                    function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
+                }
+            }
         }
-    }
-    Loader {
-        id: errorTip
-        active: root.isEditting
-        anchors.bottom: bodyFrame.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        sourceComponent: HxErrorTip {}
+        }
     }
     Rectangle {
         id: bodyFrame
@@ -218,87 +296,13 @@ Rectangle {
             onSignalShowImage: root.signalOpenImageViewerDialog(path)
             onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
             onSignalCursorPositionChanged: {
-                publishWatch.changed = root.isEditting && text() !== originText
-                if (errorTip.item && errorTip.item.visible && htmlText() !== preText) {
-                    errorTip.item.visible = false
+                root.isPublishable = root.isEditting && text() !== originText
+                var tip = extras.item ? extras.item.errorTip : null
+                if (tip && tip.visible && htmlText() !== preText) {
+                    tip.visible = false
                     preText = htmlText()
                 }
             }
         }
-    }
-    QtObject {
-        id: publishWatch
-        property bool changed: false
-    }
-    Loader {
-        id: faceLoader
-        active: false
-        x: 9
-        y: toolRow.y - 5 - 162
-        sourceComponent: Item { // a Loader holds items only
-            HxFaceDialog {
-                isNoAutoClose: toolRow.item ? toolRow.item.containsMouse : false
-                onSignalInsertFace: body.insertFace(path)
-                onVisibleChanged: if (!visible) Qt.callLater(function() { faceLoader.active = false })
-            }
-        }
-    }
-    Loader {
-        id: toolRow
-        active: root.isEditting
-        anchors.top: bodyFrame.bottom
-        anchors.topMargin: 10
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 15
-        anchors.rightMargin: 15
-        height: active ? 22 : 0
-        sourceComponent: RowLayout {
-            readonly property bool containsMouse: bar.containsMouse
-            spacing: 10
-            HxToolBar {
-                id: bar
-                Layout.preferredWidth: 100
-                Layout.fillHeight: true
-                optionComboBoxVisible: false
-                banButtonVisible: false
-                clearButtonVisible: false
-                faceButtonChecked: faceLoader.active
-                onSignalOpenFaceDialog: faceLoader.active = !faceLoader.active
-                onSignalOpenImage: root.signalOpenImageSelectDialog()
-                onSignalScreenShot: {
-                    body.setActiveFocus()
-                    HxChatKernel.screenshotActive = true
-                    faceLoader.active = false
-                }
-            }
-            Item { Layout.fillWidth: true }
-            HxCheckButton {
-                objectName: "cancelButton"
-                Layout.preferredWidth: 40
-                Layout.fillHeight: true
-                text: qsTr("cancel")
-                borderColor: "#cccccc"; textColor: "#484d5c"; isHasShadow: false
-                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                font.pixelSize: 12
-                onClicked: root.signalCancelButtonClicked()
-            }
-            HxCheckButton {
-                objectName: "publishButton"
-                Layout.preferredWidth: 40
-                Layout.fillHeight: true
-                text: qsTr("publish")
-                isChecked: true
-                enabled: publishWatch.changed
-                borderColor: "#cccccc"; isHasShadow: false
-                topPadding: 0; leftPadding: 0; rightPadding: 0; bottomPadding: 0
-                font.pixelSize: 12
-                onClicked: root.sendMessage()
-            }
-        }
-    }
-    Connections {
-        target: HxChatKernel
-        function onScreenshotFinished(path) { if (root.isEditting && body.isHaveFocus) body.insertImage(path) }
     }
 }

@@ -82,6 +82,7 @@ void HxDBManager::open(const QString &roomID)
     if (!ensurePath(chatPicturesPath()))
         return;
     d->forgetStatements();
+    d->rowCounts.clear();
     if (d->connection.isOpen() && d->connection.databaseName() != path)
         d->connection.close();
     d->connection.setDatabaseName(path);
@@ -120,6 +121,7 @@ void HxDBManagerPrivate::forgetStatements()
 
 bool HxDBManagerPrivate::drop(const Table &table)
 {
+    rowCounts.remove(table.name);
     if (!connection.tables().contains(QLatin1String(table.name)))
         return true;
     QSqlQuery query(connection);
@@ -131,6 +133,7 @@ bool HxDBManagerPrivate::drop(const Table &table)
 
 bool HxDBManagerPrivate::create(const Table &table)
 {
+    rowCounts.remove(table.name);
     if (connection.tables().contains(QLatin1String(table.name)))
         return true;
     QSqlQuery query(connection);
@@ -154,12 +157,19 @@ bool HxDBManager::createTables()
 
 int HxDBManagerPrivate::count(const Table &table, const char *errorText)
 {
+    const auto known = rowCounts.constFind(table.name);
+    if (known != rowCounts.constEnd())
+        return known.value();
     QSqlQuery query(connection);
     if (!query.prepare(HxChatSql::countRows(table.name)) || !query.exec()) {
         qCDebug(lcChatDatabase).noquote() << errorText << query.lastError().text();
         return 0;
     }
-    return query.next() ? query.value(0).toInt() : 0;
+    if (!query.next())
+        return 0;
+    const int rows = query.value(0).toInt();
+    rowCounts.insert(table.name, rows);
+    return rows;
 }
 
 int HxDBManager::discussCount()
@@ -193,11 +203,20 @@ bool HxDBManagerPrivate::insert(const Table &table, const QVariantList &list)
     if (!ok) {
         qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << lastError.text();
         // Nothing of a broken batch stays behind for the next one to commit.
-        if (!connection.rollback())
+        if (!connection.rollback()) {
             qCDebug(lcChatDatabase) << "rollback failed:" << connection.lastError().text();
+            rowCounts.remove(table.name);
+        }
         return false;
     }
-    return connection.commit();
+    if (!connection.commit()) {
+        rowCounts.remove(table.name);
+        return false;
+    }
+    const auto known = rowCounts.find(table.name);
+    if (known != rowCounts.end())
+        known.value() += list.size();
+    return true;
 }
 
 bool HxDBManager::insertDiscussDatas(const QVariantList &list)

@@ -35,4 +35,7 @@ public:
     QHash<QString, QSqlQuery> statements;
     QHash<QString, sqlite3_stmt *> pageStatements;
     QString pageError;
+    // Rows per table as last counted and kept up by our own writes: the
+    // discussion view asks each time it reaches its end.
+    QHash<const char *, int> rowCounts;
 };

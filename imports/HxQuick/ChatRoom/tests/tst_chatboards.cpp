@@ -35,6 +35,9 @@ private slots:
     void discussNameMenu_data();
     void discussNameMenu();
     void discussAnnouncementDeleteCarriesTheFullId();
+    void discussAnnouncementEditsInPlace();
+    void discussRowHeader_data();
+    void discussRowHeader();
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
     void discussPullLoadsOlderPages();
@@ -534,6 +537,115 @@ void tst_ChatBoards::discussAnnouncementDeleteCarriesTheFullId()
     QTRY_VERIFY(dialog->isVisible());
     QMetaObject::invokeMethod(dialog, "answer", Q_ARG(QVariant, true));
     QTRY_COMPARE(f.m_web.requestCount("DELETE", QStringLiteral("/api/v1/announce/%1").arg(id)), 1);
+}
+
+void tst_ChatBoards::discussAnnouncementEditsInPlace()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    const qlonglong id = 1766743200888LL;
+    const QJsonObject data {{"nickname", "Li"},
+                            {"uuid", "t2"},
+                            {"id", double(id)},
+                            {"time", "2026-12-26 10:00:00"},
+                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
+    QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
+    QVERIFY(!f.find("publishButton", entry));
+    const qreal shown = entry->height();
+    f.click(f.find("editButton", entry));
+    QTRY_VERIFY(f.find("publishButton", entry));
+    QQuickItem *publish = f.find("publishButton", entry);
+    QVERIFY(!publish->isEnabled()); // nothing changed yet
+    type(" new");
+    QTRY_VERIFY(publish->isEnabled());
+
+    // The tools lie under the 100 pixels of the edited text, inside the row.
+    QQuickItem *editor = entry->property("editor").value<QQuickItem *>();
+    QCOMPARE(editor->height(), 100.0);
+    QTRY_VERIFY(entry->height() > shown);
+    const qreal editorBottom = editor->mapToItem(entry, QPointF(0, editor->height())).y();
+    const qreal publishTop = publish->mapToItem(entry, QPointF()).y();
+    QVERIFY2(publishTop >= editorBottom, qPrintable(QString("%1 < %2").arg(publishTop).arg(editorBottom)));
+    QVERIFY(publishTop + publish->height() <= entry->height());
+
+    // Too long: the tip, nothing sent; shorter again: the edit goes out.
+    f.m_web.clearRequests();
+    type(QString(500, 'x'));
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QQuickItem *tip = f.find("errorTip", entry);
+    QVERIFY(tip);
+    QTRY_VERIFY(tip->isVisible());
+    QVERIFY(tip->mapToItem(entry, QPointF(0, tip->height())).y() <= editor->mapToItem(entry, QPointF()).y());
+    QTest::qWait(200);
+    QCOMPARE(f.m_web.requestCount("POST", "/api/v1/announce"), 0);
+    for (int i = 0; i < 500; ++i)
+        QTest::keyClick(f.view.get(), Qt::Key_Backspace);
+    QTRY_VERIFY(!tip->isVisible());
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/announce"), 1);
+    QTRY_COMPARE(f.m_web.requestCount("DELETE", QStringLiteral("/api/v1/announce/%1").arg(id)), 1);
+    const QByteArray json = QJsonDocument(f.bodies("POST", "/api/v1/announce").first()).toJson();
+    QVERIFY2(json.contains("note") && json.contains(" new") && !json.contains("xxx"), json);
+}
+
+void tst_ChatBoards::discussRowHeader_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("lead"); // what stands before the name
+    QTest::newRow("student") << "student" << QString();
+    QTest::newRow("teacher") << "teacher"
+                             << "roleBadge";
+    QTest::newRow("assistant") << "assistant"
+                               << "roleBadge";
+    QTest::newRow("announcement") << "announcement"
+                                  << "announcementMark";
+}
+
+// The header line: 10 pixels from the left, the name after what leads it,
+// the time 10 pixels after the name; an announcement's buttons end 10
+// pixels before the right.
+void tst_ChatBoards::discussRowHeader()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, lead);
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    const qint64 id = 1766743200990LL;
+    if (type == "announcement") {
+        const QJsonObject data {{"nickname", "Li"},
+                                {"uuid", "t2"},
+                                {"id", double(id)},
+                                {"time", "2026-12-26 10:00:00"},
+                                {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
+        QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+    } else {
+        QVERIFY(publishBoard(id, "u1", type, "hello"));
+    }
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
+    QQuickItem *name = f.find("nameText", entry);
+    QQuickItem *time = f.find("timeText", entry);
+    QQuickItem *header = name->parentItem();
+    auto left = [header](QQuickItem *item) { return item->mapToItem(header, QPointF()).x(); };
+    auto shown = [&](const char *objectName) {
+        QQuickItem *item = f.find(objectName, entry);
+        return item && item->isVisible() ? item : nullptr;
+    };
+    QTRY_VERIFY(name->width() > 0);
+    for (const char *other : {"roleBadge", "announcementMark"})
+        QCOMPARE(bool(shown(other)), lead == other);
+    const qreal nameLeft
+        = lead.isEmpty() ? 10 : left(shown(qPrintable(lead))) + shown(qPrintable(lead))->width() + 10;
+    if (!lead.isEmpty())
+        QCOMPARE(left(shown(qPrintable(lead))), 10.0);
+    QCOMPARE(left(name), nameLeft);
+    QCOMPARE(left(time), nameLeft + name->width() + 10);
+    QVERIFY(time->property("text").toString().startsWith("10:00"));
+    QQuickItem *remove = shown("deleteButton");
+    QCOMPARE(bool(remove), type == "announcement");
+    if (remove)
+        QCOMPARE(left(remove) + remove->width(), header->width() - 10);
+    QVERIFY(!shown("tipLine"));
 }
 
 void tst_ChatBoards::discussOnlyTeacher()

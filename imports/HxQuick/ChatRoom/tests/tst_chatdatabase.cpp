@@ -1,6 +1,6 @@
-#include <hxtestlogcapture.h>
 #include "hxchatglobal.h"
 #include "hxdbmanager.h"
+#include <hxtestlogcapture.h>
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -25,6 +25,7 @@ private slots:
     void failedBatchLeavesNothing();
     void elementThatIsNoMapInsertsNulls();
     void pagesCountFromTheNewest();
+    void countsFollowEveryWrite();
     void anotherRoomOpensItsOwnFile();
     void freeSpaceAsTheVolumeTellsIt();
 
@@ -204,6 +205,42 @@ void tst_ChatDatabase::pagesCountFromTheNewest()
     QCOMPARE(db->queryDiscussDatas(20, 6).size(), 10);
     QCOMPARE(db->queryDiscussDatas(20, 7).size(), 0);
     QCOMPARE(db->queryAdministrationDatas(20, 0).size(), 0);
+}
+
+void tst_ChatDatabase::countsFollowEveryWrite()
+{
+    // Counts asked after each write, as the boards ask them, against the
+    // rows the file holds.
+    HxDBManager *db = HxDBManager::instance();
+    db->open(QStringLiteral("counted"));
+    const QString file = fileOf("counted.db");
+    auto fileCount = [&](const char *table) {
+        return sqlite(file, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
+    };
+    auto countsAgree = [&] {
+        return db->discussCount() == fileCount("discuss_tbl")
+            && db->administrationCount() == fileCount("administration_tbl");
+    };
+    QVERIFY(countsAgree());
+    const QVariantMap row {{"userName", "a"}};
+    QVERIFY(db->insertDiscussDatas({row, row, row}));
+    QCOMPARE(db->discussCount(), 3);
+    QVERIFY(countsAgree());
+    sqlite(file,
+           "CREATE TRIGGER refuse BEFORE INSERT ON discuss_tbl WHEN NEW.userName = 'bad' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    QVERIFY(!db->insertDiscussDatas({row, QVariantMap {{"userName", "bad"}}}));
+    QCOMPARE(db->discussCount(), 3);
+    QVERIFY(db->insertAdministrationDatas({row}));
+    QVERIFY(db->insertDiscussDatas({}));
+    QVERIFY(countsAgree());
+    QVERIFY(db->dropTables() && db->createTables());
+    QCOMPARE(db->discussCount(), 0);
+    QVERIFY(countsAgree());
+    QVERIFY(db->insertDiscussDatas({row}));
+    db->open(QStringLiteral("counted"));
+    QCOMPARE(db->discussCount(), 0);
+    QVERIFY(countsAgree());
 }
 
 void tst_ChatDatabase::anotherRoomOpensItsOwnFile()

@@ -229,9 +229,11 @@ void tst_ChatStage::handsUpNeedsTheActivePusher()
     handsup->slotSendMessage({{"isHandsup", 1}});
     QCOMPARE(tip.size(), 2);
     handsup->slotSendIsHandupMessage({});
+    // One at a time: the peer may take parallel connections in another order.
+    QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/set_handsup"), 1);
     f.kernel->setActivePusher("t1");
     handsup->slotSendMessage({{"isHandsup", 1}});
-    QVERIFY(f.m_web.waitForRequests(2));
+    QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/set_handsup"), 2);
     QTest::qWait(100);
     const QList<HxTestHttpRequest> posts = f.m_web.requests("POST", "/api/v1/set_handsup");
     QCOMPARE(posts.size(), 2);

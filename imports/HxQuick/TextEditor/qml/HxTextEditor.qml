@@ -27,7 +27,7 @@ Rectangle {
     signal signalCursorPositionChanged()
 
     width: parent ? parent.width : 0
-    height: isReadOnly ? textArea.contentHeight + 14 : (parent ? parent.height : 0)
+    height: isReadOnly ? display.contentHeight + 14 : (parent ? parent.height : 0)
     implicitHeight: height
 
     function setActiveFocus() { textArea.forceActiveFocus() }
@@ -36,17 +36,17 @@ Rectangle {
         if (atPosition >= 0 && atPosition < textArea.cursorPosition)
             textArea.remove(atPosition, textArea.cursorPosition)
     }
-    function insertFace(path) { textDocument.slotInsertFace(path); textArea.forceActiveFocus() }
-    function insertImage(path) { textDocument.slotInsertImage(path); textArea.forceActiveFocus() }
-    function insertAt(map) { textDocument.slotInsertAt(map); textArea.forceActiveFocus() }
+    function insertFace(path) { hxDocument.slotInsertFace(path); textArea.forceActiveFocus() }
+    function insertImage(path) { hxDocument.slotInsertImage(path); textArea.forceActiveFocus() }
+    function insertAt(map) { hxDocument.slotInsertAt(map); textArea.forceActiveFocus() }
     function text() { return textArea.text }
-    function plainText() { return textDocument.plainText }
-    function htmlText() { return textDocument.htmlText }
-    function isEmpty() { return textDocument.plainText.trim().length === 0 }
-    function characterIsMoreThan(num) { return textDocument.plainText.length > num }
-    function htmlToJson() { return textDocument.slotHtmlToJson(htmlText()) }
-    function getImageList() { return textDocument.slotGetImageList() }
-    function isImageInFirstLine() { return textDocument.slotIsImageInFirstLine() }
+    function plainText() { return hxDocument.plainText }
+    function htmlText() { return hxDocument.htmlText }
+    function isEmpty() { return hxDocument.plainText.trim().length === 0 }
+    function characterIsMoreThan(num) { return hxDocument.plainText.length > num }
+    function htmlToJson() { return hxDocument.slotHtmlToJson(htmlText()) }
+    function getImageList() { return hxDocument.slotGetImageList() }
+    function isImageInFirstLine() { return hxDocument.slotIsImageInFirstLine() }
     function escape2Html(str) {
         var entities = { "lt": "<", "gt": ">", "nbsp": " ", "amp": "&", "quot": "\"" }
         return str.replace(/&(lt|gt|nbsp|amp|quot);/gi, function (all, name) {
@@ -69,115 +69,64 @@ Rectangle {
             Qt.openUrlExternally(url)
     }
 
+    // The text item in use: the display while read-only, else the edit area.
+    readonly property Item textArea: !isReadOnly && editLoader.item ? editLoader.item.area : display
+
     HxTextDocument {
-        id: textDocument
-        document: textArea.textDocument
-        cursorPosition: textArea.cursorPosition
-        selectionStart: textArea.selectionStart
-        selectionEnd: textArea.selectionEnd
-        hasFocus: textArea.focus
+        id: hxDocument
+        document: rootItem.textArea.textDocument
+        cursorPosition: rootItem.textArea.cursorPosition
+        selectionStart: rootItem.textArea.selectionStart
+        selectionEnd: rootItem.textArea.selectionEnd
+        hasFocus: rootItem.textArea.focus
     }
 
-    Flickable {
-        id: flickable
+    // A message shows in a plain text item: a board makes one per row that
+    // scrolls in, and a row neither scrolls, edits nor takes the focus. The
+    // padding is the edit area's, so both forms lay the text out alike.
+    TextEdit {
+        id: display
+        objectName: rootItem.isReadOnly ? "textArea" : ""
+        visible: rootItem.isReadOnly
+        width: rootItem.width
+        topPadding: 6
+        bottomPadding: 6
+        leftPadding: 10
+        rightPadding: 6
+        readOnly: true
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.RichText
+        font.pointSize: 9
+        font.family: HxStyle.cmsFontFamily
+        color: rootItem.textColor
+        text: rootItem.isReadOnly ? rootItem.linkify(rootItem.inputText, hoveredLink) : ""
+
+        onLinkActivated: rootItem.openLink(link)
+        onTextChanged: hxDocument.slotLeftToRight()
+
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: {
+                var path = hxDocument.slotImageClicked(eventPoint.position.x - display.leftPadding,
+                                                         eventPoint.position.y - display.topPadding)
+                if (path.length > 0)
+                    rootItem.signalShowImage(path)
+            }
+        }
+    }
+
+    // The input: made only while the text can be edited.
+    Loader {
+        id: editLoader
         anchors.fill: parent
-        interactive: !rootItem.isReadOnly
-        flickableDirection: Flickable.VerticalFlick
-        clip: true
-
-        TextArea.flickable: TextArea {
-            id: textArea
-            objectName: "textArea"
-            wrapMode: TextEdit.Wrap
-            placeholderText: rootItem.defaultText
-            textFormat: TextEdit.RichText
-            readOnly: rootItem.isReadOnly
-            selectByMouse: !rootItem.isReadOnly
-            focus: true
-            activeFocusOnPress: true
-            persistentSelection: true
-            background: null
-            font.pointSize: 9
-            font.family: HxStyle.cmsFontFamily
-            color: rootItem.textColor
-            text: rootItem.linkify(rootItem.inputText, rootItem.isReadOnly ? hoveredLink : "")
-
-            onLinkActivated: rootItem.openLink(link)
-            onCursorPositionChanged: rootItem.signalCursorPositionChanged()
-            onTextChanged: {
-                textDocument.slotLeftToRight()
-                var grown = length > rootItem.lastLength
-                rootItem.lastLength = length
-                if (grown && cursorPosition > 0 && getText(cursorPosition - 1, cursorPosition) === "@") {
-                    rootItem.atPosition = cursorPosition - 1
-                    rootItem.signalAddAt()
-                }
-            }
-            onReleased: {
-                if (rootItem.isReadOnly && event.button === Qt.LeftButton) {
-                    var path = textDocument.slotImageClicked(event.x - leftPadding, event.y - topPadding)
-                    if (path.length > 0)
-                        rootItem.signalShowImage(path)
-                }
-            }
-
-            Keys.onPressed: {
-                var enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                if (enter && (event.modifiers & Qt.ControlModifier)) {
-                    textDocument.slotInsertEnter()
-                    event.accepted = true
-                } else if (event.matches(StandardKey.Paste)) {
-                    textDocument.slotPaste()
-                    event.accepted = true
-                } else if (rootItem.isAtDialogVisible && event.key === Qt.Key_Up) {
-                    rootItem.signalKeyUpPressed()
-                    event.accepted = true
-                } else if (rootItem.isAtDialogVisible && event.key === Qt.Key_Down) {
-                    rootItem.signalKeyDownPressed()
-                    event.accepted = true
-                } else if (enter) {
-                    rootItem.signalKeyEnterOrReturnPressed()
-                    event.accepted = true
-                }
-            }
-
-            MouseArea {
-                anchors.fill: parent
-                acceptedButtons: Qt.RightButton
-                enabled: !rootItem.isReadOnly
-                cursorShape: undefined
-                onReleased: rootItem.openMenu(mouse.x, mouse.y)
-            }
-        }
-
-        ScrollBar.vertical: ScrollBar {
-            width: 8
-            anchors.right: parent.right
-            anchors.rightMargin: 3
-            policy: rootItem.isReadOnly ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded
-        }
+        active: !rootItem.isReadOnly
+        focus: true
+        // By its address: an editor that stays read-only makes no component of it.
+        source: "HxTextEditorInput.qml"
     }
 
     function openMenu(x, y) {
-        menuLoader.active = true
-        var menu = menuLoader.item
-        menu.canCopy = textArea.selectedText.length > 0
-        menu.canPaste = textDocument.slotCanPaste()
-        menu.x = x + 5
-        menu.y = y - menu.height - 5
-        menu.open()
-    }
-
-    Loader {
-        id: menuLoader
-        objectName: "menuLoader"
-        active: false
-        parent: textArea
-        sourceComponent: HxContextMenu {
-            onSignalCopyMenuClicked: { textArea.copy(); textArea.forceActiveFocus() }
-            onSignalCutMenuClicked: { textArea.cut(); textArea.forceActiveFocus() }
-            onSignalPasteMenuClicked: { textDocument.slotPaste(); textArea.forceActiveFocus() }
-            onClosed: menuLoader.active = false
-        }
+        if (editLoader.item)
+            editLoader.item.openMenu(x, y)
     }
 }
