@@ -63,10 +63,31 @@ void checked(QObject *context, CallReport report, const QJsonObject &data)
 
 void HxSendHandsupMessage::send(HxSendMessageManager *manager)
 {
-    watchReply(HxWebService::instance()->httpPost(
-                   QStringLiteral("api/v1/set_handsup"),
-                   QJsonObject {{QStringLiteral("handsup_status"), manager->isHandsup()}}),
-               QStringLiteral("httpPost api/v1/set_handsup failed:"));
+    if (m_posting) {
+        m_waiting = manager->isHandsup();
+        return;
+    }
+    post(manager->isHandsup());
+}
+
+void HxSendHandsupMessage::post(int status)
+{
+    HxWebReply *reply = HxWebService::instance()->httpPost(
+        QStringLiteral("api/v1/set_handsup"), QJsonObject {{QStringLiteral("handsup_status"), status}});
+    if (!reply)
+        return;
+    watchReply(reply, QStringLiteral("httpPost api/v1/set_handsup failed:"));
+    m_posting = reply;
+    connect(reply, &HxWebReply::finished, this, [this, reply] {
+        if (m_posting != reply)
+            return;
+        m_posting = nullptr;
+        if (m_waiting < 0)
+            return;
+        const int next = m_waiting;
+        m_waiting = -1;
+        post(next);
+    });
 }
 
 QVariantMap HxSendHandsupMessage::parse(HxSendMessageManager *manager)

@@ -2,6 +2,10 @@
 
 #include "hxsendmessage.h"
 
+#include <QPointer>
+
+class HxWebReply;
+
 // The hands-up switch: to the web API; the broadcast comes back as {"isHandsup"}.
 class HxSendHandsupMessage : public HxSendMessage
 {
@@ -10,6 +14,15 @@ public:
     using HxSendMessage::HxSendMessage;
     void send(HxSendMessageManager *manager) override;
     QVariantMap parse(HxSendMessageManager *manager) override;
+
+private:
+    void post(int status);
+
+    // One post at a time: two in flight may reach the server over parallel
+    // connections in the other order and leave it with the older state.
+    // While one is under way only the newest state waits.
+    QPointer<HxWebReply> m_posting;
+    int m_waiting = -1;
 };
 
 // The microphone exchange between teachers: published on "sys_" + room id

@@ -228,9 +228,9 @@ void tst_ChatStage::handsUpNeedsTheActivePusher()
     f.kernel->setActivePusher("");
     handsup->slotSendMessage({{"isHandsup", 1}});
     QCOMPARE(tip.size(), 2);
+    // Sent at once, one after the other: the second post waits for the
+    // first, so the peer gets them in order over any connection.
     handsup->slotSendIsHandupMessage({});
-    // One at a time: the peer may take parallel connections in another order.
-    QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/set_handsup"), 1);
     f.kernel->setActivePusher("t1");
     handsup->slotSendMessage({{"isHandsup", 1}});
     QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/set_handsup"), 2);
