@@ -35,6 +35,7 @@ struct HxGrabExchange
     // Render thread only.
     bool mirrorHorizontally = false;
     bool mirrorVertically = false;
+    bool readBackDue = false;
     qint64 lastReadBack = 0;
     qint64 lastStamp = 0;
     // Pictures read before; the GUI thread gets shared copies of them.
@@ -61,4 +62,5 @@ public:
 
     // Render thread, while the GUI thread waits for the sync.
     QPointer<QSGLayer> watchedLayer;
+    mutable std::atomic<bool> providerWanted {false};
 };
