@@ -10,6 +10,7 @@
 
 class HxShaderEffectSourcePrivate;
 class QSGLayer;
+struct HxFrameComposition;
 
 // Qt Quick's ShaderEffectSource that can also hand its picture to C++.
 //
@@ -58,6 +59,7 @@ private:
     // The node that renders a framed item in one pass, or null where the
     // effect source renders as Qt Quick's own.
     QSGNode *framedPaintNode(QSGNode *oldNode, QSGLayer *&layer);
+    void follow(const HxFrameComposition &composition);
     void watch(QSGLayer *layer);
     bool scheduleGrab(QSGLayer *layer);
 

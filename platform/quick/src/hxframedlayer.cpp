@@ -81,8 +81,9 @@ QQuickShaderEffectSource *innerSource(QQuickItem *frame)
 
 bool HxFrameComposition::operator==(const HxFrameComposition &other) const
 {
-    return content == other.content && contentRect == other.contentRect && contentArea == other.contentArea
-        && textureSize == other.textureSize && background == other.background;
+    return content == other.content && inner == other.inner && contentRect == other.contentRect
+        && contentArea == other.contentArea && textureSize == other.textureSize
+        && background == other.background;
 }
 
 HxFrameComposition HxFrameComposition::of(const QQuickShaderEffectSource *outer)
@@ -104,6 +105,7 @@ HxFrameComposition HxFrameComposition::of(const QQuickShaderEffectSource *outer)
         return {};
     HxFrameComposition composition;
     composition.content = content;
+    composition.inner = inner;
     composition.contentRect = QRectF(-inner->x(), -inner->y(), frame->width(), frame->height());
     composition.contentArea
         = QRect(int(inner->x()), int(inner->y()), int(inner->width()), int(inner->height()))
@@ -208,7 +210,13 @@ HxFramedNode::~HxFramedNode()
 
 void HxFramedNode::update(QQuickShaderEffectSource *item, const HxFrameComposition &composition)
 {
-    m_composition = composition;
+    if (composition != m_composition) {
+        // The frame's colour is painted here, not by the layer: a new one
+        // needs a new render as much as a new item does.
+        m_composition = composition;
+        m_layer->markDirtyTexture();
+        markDirty(QSGNode::DirtyMaterial);
+    }
     m_layer->setItem(QQuickItemPrivate::get(composition.content)->itemNode());
     m_layer->setRect(composition.contentRect);
     m_layer->setSize(composition.textureSize);

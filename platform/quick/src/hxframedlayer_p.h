@@ -24,6 +24,7 @@ class QSGLayer;
 struct HxFrameComposition
 {
     QQuickItem *content = nullptr;
+    QQuickShaderEffectSource *inner = nullptr;
     // The part of X (in X's coordinates) that the whole outer texture shows.
     QRectF contentRect;
     // Where X lands in the outer texture, in its pixels, rows top first.

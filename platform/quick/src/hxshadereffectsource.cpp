@@ -193,6 +193,7 @@ QSGNode *HxShaderEffectSource::framedPaintNode(QSGNode *oldNode, QSGLayer *&laye
         || view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         return nullptr;
     const HxFrameComposition composition = HxFrameComposition::of(this);
+    follow(composition);
     if (!composition.isValid())
         return nullptr;
     auto *node = dynamic_cast<HxFramedNode *>(oldNode);
@@ -203,6 +204,40 @@ QSGNode *HxShaderEffectSource::framedPaintNode(QSGNode *oldNode, QSGLayer *&laye
     node->update(this, composition);
     layer = node->layer();
     return node;
+}
+
+void HxShaderEffectSource::follow(const HxFrameComposition &composition)
+{
+    // Rendered in one pass, the inner effect source's node is drawn by no
+    // one: what it would have passed on must come here by itself, and the
+    // source item's node must not be rendered once it is gone.
+    if (composition.inner == m_d->followedInner && composition.content == m_d->followedContent)
+        return;
+    for (const QMetaObject::Connection &connection : qAsConst(m_d->following))
+        disconnect(connection);
+    m_d->following.clear();
+    m_d->followedInner = composition.inner;
+    m_d->followedContent = composition.content;
+    if (!composition.isValid())
+        return;
+    const auto again = [this] { update(); };
+    QQuickShaderEffectSource *inner = composition.inner;
+    QQuickItem *content = composition.content;
+    auto *frame = sourceItem();
+    m_d->following = {
+        connect(inner, &QQuickItem::xChanged, this, again),
+        connect(inner, &QQuickItem::yChanged, this, again),
+        connect(inner, &QQuickItem::widthChanged, this, again),
+        connect(inner, &QQuickItem::heightChanged, this, again),
+        connect(inner, &QQuickShaderEffectSource::sourceItemChanged, this, again),
+        connect(inner, &QQuickShaderEffectSource::liveChanged, this, again),
+        connect(inner, &QObject::destroyed, this, again),
+        connect(content, &QQuickItem::widthChanged, this, again),
+        connect(content, &QQuickItem::heightChanged, this, again),
+        connect(content, &QObject::destroyed, this, again),
+        connect(frame, &QQuickItem::childrenChanged, this, again),
+        connect(frame, SIGNAL(colorChanged()), this, SLOT(update())),
+    };
 }
 
 QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)

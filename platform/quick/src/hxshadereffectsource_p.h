@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -63,4 +64,9 @@ public:
     // Render thread, while the GUI thread waits for the sync.
     QPointer<QSGLayer> watchedLayer;
     mutable std::atomic<bool> providerWanted {false};
+    // What a framed picture is made of besides the source item: changes to
+    // them reach this item only through these.
+    QPointer<QQuickItem> followedInner;
+    QPointer<QQuickItem> followedContent;
+    QVector<QMetaObject::Connection> following;
 };

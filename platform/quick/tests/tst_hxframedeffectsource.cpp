@@ -26,7 +26,10 @@ import HxQuick.Effects 1.0
 Item {
     width: 800; height: 600
     property alias ours: ours
+    property alias content: content
     property int shade: 0
+    property int innerX: 40
+    property color frameColour: "%3"
     Item {
         id: content
         %2
@@ -36,7 +39,7 @@ Item {
         id: frame
         visible: false
         width: 320; height: 240
-        color: "%3"
+        color: frameColour
         ShaderEffectSource { %4; sourceItem: content }
     }
     ShaderEffectSource { id: ours; y: 300; width: 320; height: 240; sourceItem: frame }
@@ -44,7 +47,7 @@ Item {
         id: twinFrame
         visible: false
         width: 320; height: 240
-        color: "%3"
+        color: frameColour
         Q.ShaderEffectSource { %4; sourceItem: content }
     }
     Q.ShaderEffectSource { x: 400; y: 300; width: 320; height: 240; sourceItem: twinFrame }
@@ -95,6 +98,9 @@ private Q_SLOTS:
     void cleanup();
     void framedPictureIsQtQuicksOwn_data();
     void framedPictureIsQtQuicksOwn();
+    void shownPictureFollowsItsParts_data();
+    void shownPictureFollowsItsParts();
+    void contentDeletedLeavesTheFrame();
 
 private:
     bool show(const QString &qml);
@@ -225,6 +231,58 @@ void tst_HxFramedEffectSource::framedPictureIsQtQuicksOwn()
         const QString shownDifference = firstDifference(ours, theirs);
         QVERIFY2(shownDifference.isEmpty(), qPrintable(QStringLiteral("shown: ") + shownDifference));
     }
+}
+
+void tst_HxFramedEffectSource::shownPictureFollowsItsParts_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("the inner effect source moves") << "innerX" << QVariant(10);
+    QTest::newRow("the frame's colour") << "frameColour" << QVariant(QColor("#204080"));
+    QTest::newRow("the content changes") << "shade" << QVariant(200);
+}
+
+// Not grabbing: only what the effect source shows, and only changes of the
+// parts, none of the effect source itself.
+void tst_HxFramedEffectSource::shownPictureFollowsItsParts()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    const QString lesson = QStringLiteral(R"(
+        Rectangle { width: 240; height: 180; color: Qt.rgba(0.2, 0.5, shade / 255, 1) }
+        Rectangle { x: 30; y: 30; width: 90; height: 60; radius: 12; antialiasing: true; color: "#80ff8000" })");
+    QVERIFY(show(QString::fromLatin1(sceneTemplate)
+                     .arg(lesson, QStringLiteral("width: 240; height: 180"), QStringLiteral("#ffffff"),
+                          QStringLiteral("x: innerX; y: 30; width: 240; height: 180"))));
+    QImage ours, theirs;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown(ours, theirs), !theirs.isNull() && firstDifference(ours, theirs).isEmpty()), 5000);
+    // Frames still due from the start would sync the effect source anyway:
+    // the change must come after them to show that it reaches it by itself.
+    QTest::qWait(200);
+    m_view->rootObject()->setProperty(property.toLatin1(), value);
+    QTRY_VERIFY_WITH_TIMEOUT((shown(ours, theirs), firstDifference(ours, theirs).isEmpty()), 5000);
+    QVERIFY(ours.pixel(20, 100) != qRgb(255, 255, 255) || property != QLatin1String("innerX"));
+}
+
+// The content goes away while shown: the frame alone, as Qt Quick shows it,
+// and its old nodes are never rendered.
+void tst_HxFramedEffectSource::contentDeletedLeavesTheFrame()
+{
+    QVERIFY(show(QString::fromLatin1(sceneTemplate)
+                     .arg(QStringLiteral("Rectangle { width: 240; height: 180; color: \"red\" }"),
+                          QStringLiteral("width: 240; height: 180"), QStringLiteral("#ffffff"),
+                          QStringLiteral("x: 40; y: 30; width: 240; height: 180"))));
+    m_ours->setInterval(20);
+    QImage ours, theirs;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown(ours, theirs), !theirs.isNull() && firstDifference(ours, theirs).isEmpty()), 5000);
+    delete m_view->rootObject()->property("content").value<QObject *>();
+    const QImage grabbed = freshGrab();
+    QVERIFY(!grabbed.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT((shown(ours, theirs), firstDifference(ours, theirs).isEmpty()), 5000);
+    QVERIFY(firstDifference(grabbed, theirs).isEmpty());
+    QCOMPARE(QColor(grabbed.pixel(100, 100)), QColor(Qt::white));
 }
 
 QTEST_MAIN(tst_HxFramedEffectSource)
