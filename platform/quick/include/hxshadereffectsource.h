@@ -61,6 +61,7 @@ private:
     QSGNode *framedPaintNode(QSGNode *oldNode, QSGLayer *&layer);
     void follow(const HxFrameComposition &composition);
     void watch(QSGLayer *layer);
+    void watchWindow();
     bool scheduleGrab(QSGLayer *layer);
 
     const std::unique_ptr<HxShaderEffectSourcePrivate> m_d;

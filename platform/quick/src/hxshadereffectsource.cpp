@@ -139,6 +139,7 @@ HxShaderEffectSource::HxShaderEffectSource(QQuickItem *parent)
 HxShaderEffectSource::~HxShaderEffectSource()
 {
     m_d->exchange->interval.store(0);
+    disconnect(m_d->windowConnection);
 }
 
 int HxShaderEffectSource::interval() const
@@ -274,14 +275,35 @@ void HxShaderEffectSource::watch(QSGLayer *layer)
     m_d->watchedLayer = layer;
     const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
     connect(
-        layer, &QSGLayer::scheduledUpdateCompleted, layer, [exchange, layer] { exchange->readBack(layer); },
+        layer, &QSGLayer::scheduledUpdateCompleted, layer, [exchange, layer] { exchange->rendered = layer; },
+        Qt::DirectConnection);
+    watchWindow();
+}
+
+void HxShaderEffectSource::watchWindow()
+{
+    // Read once the window's own frame is on its way too: the renderer works
+    // on the layer's picture meanwhile instead of being waited for before the
+    // window's frame is even begun.
+    if (m_d->watchedWindow == window())
+        return;
+    disconnect(m_d->windowConnection);
+    m_d->watchedWindow = window();
+    const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
+    m_d->windowConnection = connect(
+        window(), &QQuickWindow::afterRendering, window(),
+        [exchange] {
+            if (QSGLayer *rendered = exchange->rendered.data())
+                exchange->readBack(rendered);
+            exchange->rendered.clear();
+        },
         Qt::DirectConnection);
 }
 
 bool HxShaderEffectSource::scheduleGrab(QSGLayer *layer)
 {
     // A scheduled update renders the layer in this frame and then reports
-    // completion, with the context still current: that is when it is read.
+    // completion; the picture is read when the frame has been rendered.
     // The pacer's own timer may fire a little early, hence the slack.
     const int ms = m_d->exchange->interval.load();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

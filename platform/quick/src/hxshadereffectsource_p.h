@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QVector>
 
@@ -19,7 +20,8 @@ class QSGLayer;
 struct HxGrabExchange
 {
     // Read back on the render thread, with the scene graph's context current,
-    // right after the layer rendered (or kept) the source item's picture.
+    // after the window rendered the frame in which the layer rendered (or
+    // kept) the source item's picture.
     void readBack(QSGLayer *layer);
     // The OpenGL layer's texture read straight into a picture: one read, no
     // copies. False where that does not apply (software scene graph, or a
@@ -37,6 +39,8 @@ struct HxGrabExchange
     bool mirrorHorizontally = false;
     bool mirrorVertically = false;
     bool readBackDue = false;
+    // Rendered at a scheduled update in this frame, to be read at its end.
+    QPointer<QSGLayer> rendered;
     qint64 lastReadBack = 0;
     qint64 lastStamp = 0;
     // Pictures read before; the GUI thread gets shared copies of them.
@@ -69,4 +73,6 @@ public:
     QPointer<QQuickItem> followedInner;
     QPointer<QQuickItem> followedContent;
     QVector<QMetaObject::Connection> following;
+    QPointer<QQuickWindow> watchedWindow;
+    QMetaObject::Connection windowConnection;
 };
