@@ -9,6 +9,8 @@
 #include <memory>
 
 class HxShaderEffectSourcePrivate;
+class QSGLayer;
+struct HxFrameComposition;
 
 // Qt Quick's ShaderEffectSource that can also hand its picture to C++.
 //
@@ -45,6 +47,8 @@ public:
 
     static void registerQmlType();
 
+    QSGTextureProvider *textureProvider() const override;
+
 Q_SIGNALS:
     void intervalChanged();
 
@@ -52,6 +56,14 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
+    // The node that renders a framed item in one pass, or null where the
+    // effect source renders as Qt Quick's own.
+    QSGNode *framedPaintNode(QSGNode *oldNode, QSGLayer *&layer);
+    void follow(const HxFrameComposition &composition);
+    void watch(QSGLayer *layer);
+    void watchWindow();
+    bool scheduleGrab(QSGLayer *layer);
+
     const std::unique_ptr<HxShaderEffectSourcePrivate> m_d;
     Q_DISABLE_COPY(HxShaderEffectSource)
 };

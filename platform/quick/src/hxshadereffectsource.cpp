@@ -1,6 +1,8 @@
 #include "hxshadereffectsource.h"
 #include "hxshadereffectsource_p.h"
 
+#include "hxframedlayer_p.h"
+
 #include <private/qsgadaptationlayer_p.h>
 
 #include <QDateTime>
@@ -8,6 +10,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSGTextureProvider>
 
 QImage &HxGrabExchange::freeBuffer(const QSize &size)
@@ -64,7 +68,11 @@ bool HxGrabExchange::readTexture(QSGLayer *layer, QImage &image)
 
 void HxGrabExchange::readBack(QSGLayer *layer)
 {
-    if (interval.load() <= 0)
+    // Only the renders asked for at the interval are read, not every one
+    // that the layer was scheduled for.
+    const bool wanted = readBackDue;
+    readBackDue = false;
+    if (!wanted || interval.load() <= 0)
         return;
     QImage image;
     if (!readTexture(layer, image))
@@ -131,6 +139,7 @@ HxShaderEffectSource::HxShaderEffectSource(QQuickItem *parent)
 HxShaderEffectSource::~HxShaderEffectSource()
 {
     m_d->exchange->interval.store(0);
+    disconnect(m_d->windowConnection);
 }
 
 int HxShaderEffectSource::interval() const
@@ -170,35 +179,140 @@ void HxShaderEffectSource::registerQmlType()
     qmlRegisterType<HxShaderEffectSource>("HxQuick.Effects", 1, 0, "ShaderEffectSource");
 }
 
+QSGTextureProvider *HxShaderEffectSource::textureProvider() const
+{
+    // Someone else draws with this item's texture: it is rendered as Qt
+    // Quick renders it, from here on.
+    m_d->providerWanted = true;
+    return QQuickShaderEffectSource::textureProvider();
+}
+
+QSGNode *HxShaderEffectSource::framedPaintNode(QSGNode *oldNode, QSGLayer *&layer)
+{
+    QQuickWindow *view = window();
+    if (m_d->providerWanted || !view
+        || view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        return nullptr;
+    const HxFrameComposition composition = HxFrameComposition::of(this);
+    follow(composition);
+    if (!composition.isValid())
+        return nullptr;
+    auto *node = dynamic_cast<HxFramedNode *>(oldNode);
+    if (!node) {
+        delete oldNode;
+        node = new HxFramedNode(this);
+    }
+    node->update(this, composition);
+    layer = node->layer();
+    return node;
+}
+
+void HxShaderEffectSource::follow(const HxFrameComposition &composition)
+{
+    // Rendered in one pass, the inner effect source's node is drawn by no
+    // one: what it would have passed on must come here by itself, and the
+    // source item's node must not be rendered once it is gone.
+    if (composition.inner == m_d->followedInner && composition.content == m_d->followedContent)
+        return;
+    for (const QMetaObject::Connection &connection : qAsConst(m_d->following))
+        disconnect(connection);
+    m_d->following.clear();
+    m_d->followedInner = composition.inner;
+    m_d->followedContent = composition.content;
+    if (!composition.isValid())
+        return;
+    const auto again = [this] { update(); };
+    QQuickShaderEffectSource *inner = composition.inner;
+    QQuickItem *content = composition.content;
+    auto *frame = sourceItem();
+    m_d->following = {
+        connect(inner, &QQuickItem::xChanged, this, again),
+        connect(inner, &QQuickItem::yChanged, this, again),
+        connect(inner, &QQuickItem::widthChanged, this, again),
+        connect(inner, &QQuickItem::heightChanged, this, again),
+        connect(inner, &QQuickShaderEffectSource::sourceItemChanged, this, again),
+        connect(inner, &QQuickShaderEffectSource::liveChanged, this, again),
+        connect(inner, &QObject::destroyed, this, again),
+        connect(content, &QQuickItem::widthChanged, this, again),
+        connect(content, &QQuickItem::heightChanged, this, again),
+        connect(content, &QObject::destroyed, this, again),
+        connect(frame, &QQuickItem::childrenChanged, this, again),
+        connect(frame, SIGNAL(colorChanged()), this, SLOT(update())),
+    };
+}
+
 QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data)
 {
-    QSGNode *node = QQuickShaderEffectSource::updatePaintNode(oldNode, data);
-    const int ms = m_d->exchange->interval.load();
-    if (!node || ms <= 0)
+    QSGLayer *layer = nullptr;
+    QSGNode *node = framedPaintNode(oldNode, layer);
+    if (!node) {
+        if (dynamic_cast<HxFramedNode *>(oldNode)) {
+            delete oldNode;
+            oldNode = nullptr;
+        }
+        node = QQuickShaderEffectSource::updatePaintNode(oldNode, data);
+        // The provider hands out the layer that renders the source item; it
+        // is made anew when the scene graph is rebuilt.
+        if (node)
+            layer = qobject_cast<QSGLayer *>(QQuickShaderEffectSource::textureProvider()->texture());
+    }
+    if (!node || !layer || m_d->exchange->interval.load() <= 0)
         return node;
-    // The provider hands out the layer that renders the source item; it is
-    // made anew when the scene graph is rebuilt.
-    auto *layer = qobject_cast<QSGLayer *>(textureProvider()->texture());
-    if (!layer)
-        return node;
+    watch(layer);
+    // A render loop that renders only what changed must render this frame.
+    if (scheduleGrab(layer) && dynamic_cast<HxFramedNode *>(node))
+        node->markDirty(QSGNode::DirtyMaterial);
+    return node;
+}
+
+void HxShaderEffectSource::watch(QSGLayer *layer)
+{
     // The GUI thread waits while the item syncs, so its state is safe here.
     m_d->exchange->mirrorHorizontally = textureMirroring() & MirrorHorizontally;
     m_d->exchange->mirrorVertically = textureMirroring() & MirrorVertically;
-    if (m_d->watchedLayer != layer) {
-        m_d->watchedLayer = layer;
-        const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
-        connect(
-            layer, &QSGLayer::scheduledUpdateCompleted, layer,
-            [exchange, layer] { exchange->readBack(layer); }, Qt::DirectConnection);
-    }
+    if (m_d->watchedLayer == layer)
+        return;
+    m_d->watchedLayer = layer;
+    const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
+    connect(
+        layer, &QSGLayer::scheduledUpdateCompleted, layer, [exchange, layer] { exchange->rendered = layer; },
+        Qt::DirectConnection);
+    watchWindow();
+}
+
+void HxShaderEffectSource::watchWindow()
+{
+    // Read once the window's own frame is on its way too: the renderer works
+    // on the layer's picture meanwhile instead of being waited for before the
+    // window's frame is even begun.
+    if (m_d->watchedWindow == window())
+        return;
+    disconnect(m_d->windowConnection);
+    m_d->watchedWindow = window();
+    const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
+    m_d->windowConnection = connect(
+        window(), &QQuickWindow::afterRendering, window(),
+        [exchange] {
+            if (QSGLayer *rendered = exchange->rendered.data())
+                exchange->readBack(rendered);
+            exchange->rendered.clear();
+        },
+        Qt::DirectConnection);
+}
+
+bool HxShaderEffectSource::scheduleGrab(QSGLayer *layer)
+{
     // A scheduled update renders the layer in this frame and then reports
-    // completion, with the context still current: that is when it is read.
+    // completion; the picture is read when the frame has been rendered.
     // The pacer's own timer may fire a little early, hence the slack.
+    const int ms = m_d->exchange->interval.load();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 last = m_d->exchange->lastReadBack;
     if (last == 0 || now - last >= ms - qMin(2, ms / 4)) {
+        m_d->exchange->readBackDue = true;
         layer->markDirtyTexture();
         layer->scheduleUpdate();
+        return true;
     }
-    return node;
+    return false;
 }

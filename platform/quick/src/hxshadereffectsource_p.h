@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -18,7 +20,8 @@ class QSGLayer;
 struct HxGrabExchange
 {
     // Read back on the render thread, with the scene graph's context current,
-    // right after the layer rendered (or kept) the source item's picture.
+    // after the window rendered the frame in which the layer rendered (or
+    // kept) the source item's picture.
     void readBack(QSGLayer *layer);
     // The OpenGL layer's texture read straight into a picture: one read, no
     // copies. False where that does not apply (software scene graph, or a
@@ -35,6 +38,9 @@ struct HxGrabExchange
     // Render thread only.
     bool mirrorHorizontally = false;
     bool mirrorVertically = false;
+    bool readBackDue = false;
+    // Rendered at a scheduled update in this frame, to be read at its end.
+    QPointer<QSGLayer> rendered;
     qint64 lastReadBack = 0;
     qint64 lastStamp = 0;
     // Pictures read before; the GUI thread gets shared copies of them.
@@ -61,4 +67,12 @@ public:
 
     // Render thread, while the GUI thread waits for the sync.
     QPointer<QSGLayer> watchedLayer;
+    mutable std::atomic<bool> providerWanted {false};
+    // What a framed picture is made of besides the source item: changes to
+    // them reach this item only through these.
+    QPointer<QQuickItem> followedInner;
+    QPointer<QQuickItem> followedContent;
+    QVector<QMetaObject::Connection> following;
+    QPointer<QQuickWindow> watchedWindow;
+    QMetaObject::Connection windowConnection;
 };
