@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hxsharedblock.h>
+
 #include <QRandomGenerator>
 #include <QSharedMemory>
 #include <QSize>
@@ -32,11 +34,15 @@ public:
         return uniqueName(QStringLiteral("push_%1x%2").arg(size.width()).arg(size.height()));
     }
 
+    // Made as the programs make theirs: a key that a killed process left
+    // taken is tried again (here under the same name).
     explicit HxLivePushBlock(const QString &name, qint64 bytes)
-        : m_memory(new QSharedMemory(name))
+        : m_memory(HxCreateSharedBlock([name] { return name; }, int(bytes)))
     {
-        if (m_memory->create(int(bytes)))
+        if (m_memory)
             std::memset(m_memory->data(), 0, size_t(m_memory->size()));
+        else
+            m_memory = std::make_unique<QSharedMemory>(name);
     }
     static std::unique_ptr<HxLivePushBlock> forSize(const QSize &size, QString *name = nullptr)
     {
