@@ -1,24 +1,28 @@
 // The live core's frame arithmetic without peers: where a shared desktop area
 // lands in the pushed picture, and what the reader of the push frame block
 // takes from a header that another process wrote.
+#include "hxcategorylogcapture.h"
 #include "hxdesktopfit.h"
 #include "hxpushframereader.h"
-#include "hxcategorylogcapture.h"
+#include "hxsharedblock.h"
 
 #include <QSharedMemory>
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
-// A block as the core makes it, written as the ready process writes it.
+// A block as the core makes it (a key a killed process left taken is tried
+// again), written as the ready process writes it.
 struct Block
 {
     explicit Block(const QString &name, int bytes)
-        : memory(name)
+        : made(HxCreateSharedBlock([name] { return name; }, bytes))
+        , memory(made ? *made : unmade)
     {
-        QVERIFY(memory.create(bytes));
+        QVERIFY2(made, qPrintable(name));
         std::memset(memory.data(), 0, size_t(bytes));
     }
     void writeFrame(qint64 stamp, qint64 format, qint64 width, qint64 height, const QByteArray &pixel)
@@ -32,7 +36,9 @@ struct Block
             std::memcpy(data + 32 + i * 4, pixel.constData(), 4);
         memory.unlock();
     }
-    QSharedMemory memory;
+    std::unique_ptr<QSharedMemory> made;
+    QSharedMemory unmade;
+    QSharedMemory &memory;
 };
 
 QByteArray bytes(int a, int b, int c, int d)
