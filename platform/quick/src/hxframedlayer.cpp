@@ -1,4 +1,5 @@
 #include "hxframedlayer_p.h"
+#include "hxtexturetarget_p.h"
 
 #include <private/qquickitem_p.h>
 #include <private/qquickrectangle_p.h>
@@ -246,13 +247,8 @@ void HxFramedNode::paintFrame()
     if (!fill || texture <= 0 || !m_composition.isValid())
         return;
     QOpenGLFunctions *gl = context->functions();
-    GLint bound = 0;
-    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    GLuint framebuffer = 0;
-    gl->glGenFramebuffers(1, &framebuffer);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
-    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    const HxTextureTarget target(gl, GLuint(texture));
+    if (target.isComplete()) {
         const QSize size = m_composition.textureSize;
         const QColor &colour = m_composition.background;
         gl->glViewport(0, 0, size.width(), size.height());
@@ -276,8 +272,6 @@ void HxFramedNode::paintFrame()
         }
         gl->glDisable(GL_SCISSOR_TEST);
     }
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
-    gl->glDeleteFramebuffers(1, &framebuffer);
 }
 
 void HxFramedNode::preprocess()

@@ -2,6 +2,7 @@
 #include "hxshadereffectsource_p.h"
 
 #include "hxframedlayer_p.h"
+#include "hxtexturetarget_p.h"
 
 #include <private/qsgadaptationlayer_p.h>
 
@@ -44,14 +45,8 @@ bool HxGrabExchange::readTexture(QSGLayer *layer, QImage &image)
     if (!context || texture <= 0 || size.isEmpty() || mirrorHorizontally || !mirrorVertically)
         return false;
     QOpenGLFunctions *gl = context->functions();
-    GLint bound = 0;
-    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    GLuint framebuffer = 0;
-    gl->glGenFramebuffers(1, &framebuffer);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
-    const bool complete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
+    const HxTextureTarget target(gl, GLuint(texture));
+    if (target.isComplete()) {
         QImage &buffer = freeBuffer(size);
         GLint alignment = 4;
         gl->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
@@ -61,9 +56,7 @@ bool HxGrabExchange::readTexture(QSGLayer *layer, QImage &image)
         gl->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
         image = buffer;
     }
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
-    gl->glDeleteFramebuffers(1, &framebuffer);
-    return complete;
+    return target.isComplete();
 }
 
 void HxGrabExchange::readBack(QSGLayer *layer)
