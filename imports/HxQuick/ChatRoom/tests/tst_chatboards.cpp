@@ -52,6 +52,8 @@ private:
     QString picture(const QString &name);
     void type(const QString &text);
     bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text);
+    // An announcement "note" by teacher t2, as the room's broker brings it.
+    bool publishAnnouncement(qint64 id);
     QString inputText() const;
     void focusInput();
     QList<QJsonObject> published(const QString &path) const;
@@ -357,6 +359,16 @@ bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString 
     return f.publish("chat_r1", "chat/student_message_create", data);
 }
 
+bool tst_ChatBoards::publishAnnouncement(qint64 id)
+{
+    const QJsonObject data {{"nickname", "Li"},
+                            {"uuid", "t2"},
+                            {"id", double(id)},
+                            {"time", "2026-12-26 10:00:00"},
+                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
+    return f.publish("chat_r1", "chat/announcement_create", data);
+}
+
 QString tst_ChatBoards::inputText() const
 {
     QVariant text;
@@ -522,12 +534,7 @@ void tst_ChatBoards::discussAnnouncementDeleteCarriesTheFullId()
 {
     QVERIFY(f.load("HxDiscussBoard.qml"));
     const qlonglong id = 1766743200777LL;
-    const QJsonObject data {{"nickname", "Li"},
-                            {"uuid", "t2"},
-                            {"id", double(id)},
-                            {"time", "2026-12-26 10:00:00"},
-                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
-    QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+    QVERIFY(publishAnnouncement(id));
     QQuickItem *entry = nullptr;
     QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
     QCOMPARE(entry->property("chatUserType").toString(), QString("announcement"));
@@ -543,12 +550,7 @@ void tst_ChatBoards::discussAnnouncementEditsInPlace()
 {
     QVERIFY(f.load("HxDiscussBoard.qml"));
     const qlonglong id = 1766743200888LL;
-    const QJsonObject data {{"nickname", "Li"},
-                            {"uuid", "t2"},
-                            {"id", double(id)},
-                            {"time", "2026-12-26 10:00:00"},
-                            {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
-    QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+    QVERIFY(publishAnnouncement(id));
     QQuickItem *entry = nullptr;
     QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
     QVERIFY(!f.find("publishButton", entry));
@@ -612,12 +614,7 @@ void tst_ChatBoards::discussRowHeader()
     QVERIFY(f.load("HxDiscussBoard.qml"));
     const qint64 id = 1766743200990LL;
     if (type == "announcement") {
-        const QJsonObject data {{"nickname", "Li"},
-                                {"uuid", "t2"},
-                                {"id", double(id)},
-                                {"time", "2026-12-26 10:00:00"},
-                                {"content", QJsonArray {QJsonObject {{"type", "text"}, {"data", "note"}}}}};
-        QVERIFY(f.publish("chat_r1", "chat/announcement_create", data));
+        QVERIFY(publishAnnouncement(id));
     } else {
         QVERIFY(publishBoard(id, "u1", type, "hello"));
     }
