@@ -74,9 +74,11 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     const QImage first = grab(m_login, QStringLiteral("login-passcode-a")).copy(passCode);
     QVERIFY(xdotool({"key", "ctrl+a", "BackSpace"}));
     QVERIFY(type(QStringLiteral("wwwwww")));
-    // The caret blinks: wait for a grab in the same phase.
-    QVERIFY(waitFor(m_login, QStringLiteral("login-passcode-w"),
-                    [&](const QImage &image) { return image.copy(passCode) == first; }));
+    // The caret blinks: wait for a grab in the same phase (keys typed into
+    // a slowed program, under the sanitizers, arrive late).
+    QVERIFY(waitFor(
+        m_login, QStringLiteral("login-passcode-w"),
+        [&](const QImage &image) { return image.copy(passCode) == first; }, 15000));
 
     // "wwwwww" is not the demo pass code.
     QVERIFY(xdotool({"key", "Return"}));

@@ -37,12 +37,15 @@ public:
     // Made as the programs make theirs: a key that a killed process left
     // taken is tried again (here under the same name).
     explicit HxLivePushBlock(const QString &name, qint64 bytes)
-        : m_memory(HxCreateSharedBlock([name] { return name; }, int(bytes)))
     {
-        if (m_memory)
+        QString error;
+        m_memory = HxCreateSharedBlock([name] { return name; }, int(bytes), &error);
+        if (m_memory) {
             std::memset(m_memory->data(), 0, size_t(m_memory->size()));
-        else
+        } else {
+            qWarning("test block %s not made: %s", qPrintable(name), qPrintable(error));
             m_memory = std::make_unique<QSharedMemory>(name);
+        }
     }
     static std::unique_ptr<HxLivePushBlock> forSize(const QSize &size, QString *name = nullptr)
     {

@@ -1,8 +1,8 @@
 // The shared-memory frame source, over blocks that the test writes as a
 // producing process would.
-#include <hxtestlogcapture.h>
 #include "hxlivepushblock.h"
 #include "hxlivetestsurface.h"
+#include <hxtestlogcapture.h>
 
 #include <hxmemorysource.h>
 
@@ -121,6 +121,7 @@ void tst_LiveMemorySource::framesThatDoNotFitAreSkipped()
     QFETCH(int, height);
     QFETCH(int, payloadSize);
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxLiveTestSurface surface;
     HxMemorySource source;
     source.setSurface(&surface);

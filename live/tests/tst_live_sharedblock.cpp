@@ -11,6 +11,8 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class tst_LiveSharedBlock : public QObject
 {
@@ -19,6 +21,7 @@ class tst_LiveSharedBlock : public QObject
 private slots:
     void cleanup();
     void madeUnderAnotherNameWhenTheKeyIsTaken();
+    void blockOfAnEndedProcessIsRemoved();
     void refusalOtherThanATakenKeyEndsAtOnce();
 
 private:
@@ -105,6 +108,42 @@ void tst_LiveSharedBlock::madeUnderAnotherNameWhenTheKeyIsTaken()
         return;
     }
     QSKIP("the file system did not hand out the freed inodes again");
+}
+
+// The key file of the name still there and a block on its key whose maker
+// has ended with nobody attached (a killed program's): that block goes and
+// the name is made. One its maker still holds stays (the case above, where
+// the test made them).
+void tst_LiveSharedBlock::blockOfAnEndedProcessIsRemoved()
+{
+    const QString name
+        = QStringLiteral("tst_live_sharedblock_left_%1").arg(QCoreApplication::applicationPid());
+    const QString keyFile = QSharedMemory(name).nativeKey();
+    QFile file(keyFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const key_t key = ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    QVERIFY(key != -1);
+    const pid_t maker = fork();
+    if (maker == 0)
+        _exit(shmget(key, 64, IPC_CREAT | IPC_EXCL | 0600) >= 0 ? 0 : 1);
+    int status = 0;
+    QCOMPARE(waitpid(maker, &status, 0), maker);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int asked = 0;
+    const std::unique_ptr<QSharedMemory> block = HxCreateSharedBlock(
+        [&asked, &name] {
+            ++asked;
+            return name;
+        },
+        4096);
+    QVERIFY(block);
+    QCOMPARE(asked, 1);
+    QCOMPARE(block->key(), name);
+    shmid_ds left {};
+    QVERIFY(shmctl(shmget(key, 0, 0), IPC_STAT, &left) == 0);
+    QVERIFY(left.shm_cpid == getpid()); // ours now, not the ended maker's
 }
 
 void tst_LiveSharedBlock::refusalOtherThanATakenKeyEndsAtOnce()
