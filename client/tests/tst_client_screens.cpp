@@ -104,12 +104,27 @@ void tst_ClientScreens::loginWindowMasksAndSignsIn()
     QTRY_VERIFY(xdotool({"mousemove", "--window", m_login, "190", "228"})
                 && QColor(grab(m_login, QStringLiteral("login-paste-menu")).pixel(175, 222))
                     == QColor("#ffe6e0"));
-    const QImage unpasted = grab(m_login, QStringLiteral("login-paste-menu")).copy(QRect(70, 192, 80, 30));
     QVERIFY(click(m_login, 190, 228));
     // The program asks this process for the clipboard: keep its events
-    // going until the masked code shows.
-    QVERIFY(waitFor(m_login, QStringLiteral("login-pasted"),
-                    [&](const QImage &image) { return image.copy(QRect(70, 192, 80, 30)) != unpasted; }));
+    // going until the masked code shows, a dot per character but the space
+    // (any change of the field would also be the focus or the caret, seen
+    // before the code arrived in a slowed program).
+    const auto dots = [](const QImage &image) {
+        int count = 0;
+        int run = 0;
+        for (int x = 70; x < 300; ++x) {
+            if (qGray(image.pixel(x, 208)) < 128) {
+                ++run;
+                continue;
+            }
+            count += run >= 4 ? 1 : 0;
+            run = 0;
+        }
+        return count;
+    };
+    QVERIFY(waitFor(
+        m_login, QStringLiteral("login-pasted"),
+        [&](const QImage &image) { return dots(image) == code.size(); }, 15000));
     QVERIFY(xdotool({"key", "Return"}));
 }
 

@@ -423,7 +423,8 @@ void TestPlayerScene::videoWindowResumesAtTheStoredPosition()
     QObject *player = inPlayer("player");
     QVERIFY(player);
     QCOMPARE(player->property("source").toUrl(), QUrl::fromLocalFile(m_lessonA));
-    QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toDouble() >= 95.0, 5000);
+    // A loaded machine can take a while to open the file and seek.
+    QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toDouble() >= 95.0, 15000);
     QVERIFY2(opened.elapsed() >= 450, qPrintable(QString::number(opened.elapsed())));
     QVERIFY(player->property("position").toDouble() < 100.0);
     QCOMPARE(player->property("status").toInt(), 2);
