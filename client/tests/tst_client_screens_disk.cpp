@@ -326,11 +326,14 @@ void tst_ClientScreensDisk::dateTimePopupWantsFiveMinuteSteps()
     QVERIFY(!hasColour(grab(m_ready, QStringLiteral("datetime-popup")), note, red));
     QVERIFY(click(m_ready, 445, 574));
     QVERIFY(xdotool({"key", "ctrl+a"}));
-    QVERIFY(type(QStringLiteral("07")));
+    // The popup starts near the present minute: a minute far from it, so
+    // that the chosen start differs from the one shown before.
+    QVERIFY(type(QTime::currentTime().minute() < 30 ? QStringLiteral("37") : QStringLiteral("07")));
     QVERIFY(click(m_ready, 405, 614));
     QVERIFY(waitFor(m_ready, QStringLiteral("datetime-refused"),
                     [&](const QImage &image) { return hasColour(image, note, red); }));
-    // The up arrow snaps 07 down to 05, which hides the note; ok takes it.
+    // The up arrow snaps 37 down to 35 (07 to 05), which hides the note; ok
+    // takes it.
     QVERIFY(click(m_ready, 468, 568));
     QVERIFY(waitFor(m_ready, QStringLiteral("datetime-snapped"),
                     [&](const QImage &image) { return !hasColour(image, note, red); }));
