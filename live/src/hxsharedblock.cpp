@@ -23,7 +23,7 @@ constexpr int NameAttempts = 6;
 // of inodes is held instead.
 constexpr int InodesHeldPerRefusal = 16;
 
-// The block on the key of `keyFile`, when a process that has ended left it
+// The block on the key of `keyFile` (none when the file is gone), when a process that has ended left it
 // there with nobody attached: removed, so that the key is free again. A
 // block someone still uses, or whose maker still runs, stays.
 bool removeLeftBlock(const QString &keyFile)
@@ -60,7 +60,7 @@ std::unique_ptr<QSharedMemory> HxCreateSharedBlock(const std::function<QString()
         lastError = block->errorString();
         if (block->error() != QSharedMemory::AlreadyExists)
             break;
-        if (QFile::exists(block->nativeKey()) && removeLeftBlock(block->nativeKey())) {
+        if (removeLeftBlock(block->nativeKey())) {
             if (block->create(size))
                 return block;
             lastError = block->errorString();
