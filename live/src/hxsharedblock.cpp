@@ -23,9 +23,10 @@ constexpr int NameAttempts = 6;
 // of inodes is held instead.
 constexpr int InodesHeldPerRefusal = 16;
 
-// The block on the key of `keyFile` (none when the file is gone), when a process that has ended left it
-// there with nobody attached: removed, so that the key is free again. A
-// block someone still uses, or whose maker still runs, stays.
+// The block on the key of `keyFile` (none when the file is gone), when a
+// process that has ended left it there with nobody attached: removed, so
+// that the key is free again. A block someone still uses, or whose maker
+// still runs, stays.
 bool removeLeftBlock(const QString &keyFile)
 {
     const key_t key = ftok(QFile::encodeName(keyFile).constData(), 'Q');
