@@ -3,6 +3,9 @@
 # Extra arguments go to CMake's configure step.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# Object paths relative to the checkout, so that clones and worktrees in other
+# folders (CI's among them) share one compiler cache; two full builds fit.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 build="${HX_BUILD_DIR:-$top/build}"
 
 "$top/tools/install-deps.sh"

@@ -33,6 +33,7 @@ packages=(
   # test peers and headless running
   mosquitto mosquitto-clients nginx libnginx-mod-rtmp
   xvfb xauth x11-utils xdotool pulseaudio pulseaudio-utils
+  openbox # the whole-lesson test and run.sh: a window manager, under which the client behaves as on a desktop
   fonts-dejavu-core fonts-wqy-microhei
   unicode-data # core: the Unihan readings tools/pinyin/make_table.py regenerates the pinyin table from
   unzip zip # installer: the archives of the unzip tests and the reference of the unpacking benchmark
