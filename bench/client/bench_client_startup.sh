@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up of the staged client under an X server of its own: from starting
-# MivonLiveTV to its login window mapped (xdotool search --sync), beside the
+# MivonLiveTV to its login window mapped (the window list asked every 10 ms), beside the
 # project's QML host showing a bare window, measured the same way and
 # interleaved with ours, ten runs each; the medians and their ratio. The
 # client starts two processes in series (the core, then the login route)
@@ -43,6 +43,19 @@ export HX_WEB_BASE_URL http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROO
 export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
 
 now() { date +%s%N; }
+# The first visible window named like $1. Asked every 10 ms: xdotool's own
+# --sync asks every half second, which rounds every start up to 0.5 s and made
+# any two starts under it compare as equal.
+window() {
+  local id
+  for _ in $(seq 1 3000); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  echo "bench_client_startup: no window named $1" >&2
+  return 1
+}
 ms() { echo $((($2 - $1) / 1000000)); }
 median() { sort -n | awk '{v[NR]=$1} END {if (NR % 2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
@@ -61,7 +74,7 @@ for run in $(seq 1 "$runs"); do
   # The bare window.
   t0=$(now)
   sid=$(start "$host")
-  xdotool search --sync --onlyvisible --name '^Hello World$' >/dev/null
+  window '^Hello World$' >/dev/null
   ms "$t0" "$(now)" >>"$work/host.txt"
   stop "$sid"
 
@@ -69,7 +82,7 @@ for run in $(seq 1 "$runs"); do
   export HX_DATA_PATH="$work/data-$run"
   t0=$(now)
   sid=$(start "$client")
-  login=$(xdotool search --sync --onlyvisible --name '^米文直播$' | head -n1)
+  login=$(window '^米文直播$')
   ms "$t0" "$(now)" >>"$work/client.txt"
   # Typing goes to the fields once the login page has read its settings.
   for _ in $(seq 1 200); do
@@ -80,7 +93,7 @@ for run in $(seq 1 "$runs"); do
   xdotool mousemove --window "$login" 150 207 sleep 0.1 click 1 type --delay 10 "$HX_DEMO_PASSCODE"
   t0=$(now)
   xdotool key Return
-  xdotool search --sync --onlyvisible --name '^米文直播 - 备课室$' >/dev/null
+  window '^米文直播 - 备课室$' >/dev/null
   ms "$t0" "$(now)" >>"$work/signin.txt"
   stop "$sid"
 done
@@ -92,3 +105,4 @@ echo "start to login window mapped, median of $runs: $ours ms (target <= 1500 ms
 echo "start to the QML host's bare window mapped, median of $runs: $bare ms"
 awk -v o="$ours" -v b="$bare" 'BEGIN {r = o / b; printf "ratio login window / bare window = %.2f (target <= 2.0: %s)\n", r, (r <= 2.0) ? "met" : "MISSED"}'
 echo "sign-in key to ready window mapped, median of $runs: $signin ms (no target)"
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg) (1, 5, 15 min)"

@@ -223,3 +223,4 @@ sed 's/^/  /' "$work/client-processes.txt"
 awk -v o="$ours" -v b="$bare" -v hz="$hz" -v s="$cpu_seconds" 'BEGIN {
   printf "CPU over %d s of pushing: client %.2f s, ffmpeg %.2f s\n", s, o / hz, b / hz
   r = o / b; printf "ratio client / ffmpeg = %.2f (aim <= 1.3: %s)\n", r, (r <= 1.3) ? "met" : "MISSED" }'
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg) (1, 5, 15 min)"
