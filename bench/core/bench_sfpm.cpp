@@ -11,6 +11,8 @@
 #include <hxlistmodel.h>
 #include <hxsortfilterproxymodel.h>
 
+#include "benchinterleave.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCollator>
@@ -371,7 +373,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_HxFullSort", "BM_QtFullSort", 1.2);
