@@ -145,6 +145,7 @@ HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObjec
                                           {"phone", "10000000002"},
                                           {"identity", "4"}}};
     initLessonData();
+    connect(&m_server, &HxTestMqttClient::messageReceived, this, &HxClassroom::serverMessage);
     m_http.addHandler("*", QStringLiteral("/*"),
                       [this](const HxTestHttpRequest &request) { return route(request); });
     m_convert.addHandler("GET", QStringLiteral("/"),
@@ -271,6 +272,7 @@ bool HxClassroom::start()
     }
     m_server.setCredentials(QStringLiteral("classroom-server"), m_serverPassword);
     m_broker.setUser(QStringLiteral("classroom-server"), m_serverPassword, HxClassroomBroker::Role::Server);
+    m_broker.setRtcTopic(rtcTopic());
     for (const Student &student : qAsConst(m_students))
         m_broker.setUser(student.id, student.password, HxClassroomBroker::Role::Student);
     if (!m_broker.start()) {
@@ -287,10 +289,20 @@ bool HxClassroom::start()
         m_error = m_rtmp.errorString();
         return false;
     }
-    if (m_server.connectToBroker(m_broker.port()) != 0) {
+    if (!connectServer()) {
         m_error = QStringLiteral("the classroom's own MQTT client cannot connect");
         return false;
     }
+    return true;
+}
+
+bool HxClassroom::connectServer()
+{
+    if (m_server.connectToBroker(m_broker.port()) != 0)
+        return false;
+    for (const QString &topic : {rtcTopic(), QStringLiteral("chat_") + m_room, QStringLiteral("manage_") + m_room})
+        if (!m_server.subscribe(topic, 1))
+            return false;
     return true;
 }
 
@@ -323,7 +335,7 @@ void HxClassroom::publishLater(const QString &path, const QJsonObject &data)
         this,
         [this, message] {
             if (!m_server.isConnected())
-                m_server.connectToBroker(m_broker.port());
+                connectServer();
             m_server.publish(QStringLiteral("sys_") + m_room, message, 2);
         },
         Qt::QueuedConnection);
@@ -336,7 +348,7 @@ void HxClassroom::publishChatLater(const QString &path, const QJsonObject &data)
         this,
         [this, message] {
             if (!m_server.isConnected())
-                m_server.connectToBroker(m_broker.port());
+                connectServer();
             m_server.publish(QStringLiteral("chat_") + m_room, message, 2);
         },
         Qt::QueuedConnection);

@@ -64,6 +64,9 @@ public:
     QString studentOnStage() const;
     // Every call report (set_call) so far, oldest first.
     QList<QJsonObject> callReports() const;
+    // The MQTT topic of the RTC signalling server: the address the client
+    // finds for HX_RTC_SERVER_HOST ("127.0.0.1").
+    QString rtcTopic() const;
     // The document-conversion service (HTTPS, a certificate made at start)
     // and the CA file that trusts it.
     QString convertHost() const;
@@ -85,6 +88,13 @@ private:
     HxTestHttpResponse userApi(const HxTestHttpRequest &request, const QString &uuid);
     void initLessonData();
     void publishChatLater(const QString &path, const QJsonObject &data);
+    // The server's MQTT client: chat kept for the history, RTC signalling
+    // (hxclassroomrtc.cpp).
+    void serverMessage(const HxTestMqttMessage &message);
+    void rtcMessage(const QJsonObject &message);
+    // Connects the server's client and subscribes to what it listens to.
+    bool connectServer();
+    void toMember(const QString &member, const QString &path, QJsonObject data);
     // Called with the lock held.
     void setPusher(const QString &uuid);
     void forgetPusherLater(const QString &uuid);
@@ -151,4 +161,14 @@ private:
     bool m_signActive = false;
     int m_signRounds = 0;
     QString m_lastAppraise;
+
+    // The RTC signalling of the room's call, on the main thread: who joined,
+    // and the publishers' offers, kept until the other side subscribes.
+    struct RtcPeer
+    {
+        QString id;
+        QString offer;
+    };
+    RtcPeer m_rtcTeacher;
+    RtcPeer m_rtcStudent;
 };

@@ -87,7 +87,7 @@ bool HxClassroomBroker::writeFiles()
             acl += QStringLiteral("topic readwrite #\n");
             break;
         case Role::Teacher:
-            acl += QStringLiteral("topic readwrite chat%1\ntopic readwrite sys%1\ntopic read manage%1\n"
+            acl += QStringLiteral("topic readwrite chat%1\ntopic readwrite sys%1\ntopic readwrite manage%1\n"
                                   "topic read %2%1\n")
                        .arg(room, it.key());
             for (const QString &other : teachers + students)

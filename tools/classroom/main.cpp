@@ -77,6 +77,7 @@ int main(int argc, char *argv[])
                        .toUtf8());
         // For a simulated student (tools/classroom/hxstudent).
         const HxClassroom::Student student = classroom.students().first();
+        file.write(QStringLiteral("export HX_RTC_SERVER_HOST='%1'\n").arg(classroom.rtcTopic()).toUtf8());
         file.write(QStringLiteral("HX_CLASSROOM_BROKER_PORT='%1'\nHX_DEMO_STUDENT='%2'\n"
                                   "HX_DEMO_STUDENT_NAME='%3'\nHX_DEMO_STUDENT_PASSWORD='%4'\n")
                        .arg(classroom.brokerPort())
