@@ -8,10 +8,16 @@
 # (tools/classroom: web API, storage, mosquitto, nginx-rtmp on loopback) starts
 # first, its addresses become the client's settings, and the demo teacher's
 # name and pass code are printed. The stack is stopped when the client ends.
+#
+# The stack's settings also name its RTC signalling server (HX_RTC_SERVER_HOST)
+# for calls to the stage. A simulated student can join the room: the stack's settings file, whose path
+# is printed, is the argument of tools/classroom/hxstudent (see its head).
+# HX_RUN_SKIP_BUILD=1 starts what is built without building (the lesson test,
+# which has built it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${HX_BUILD_DIR:-$top/build}"
-"$top/tools/build.sh"
+[ "${HX_RUN_SKIP_BUILD:-}" = 1 ] || "$top/tools/build.sh"
 
 program="$build/stage/Windows/MivonLiveTV"
 [ -x "$program" ] || program="$build/stage/Windows/quickhost"
@@ -53,6 +59,7 @@ export http_proxy="$HX_CLASSROOM_PROXY" HTTP_PROXY="$HX_CLASSROOM_PROXY"
 export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
 echo "classroom: sign in as \"$HX_DEMO_TEACHER\" with the pass code $HX_DEMO_PASSCODE (room $HX_DEMO_ROOM)"
 echo "classroom: a second teacher of the room, to take the class over: \"$HX_DEMO_TEACHER2\", pass code $HX_DEMO_PASSCODE2"
+echo "classroom: a simulated student (chat, hands up, the call to the stage): $build/tools/hxstudent --env-file $state/env"
 
 # In the background, so that a signal to this script reaches the trap at
 # once and ends the client and then the stack, each by its pid.

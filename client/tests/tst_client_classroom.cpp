@@ -127,8 +127,7 @@ void tst_ClientClassroom::demoTeacherSignsInAndConnects()
     QTRY_COMPARE(m_kernel->readyInfo()->roomId(), setting("HX_DEMO_ROOM"));
     QCOMPARE(m_kernel->readyInfo()->masterUsers()->rowCount(), 2);
     QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::Opened);
-    // The broker learns the new user when it restarts after the sign-in;
-    // the client comes back by itself.
+    // The broker learns the new user before the sign-in is answered.
     QTRY_VERIFY_WITH_TIMEOUT(HxMqttService::instance()->isConnectedToHost(), 30000);
     QTRY_COMPARE(HxLiveConfigReplica::instance()->livePushUrl().scheme(), QStringLiteral("rtmp"));
 }

@@ -110,6 +110,8 @@ HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObjec
     , m_teacher(teacher)
     , m_accessId(QStringLiteral("classroom-") + randomText().left(8))
     , m_accessSecret(randomText())
+    , m_broker(m_room)
+    , m_serverPassword(randomText())
     , m_server(QStringLiteral("classroom-server"))
 {
     m_passCodes.insert(teacher, passCode);
@@ -142,6 +144,8 @@ HxClassroom::HxClassroom(const QString &teacher, const QString &passCode, QObjec
                                           {"room_num", m_room},
                                           {"phone", "10000000002"},
                                           {"identity", "4"}}};
+    initLessonData();
+    connect(&m_server, &HxTestMqttClient::messageReceived, this, &HxClassroom::serverMessage);
     m_http.addHandler("*", QStringLiteral("/*"),
                       [this](const HxTestHttpRequest &request) { return route(request); });
     m_convert.addHandler("GET", QStringLiteral("/"),
@@ -266,6 +270,11 @@ bool HxClassroom::start()
         m_error = QStringLiteral("the web API cannot listen");
         return false;
     }
+    m_server.setCredentials(QStringLiteral("classroom-server"), m_serverPassword);
+    m_broker.setUser(QStringLiteral("classroom-server"), m_serverPassword, HxClassroomBroker::Role::Server);
+    m_broker.setRtcTopic(rtcTopic());
+    for (const Student &student : qAsConst(m_students))
+        m_broker.setUser(student.id, student.password, HxClassroomBroker::Role::Student);
     if (!m_broker.start()) {
         m_error = m_broker.errorString();
         return false;
@@ -280,10 +289,20 @@ bool HxClassroom::start()
         m_error = m_rtmp.errorString();
         return false;
     }
-    if (m_server.connectToBroker(m_broker.anonymousPort()) != 0) {
+    if (!connectServer()) {
         m_error = QStringLiteral("the classroom's own MQTT client cannot connect");
         return false;
     }
+    return true;
+}
+
+bool HxClassroom::connectServer()
+{
+    if (m_server.connectToBroker(m_broker.port()) != 0)
+        return false;
+    for (const QString &topic : {rtcTopic(), QStringLiteral("chat_") + m_room, QStringLiteral("manage_") + m_room})
+        if (!m_server.subscribe(topic, 1))
+            return false;
     return true;
 }
 
@@ -300,7 +319,7 @@ QString HxClassroom::proxyUrl() const
 QJsonObject HxClassroom::config() const
 {
     return QJsonObject {
-        {"mqtt", QJsonObject {{"host", hxtest::loopbackHost()}, {"port", m_broker.passwordPort()}}},
+        {"mqtt", QJsonObject {{"host", hxtest::loopbackHost()}, {"port", m_broker.port()}}},
         {"alioss",
          QJsonObject {{"endPoint", m_endPoint},
                       {"accessId", m_accessId},
@@ -316,24 +335,32 @@ void HxClassroom::publishLater(const QString &path, const QJsonObject &data)
         this,
         [this, message] {
             if (!m_server.isConnected())
-                m_server.connectToBroker(m_broker.anonymousPort());
+                connectServer();
             m_server.publish(QStringLiteral("sys_") + m_room, message, 2);
         },
         Qt::QueuedConnection);
 }
 
-void HxClassroom::addBrokerUserLater(const QString &user, const QString &password)
+void HxClassroom::publishChatLater(const QString &path, const QJsonObject &data)
 {
-    // The broker reads its users when it starts; the client connects only
-    // after its sign-in and comes back by itself after the restart.
+    const QByteArray message = QJsonDocument(QJsonObject {{"path", path}, {"data", data}}).toJson();
     QMetaObject::invokeMethod(
         this,
-        [this, user, password] {
-            m_broker.addUser(user, password);
-            m_broker.restart();
-            m_server.connectToBroker(m_broker.anonymousPort());
+        [this, message] {
+            if (!m_server.isConnected())
+                connectServer();
+            m_server.publish(QStringLiteral("chat_") + m_room, message, 2);
         },
         Qt::QueuedConnection);
+}
+
+void HxClassroom::addBrokerUser(const QString &user, const QString &password, HxClassroomBroker::Role role)
+{
+    // Before the sign-in is answered, so that the client's first connection
+    // is let in; the broker reloads its users without dropping anybody.
+    QMetaObject::invokeMethod(
+        this, [this, user, password, role] { m_broker.setUser(user, password, role); },
+        Qt::BlockingQueuedConnection);
 }
 
 HxTestHttpResponse HxClassroom::route(const HxTestHttpRequest &request)
@@ -373,12 +400,14 @@ HxTestHttpResponse HxClassroom::signIn(const QJsonObject &body)
         if (m_pushKeys.key(uuid).isEmpty())
             m_pushKeys.insert(randomText(), uuid);
     }
-    addBrokerUserLater(uuid, QStringLiteral("bearer ") + token);
+    addBrokerUser(uuid, QStringLiteral("bearer ") + token, HxClassroomBroker::Role::Teacher);
     return envelope(QJsonObject {{"access_token", token}});
 }
 
 HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QString &uuid)
 {
+    if (request.path.startsWith(QLatin1String("/api/user/")))
+        return userApi(request, uuid);
     const QString path = request.path.mid(QStringLiteral("/api/v1/").size());
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QByteArray method = request.method;
@@ -399,8 +428,10 @@ HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QStr
     if (path.startsWith(QLatin1String("room_status")))
         return roomStatus(method + ' ' + path, body, uuid);
     if (path == QLatin1String("banned_status")) {
-        if (method == "PUT")
+        if (method == "PUT") {
             m_banned = body.value("is_banned").toInt();
+            publishChatLater(QStringLiteral("chat/ban_all_update"), QJsonObject {{"is_banned", m_banned}});
+        }
         return envelope(QJsonObject {{"is_banned", m_banned}});
     }
     if (path == QLatin1String("room_info")) {
@@ -433,7 +464,7 @@ HxTestHttpResponse HxClassroom::api(const HxTestHttpRequest &request, const QStr
             QJsonObject {{"rtmp", m_rtmp.rtmpUrl(m_room) + QStringLiteral("?key=") + m_pushKeys.key(uuid)}});
     if (method == "GET" && path == QLatin1String("pull"))
         return envelope(QJsonObject {{"rtmp", m_rtmp.rtmpUrl(m_room)}});
-    return envelope(QJsonValue(), 404, QStringLiteral("no such route"));
+    return lesson(method, path, request, body, uuid);
 }
 
 HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObject &body, const QString &uuid)
@@ -452,6 +483,9 @@ HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObjec
             return envelope();
         m_roomStatus = body.value("status").toInt(3);
         m_roomInfo.insert("pusher", "");
+    } else if (what.endsWith(QLatin1String(" room_status_online")) || what.endsWith(QLatin1String(" room_status_down"))
+               || what.endsWith(QLatin1String(" room_status"))) {
+        return envelope(QJsonValue(), 405, QStringLiteral("method not allowed"));
     } else {
         return envelope(QJsonValue(), 404, QStringLiteral("no such route"));
     }
@@ -462,7 +496,8 @@ HxTestHttpResponse HxClassroom::roomStatus(const QString &what, const QJsonObjec
 
 HxTestHttpResponse HxClassroom::members() const
 {
-    // Called with the lock held. The signed-in teachers, on one page.
+    // Called with the lock held. The signed-in teachers and the demo
+    // students, on one page.
     QJsonArray records;
     int id = 100;
     for (auto it = m_nicknames.cbegin(); it != m_nicknames.cend(); ++it)
@@ -473,6 +508,14 @@ HxTestHttpResponse HxClassroom::members() const
                                     {"enabled", 0},
                                     {"speaking_status", 0},
                                     {"system_type", "pc"}});
+    for (const Student &student : m_students)
+        records.append(QJsonObject {{"id", id++},
+                                    {"uuid", student.id},
+                                    {"nickname", student.nickname},
+                                    {"role", "student"},
+                                    {"enabled", m_ousted.value(student.id)},
+                                    {"speaking_status", m_speaking.value(student.id)},
+                                    {"system_type", "android"}});
     return envelope(QJsonObject {{"current_page", 1},
                                  {"last_page", 1},
                                  {"per_page", qMax(1, int(records.size()))},

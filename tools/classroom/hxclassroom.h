@@ -1,6 +1,7 @@
 #pragma once
 
-#include <hxtestbroker.h>
+#include "hxclassroombroker.h"
+
 #include <hxtesthttpserver.h>
 #include <hxtestmqttclient.h>
 #include <hxtestrtmpserver.h>
@@ -15,9 +16,13 @@
 
 // The server side of one demo classroom on loopback: the web API in its
 // envelope {"code", "msg", "data"}, object storage that checks request
-// signatures, mosquitto (password listener for signed-in clients, whose user
-// is the client id and whose password is "bearer " + token), nginx-rtmp for
-// the stream, and the server's own MQTT messages on sys_<room>.
+// signatures, mosquitto (signed-in clients only, whose user is the client id
+// and whose password is "bearer " + token, each with the rights of its role),
+// nginx-rtmp for the stream, and the server's own MQTT messages on
+// sys_<room> and chat_<room>. The lesson's routes (chat history,
+// announcements, questions, hands up, calls, draws, sign-ins, answer
+// sheets, appraisals, promotion) answer with demo data and confirm on MQTT
+// what a classroom server confirms.
 //
 // The room's pusher is whoever publishes its stream: nginx-rtmp tells the
 // stack of each publish (the push address carries a key per client), so a
@@ -43,6 +48,25 @@ public:
     QString webBaseUrl() const;
     QString proxyUrl() const;
     QString room() const { return m_room; }
+    quint16 brokerPort() const { return m_broker.port(); }
+    HxClassroomBroker &broker() { return m_broker; }
+
+    // The demo students of the room: they may join its broker with their
+    // id and password (a simulated student does).
+    struct Student
+    {
+        QString id;
+        QString nickname;
+        QString password;
+    };
+    QList<Student> students() const { return m_students; }
+    // The call the server knows of: a student on stage, or none.
+    QString studentOnStage() const;
+    // Every call report (set_call) so far, oldest first.
+    QList<QJsonObject> callReports() const;
+    // The MQTT topic of the RTC signalling server: the address the client
+    // finds for HX_RTC_SERVER_HOST ("127.0.0.1").
+    QString rtcTopic() const;
     // The document-conversion service (HTTPS, a certificate made at start)
     // and the CA file that trusts it.
     QString convertHost() const;
@@ -56,6 +80,21 @@ private:
     HxTestHttpResponse contacts(const QJsonObject &body);
     HxTestHttpResponse members() const;
     HxTestHttpResponse rtmpNotice(const HxTestHttpRequest &request);
+    // The routes of a lesson in progress (hxclassroomlesson.cpp); called with
+    // the lock held. A 404 envelope for a path no route serves, 405 for a
+    // known path asked with another method.
+    HxTestHttpResponse lesson(const QByteArray &method, const QString &path, const HxTestHttpRequest &request,
+                              const QJsonObject &body, const QString &uuid);
+    HxTestHttpResponse userApi(const HxTestHttpRequest &request, const QString &uuid);
+    void initLessonData();
+    void publishChatLater(const QString &path, const QJsonObject &data);
+    // The server's MQTT client: chat kept for the history, RTC signalling
+    // (hxclassroomrtc.cpp).
+    void serverMessage(const HxTestMqttMessage &message);
+    void rtcMessage(const QJsonObject &message);
+    // Connects the server's client and subscribes to what it listens to.
+    bool connectServer();
+    void toMember(const QString &member, const QString &path, QJsonObject data);
     // Called with the lock held.
     void setPusher(const QString &uuid);
     void forgetPusherLater(const QString &uuid);
@@ -67,7 +106,7 @@ private:
     bool addDemoDocument();
     // Queued to this object's thread: the handlers run on the server's.
     void publishLater(const QString &path, const QJsonObject &data);
-    void addBrokerUserLater(const QString &user, const QString &password);
+    void addBrokerUser(const QString &user, const QString &password, HxClassroomBroker::Role role);
 
     const QString m_teacher;
     QHash<QString, QString> m_passCodes; // teacher -> pass code
@@ -77,7 +116,8 @@ private:
     const QString m_accessId;
     const QString m_accessSecret;
     HxTestHttpServer m_http;
-    HxTestBroker m_broker;
+    HxClassroomBroker m_broker;
+    const QString m_serverPassword;
     HxTestRtmpServer m_rtmp;
     HxTestMqttClient m_server;
     QString m_error;
@@ -98,4 +138,37 @@ private:
     HxTestHttpServer m_convert;
     QTemporaryDir m_certificates;
     QByteArray m_pagesArchive;
+
+    // The lesson's state, under m_mutex.
+    QList<Student> m_students;
+    int m_handsup = 0;
+    QJsonObject m_onStage; // {"student_uuid", "student_nickname"} while a call runs
+    QList<QJsonObject> m_callReports;
+    int m_bannedTime = 0;
+    int m_isAsk = 1;
+    QHash<QString, int> m_speaking; // student id -> speaking_status
+    QHash<QString, int> m_ousted; // student id -> enabled
+    QJsonArray m_announcements;
+    QJsonArray m_questions;
+    QJsonArray m_history; // getChats records, oldest first
+    int m_nextMessageId = 1000;
+    QJsonObject m_operation;
+    bool m_lotteryActive = false;
+    int m_lotteryRounds = 0;
+    QJsonArray m_lotteryWinners;
+    QJsonObject m_topic;
+    int m_nextTopicId = 1;
+    bool m_signActive = false;
+    int m_signRounds = 0;
+    QString m_lastAppraise;
+
+    // The RTC signalling of the room's call, on the main thread: who joined,
+    // and the publishers' offers, kept until the other side subscribes.
+    struct RtcPeer
+    {
+        QString id;
+        QString offer;
+    };
+    RtcPeer m_rtcTeacher;
+    RtcPeer m_rtcStudent;
 };

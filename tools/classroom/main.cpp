@@ -7,7 +7,8 @@
 // fresh six-digit number (HX_DEMO_PASSCODE); a second teacher of the same
 // room, who can take the live over, is "demo2" (HX_DEMO_TEACHER2,
 // HX_DEMO_PASSCODE2). With --env-file, the client's settings are written
-// there as shell assignments once everything runs.
+// there as shell assignments once everything runs, with the broker's port and
+// a demo student's broker account for a simulated student.
 #include "hxclassroom.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,14 @@ int main(int argc, char *argv[])
                                   "HX_DEMO_TEACHER2='%8'\nHX_DEMO_PASSCODE2='%9'\n")
                        .arg(classroom.webBaseUrl(), classroom.proxyUrl(), teacher, passCode, classroom.room(),
                             classroom.convertHost(), classroom.caFile(), teacher2, passCode2)
+                       .toUtf8());
+        // For a simulated student (tools/classroom/hxstudent).
+        const HxClassroom::Student student = classroom.students().first();
+        file.write(QStringLiteral("export HX_RTC_SERVER_HOST='%1'\n").arg(classroom.rtcTopic()).toUtf8());
+        file.write(QStringLiteral("HX_CLASSROOM_BROKER_PORT='%1'\nHX_DEMO_STUDENT='%2'\n"
+                                  "HX_DEMO_STUDENT_NAME='%3'\nHX_DEMO_STUDENT_PASSWORD='%4'\n")
+                       .arg(classroom.brokerPort())
+                       .arg(student.id, student.nickname, student.password)
                        .toUtf8());
     }
     printf("classroom: web API %s, room %s\n", qPrintable(classroom.webBaseUrl()),
