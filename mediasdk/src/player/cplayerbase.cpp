@@ -56,7 +56,7 @@ void CPlayerBase::PostEvent(OBJ_TYPE_SDK type, int code)
         std::lock_guard<std::mutex> guard(m_callbackLock);
         user = m_user;
     }
-    PostInfoEvent(this, type, INFO_TYPE_STATE, code, user);
+    PostInfoEvent(handle(), type, INFO_TYPE_STATE, code, user);
 }
 
 int CPlayerBase::OpenMedia(const std::string &url, int timeoutMs)
@@ -269,7 +269,7 @@ void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64
         user = m_user;
     }
     if (callback)
-        callback(this, reinterpret_cast<const char *>(i420), width, height, timeMs, user);
+        callback(handle(), reinterpret_cast<const char *>(i420), width, height, timeMs, user);
 }
 
 void CPlayerBase::CallAudio(const int16_t *pcm, int count, int64_t timeMs)
@@ -282,7 +282,7 @@ void CPlayerBase::CallAudio(const int16_t *pcm, int count, int64_t timeMs)
         user = m_user;
     }
     if (callback)
-        callback(this, pcm, count, timeMs, user);
+        callback(handle(), pcm, count, timeMs, user);
 }
 
 void CPlayerBase::sdlAudioCallback(void *player, Uint8 *stream, int len)
