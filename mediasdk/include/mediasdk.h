@@ -36,7 +36,9 @@
 extern "C" {
 #endif
 
-/* An opaque handle: the caller keeps it and passes it back. */
+/* An opaque handle: the caller keeps it and passes it back. It names one
+ * object and is never given to another, also after its release, so a
+ * released handle is refused like a null one. It is not an address. */
 typedef void *HX_HANDLE;
 
 /* Object type of an info event: the family of the handle that posted it. */

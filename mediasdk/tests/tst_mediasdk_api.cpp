@@ -242,6 +242,8 @@ private slots:
     void nullHandleWithoutResult();
     void foreignHandleWithoutResult();
     void familiesThatShareAHandle();
+    void staleHandleReachesNoLaterObject_data();
+    void staleHandleReachesNoLaterObject();
     void headerWorksFromC();
 };
 
@@ -381,6 +383,35 @@ void TestMediaSdkApi::familiesThatShareAHandle()
     HX_ReleaseLocalPlayer(live);
     QCOMPARE(HX_PullSetAudioVolume(file, 40), -1);
     QCOMPARE(HX_PullSetAudioVolume(live, 40), -1);
+}
+
+void TestMediaSdkApi::staleHandleReachesNoLaterObject_data()
+{
+    QTest::addColumn<int>("familyIndex");
+    const std::vector<Family> &table = families();
+    for (size_t f = 0; f < table.size(); ++f)
+        QTest::addRow("%s", table[f].name) << int(f);
+}
+
+// The memory of a released object comes back for the next one of its size:
+// a caller that kept the released handle must still be refused, not reach
+// the later object.
+void TestMediaSdkApi::staleHandleReachesNoLaterObject()
+{
+    QFETCH(int, familyIndex);
+    const Family &family = families()[familyIndex];
+    std::vector<HX_HANDLE> released;
+    for (int round = 0; round < 8; ++round) {
+        HX_HANDLE h = family.create();
+        QVERIFY(h);
+        for (HX_HANDLE stale : released) {
+            QVERIFY(stale != h);
+            for (const Call &call : family.calls)
+                QVERIFY2(call.call(stale) == -1, call.name);
+        }
+        family.release(h);
+        released.push_back(h);
+    }
 }
 
 void TestMediaSdkApi::headerWorksFromC()

@@ -95,6 +95,7 @@ private slots:
     void endOfFileOnce_data();
     void endOfFileOnce();
     void pauseAndResume();
+    void picturesWithoutSound();
     void seek();
     void seekWhilePausedShowsOneFrame();
     void seekBounds();
@@ -143,6 +144,11 @@ void TestFilePlayer::initTestCase()
     videoOnly.audio = false;
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("video.mp4"), videoOnly, &error), qPrintable(error));
 
+    HxTestMediaOptions silent = long60;
+    silent.seconds = 10;
+    silent.audio = false;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("silent.mp4"), silent, &error), qPrintable(error));
+
     HxTestMediaOptions tenSeconds = long60;
     tenSeconds.seconds = 10;
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("ten.flv"), tenSeconds, &error), qPrintable(error));
@@ -174,7 +180,7 @@ void TestFilePlayer::open_data()
     QTest::newRow("truncated flv") << "truncated.flv" << 0 << 10.f;
     // Audio lessons are played by the audio file player.
     QTest::newRow("audio only") << "audio.m4a" << -1 << 0.f;
-    QTest::newRow("video only") << "video.mp4" << -1 << 0.f;
+    QTest::newRow("video only") << "video.mp4" << 0 << 2.f;
     QTest::newRow("truncated mp4 (no index)") << "truncated.mp4" << -1 << 0.f;
     QTest::newRow("not media") << "notmedia.mp4" << -1 << 0.f;
     QTest::newRow("missing") << "missing.mp4" << -1 << 0.f;
@@ -277,6 +283,53 @@ void TestFilePlayer::pauseAndResume()
     QCOMPARE(HX_ResumeLocalPlayer(player.h), -1);
     QTRY_VERIFY(player.recorder.audioBlocks > blocks + 5);
     QTRY_VERIFY(player.recorder.videoFrames > pictures + 3);
+}
+
+// A video without a sound track plays by the wall clock: the pictures at
+// their own pace, the progress moving, pause, speed, seek and the end as
+// with sound; no sound reaches the callback.
+void TestFilePlayer::picturesWithoutSound()
+{
+    Player player;
+    QCOMPARE(HX_InitLocalPlayer(player.h, path("silent.mp4").toUtf8().constData()), 0);
+    QCOMPARE(HX_StartLocalPlayer(player.h, false, nullptr), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.recorder.videoFrames >= 5, 5000);
+    const auto pace = [&](int ms, double *advanced) {
+        const int before = player.recorder.videoFrames;
+        const float progressBefore = player.progress();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(ms);
+        *advanced = player.progress() - progressBefore;
+        return (player.recorder.videoFrames - before) * 1000.0 / timer.elapsed();
+    };
+    double advanced = 0;
+    double perSecond = pace(1000, &advanced);
+    QVERIFY2(perSecond > 20 && perSecond < 30, qPrintable(QString::number(perSecond)));
+    QVERIFY2(advanced > 0.7 && advanced < 1.3, qPrintable(QString::number(advanced)));
+    QCOMPARE(player.recorder.audioBlocks.load(), 0);
+
+    QCOMPARE(HX_PauseLocalPlayer(player.h), 0);
+    QTest::qWait(100);
+    perSecond = pace(400, &advanced);
+    QVERIFY2(perSecond < 3, qPrintable(QString::number(perSecond)));
+    QCOMPARE(HX_ResumeLocalPlayer(player.h), 0);
+    // Resumed at the paused picture's pace, not racing to catch up.
+    perSecond = pace(1000, &advanced);
+    QVERIFY2(perSecond > 20 && perSecond < 30, qPrintable(QString::number(perSecond)));
+
+    HX_SetLocalPlayerSpeed(player.h, 5);
+    QTest::qWait(100);
+    perSecond = pace(1000, &advanced);
+    QVERIFY2(perSecond > 40 && perSecond < 60, qPrintable(QString::number(perSecond)));
+    QVERIFY2(advanced > 1.5 && advanced < 2.5, qPrintable(QString::number(advanced)));
+
+    QCOMPARE(HX_LocalPlayerSeekPlayTime(player.h, 3.f), 0);
+    QTRY_COMPARE(HxEventLog::instance().count(player.h, OBJ_TYPE_PLAYER, 10), 1);
+    QTRY_VERIFY(player.progress() >= 3.f && player.progress() < 5.f);
+    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(player.h, OBJ_TYPE_PLAYER, 12), 1, 10000);
+    QVERIFY2(player.progress() > 9.f, qPrintable(QString::number(player.progress())));
+    QCOMPARE(player.recorder.audioBlocks.load(), 0);
 }
 
 void TestFilePlayer::seek()

@@ -140,7 +140,7 @@ private slots:
     void urlForLog();
     void folders();
     void volumeTable();
-    void handleIsTheObjectItself();
+    void handleNamesItsObject();
 
 private:
     void cleanupSdk();
@@ -618,18 +618,25 @@ void TestMediaSdkInfra::volumeTable()
 // The objects pass their own `this` to the callbacks and events as their
 // handle: the family base must sit at the object's own address, also in
 // the players that have a second polymorphic base.
-void TestMediaSdkInfra::handleIsTheObjectItself()
+// The handle is a number of the object's own, which its callbacks and
+// events pass back; the object is found by it for its own family only.
+void TestMediaSdkInfra::handleNamesItsObject()
 {
     HX_HANDLE live = HX_CreatePullEx();
     HX_HANDLE file = HX_CreateLocalPlayer();
     HX_HANDLE push = HX_CreatePush();
     HX_HANDLE audio = HX_CreateAudioCapture();
     HX_HANDLE effect = HX_CreateVideoEffectFilter();
-    QCOMPARE(static_cast<void *>(HandleObject<CPlayerBase>(live)), live);
-    QCOMPARE(static_cast<void *>(HandleObject<CPlayerBase>(file)), file);
-    QCOMPARE(static_cast<void *>(HandleObject<CPushSession>(push)), push);
-    QCOMPARE(static_cast<void *>(HandleObject<CAudioHandle>(audio)), audio);
-    QCOMPARE(static_cast<void *>(HandleObject<CVideoEffectFilter>(effect)), effect);
+    QVERIFY(HandleObject<CPlayerBase>(live));
+    QCOMPARE(HandleObject<CPlayerBase>(live)->handle(), live);
+    QVERIFY(HandleObject<CPlayerBase>(file));
+    QCOMPARE(HandleObject<CPlayerBase>(file)->handle(), file);
+    QVERIFY(HandleObject<CPushSession>(push));
+    QCOMPARE(HandleObject<CPushSession>(push)->handle(), push);
+    QVERIFY(HandleObject<CAudioHandle>(audio));
+    QCOMPARE(HandleObject<CAudioHandle>(audio)->handle(), audio);
+    QVERIFY(HandleObject<CVideoEffectFilter>(effect));
+    QCOMPARE(HandleObject<CVideoEffectFilter>(effect)->handle(), effect);
     QVERIFY(!HandleObject<CPushSession>(live));
     HX_ReleasePullEx(live);
     HX_ReleaseLocalPlayer(file);

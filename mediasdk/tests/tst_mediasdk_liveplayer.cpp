@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <future>
+#include <mutex>
 
 #include <QtTest>
 #include <signal.h>
@@ -30,6 +31,25 @@ struct LivePlayer
     }
 };
 
+std::mutex logLock;
+QStringList logLines;
+
+int collectLog(void *, LOGLEVEL, char *text, void *)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    logLines << QString::fromUtf8(text);
+    return 0;
+}
+
+int logCount(const QString &text)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    int n = 0;
+    for (const QString &line : logLines)
+        n += line.contains(text);
+    return n;
+}
+
 } // namespace
 
 class TestLivePlayer : public QObject
@@ -43,6 +63,7 @@ private slots:
 
     void playsAStream();
     void stopAndStartAgain();
+    void speakerThatCannotOpen();
     void stopWhileTheServerHangs();
     void badServers_data();
     void badServers();
@@ -160,10 +181,41 @@ void TestLivePlayer::stopAndStartAgain()
     QCOMPARE(HX_StartPullEx(player.h, true, nullptr), 0);
     QTRY_VERIFY_WITH_TIMEOUT(player.recorder.videoFrames > pictures + 20, 10000);
     QCOMPARE(HxEventLog::instance().count(player.h, OBJ_TYPE_PLAYER, 0), 0);
-    // A device that does not exist.
+    // A device that does not exist: the pictures go on (speakerThatCannotOpen).
     QCOMPARE(HX_StopPullEx(player.h), 0);
-    QCOMPARE(HX_StartPullEx(player.h, false, "no such device"), -1);
+    const int before = player.recorder.videoFrames;
+    QCOMPARE(HX_StartPullEx(player.h, false, "no such device"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.recorder.videoFrames > before + 10, 10000);
     publisher->stop();
+}
+
+// A speaker SDL cannot open costs the sound only: the pictures go on at the
+// stream's pace, the sound still reaches the callback, and the failure is
+// told once.
+void TestLivePlayer::speakerThatCannotOpen()
+{
+    HxTestProcess *publisher = publish("speaker");
+    QVERIFY(publisher);
+    HX_SetCALLBACK_LOG(&collectLog, nullptr);
+    LivePlayer player;
+    QVERIFY(openWhilePublished(player.h, m_server.rtmpUrl("speaker")));
+    QCOMPARE(HX_StartPullEx(player.h, false, "no such speaker"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(player.recorder.videoFrames > 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.recorder.peak > 1000, 5000);
+    const int pictures = player.recorder.videoFrames;
+    const int blocks = player.recorder.audioBlocks;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::qWait(2000);
+    const double picturesPerSecond = (player.recorder.videoFrames - pictures) * 1000.0 / timer.elapsed();
+    const double blocksPerSecond = (player.recorder.audioBlocks - blocks) * 1000.0 / timer.elapsed();
+    HX_SetCALLBACK_LOG(nullptr, nullptr);
+    QVERIFY2(picturesPerSecond > 18 && picturesPerSecond < 30, qPrintable(QString::number(picturesPerSecond)));
+    // A device's pace: 44100 / 1024 blocks a second.
+    QVERIFY2(blocksPerSecond > 38 && blocksPerSecond < 49, qPrintable(QString::number(blocksPerSecond)));
+    QCOMPARE(player.recorder.lastAudioCount.load(), 2048);
+    QCOMPARE(logCount(QStringLiteral("no audio output \"no such speaker\"")), 1);
+    QCOMPARE(HxEventLog::instance().count(player.h, OBJ_TYPE_PLAYER, 0), 0);
 }
 
 void TestLivePlayer::stopWhileTheServerHangs()

@@ -246,8 +246,10 @@ void TestMediaSdkPush::packetsCarryTheirStamps()
     QString error;
     const std::vector<float> decoded = decodeAac(aac, QByteArray(), 44100, 2, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    // The encoder's priming frame and its fade-in are left out.
-    const std::vector<float> steady(decoded.begin() + 4096 * 2, decoded.end());
+    // The encoder's priming frame and its fade-in are left out, and so is
+    // the end, where the stop's last frames let the tone break off.
+    QVERIFY(decoded.size() > 4096 * 2 + 2048 * 2);
+    const std::vector<float> steady(decoded.begin() + 4096 * 2, decoded.end() - 2048 * 2);
     const std::vector<double> periods = crossingPeriods(steady, 2);
     QVERIFY(periods.size() > 100);
     for (double period : periods)

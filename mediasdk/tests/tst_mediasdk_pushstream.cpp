@@ -39,7 +39,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void stampsCountFromThePushStart();
-    void stopSendsEveryPicture();
+    void stopSendsEverythingFed();
 
 private:
     PushHandle startedPush(const QString &url);
@@ -121,15 +121,17 @@ void TestMediaSdkPushStream::stampsCountFromThePushStart()
     QVERIFY2(video >= 60, qPrintable(QString::number(video)));
 }
 
-void TestMediaSdkPushStream::stopSendsEveryPicture()
+void TestMediaSdkPushStream::stopSendsEverythingFed()
 {
     const QString url = m_recordingServer.rtmpUrl(QStringLiteral("whole"));
     PushHandle push = startedPush(url);
     QVERIFY(push);
-    // The stop of the encoder hands over what the encoder still holds, and
-    // the drained encoder starts again; the stop of the push sends what
-    // waits for the other stream.
+    // The stop of the encoders hands over what they still hold (pictures,
+    // and the sound of the last frames and of the part frame), and the
+    // drained encoders start again; the stop of the push sends what waits
+    // for the other stream.
     int fed = 0;
+    long long fedSamples = 0;
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
             QCOMPARE(HX_StartEncode(push.get()), 0);
@@ -138,6 +140,7 @@ void TestMediaSdkPushStream::stopSendsEveryPicture()
         QTRY_VERIFY_WITH_TIMEOUT(feeder.framesFed() >= 40, 10000);
         feeder.stop();
         fed += feeder.framesFed();
+        fedSamples += static_cast<long long>(feeder.blocksFed()) * FeedOptions().samplesPerBlock;
         QCOMPARE(HX_StopEncode(push.get()), 0);
     }
     QCOMPARE(HX_StopPush(push.get()), 0);
@@ -146,15 +149,18 @@ void TestMediaSdkPushStream::stopSendsEveryPicture()
     // nginx closes its recording when the publisher has gone.
     const QString recorded = QDir(m_records.path()).filePath(QStringLiteral("whole.flv"));
     QString error;
-    const auto recordedFrames = [&] {
+    const auto recordedFrames = [&](const QString &type) {
         const QJsonObject probe = HxTestFfmpeg::probe(recorded, true, 15000, &error);
-        return HxTestFfmpeg::firstStream(probe, QStringLiteral("video"))
-            .value(QStringLiteral("nb_read_frames"))
-            .toString()
-            .toInt();
+        return HxTestFfmpeg::firstStream(probe, type).value(QStringLiteral("nb_read_frames")).toString().toInt();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(recordedFrames(), fed, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedFrames(QStringLiteral("video")), fed, 10000);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Every AAC frame holds 1024 samples; the encoder adds its lead-in of
+    // one frame and pads the last, so each round may add up to two more.
+    const long long recordedSamples = recordedFrames(QStringLiteral("audio")) * 1024ll;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(recordedSamples >= fedSamples && recordedSamples <= fedSamples + 2 * 2 * 1024,
+             qPrintable(QStringLiteral("%1 samples recorded of %2 fed").arg(recordedSamples).arg(fedSamples)));
 }
 
 QTEST_GUILESS_MAIN(TestMediaSdkPushStream)

@@ -58,10 +58,10 @@ int HX_InitAudioCapture(HX_HANDLE h, const char *device, int sampleRate, int sam
         [handle](const short *pcm, int count, int64_t ptsMs) {
             const CAudioHandle::Callback callback = handle->captureCallback();
             if (callback.audio)
-                callback.audio(handle, pcm, count, ptsMs, callback.user);
+                callback.audio(handle->handle(), pcm, count, ptsMs, callback.user);
         },
         [handle] {
-            PostInfoEvent(handle, OBJ_TYPE_AUDIOCAPTURE, INFO_TYPE_ERROR, AudioCaptureFailed,
+            PostInfoEvent(handle->handle(), OBJ_TYPE_AUDIOCAPTURE, INFO_TYPE_ERROR, AudioCaptureFailed,
                           handle->captureCallback().user);
         },
         device, sampleRate, sampleFormat, channelLayout);

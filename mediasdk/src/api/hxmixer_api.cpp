@@ -79,7 +79,7 @@ int HX_InitAudioMix(HX_HANDLE h)
     handle->mixer = std::make_unique<CAudioMix>([handle](const short *pcm, int count, int64_t ptsMs) {
         const CAudioHandle::Callback callback = handle->mixCallback();
         if (callback.audio)
-            callback.audio(handle, pcm, count, ptsMs, callback.user);
+            callback.audio(handle->handle(), pcm, count, ptsMs, callback.user);
     });
     return 0;
 }
@@ -162,7 +162,7 @@ int HX_InitAudioDivide(HX_HANDLE h)
                 user = handle->user;
             }
             if (audio)
-                audio(handle, pcm, count, ptsMs, user);
+                audio(handle->handle(), pcm, count, ptsMs, user);
         });
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -11,7 +11,8 @@ namespace {
 struct LiveHandles
 {
     std::shared_mutex lock;
-    std::unordered_set<const void *> handles;
+    std::unordered_map<uintptr_t, CSdkHandle *> objects;
+    uintptr_t last = 0;
 };
 
 LiveHandles &liveHandles()
@@ -27,14 +28,24 @@ CSdkHandle::CSdkHandle(HandleFamily family)
 {
     LiveHandles &table = liveHandles();
     std::unique_lock<std::shared_mutex> guard(table.lock);
-    table.handles.insert(static_cast<const void *>(this));
+    // Numbers are not given twice while a process could use them up; past a
+    // wrap, one still in use is passed over.
+    uintptr_t number = table.last;
+    do
+        ++number;
+    while (number == 0 || table.objects.count(number) != 0);
+    table.last = number;
+    table.objects.emplace(number, this);
+    m_handle = reinterpret_cast<HX_HANDLE>(number);
 }
 
 CSdkHandle::~CSdkHandle()
 {
     LiveHandles &table = liveHandles();
     std::unique_lock<std::shared_mutex> guard(table.lock);
-    table.handles.erase(static_cast<const void *>(this));
+    const auto found = table.objects.find(reinterpret_cast<uintptr_t>(m_handle));
+    if (found != table.objects.end() && found->second == this)
+        table.objects.erase(found);
 }
 
 CSdkHandle *CSdkHandle::find(HX_HANDLE h, HandleFamily family)
@@ -43,10 +54,10 @@ CSdkHandle *CSdkHandle::find(HX_HANDLE h, HandleFamily family)
         return nullptr;
     LiveHandles &table = liveHandles();
     std::shared_lock<std::shared_mutex> guard(table.lock);
-    if (table.handles.count(h) == 0)
+    const auto found = table.objects.find(reinterpret_cast<uintptr_t>(h));
+    if (found == table.objects.end() || found->second->family() != family)
         return nullptr;
-    auto *object = static_cast<CSdkHandle *>(h);
-    return object->family() == family ? object : nullptr;
+    return found->second;
 }
 
 CSdkHandle *CSdkHandle::retire(HX_HANDLE h, HandleFamily family)
@@ -55,12 +66,10 @@ CSdkHandle *CSdkHandle::retire(HX_HANDLE h, HandleFamily family)
         return nullptr;
     LiveHandles &table = liveHandles();
     std::unique_lock<std::shared_mutex> guard(table.lock);
-    const auto found = table.handles.find(h);
-    if (found == table.handles.end())
+    const auto found = table.objects.find(reinterpret_cast<uintptr_t>(h));
+    if (found == table.objects.end() || found->second->family() != family)
         return nullptr;
-    auto *object = static_cast<CSdkHandle *>(h);
-    if (object->family() != family)
-        return nullptr;
-    table.handles.erase(found);
+    CSdkHandle *object = found->second;
+    table.objects.erase(found);
     return object;
 }

@@ -18,14 +18,13 @@ enum class HandleFamily : uint32_t {
     VideoEffect,
 };
 
-// The first base of every class behind an HX_HANDLE. Construction enters the
-// object in a process-wide table of live handles and destruction takes it
-// out again, so a shim can tell a live handle from any other pointer without
-// reading memory that may have been freed.
-//
-// It is polymorphic so that it is the primary base of every family class,
-// at offset 0 also beside other polymorphic bases: the object's own `this`,
-// which the callbacks pass as their handle, is the handle the caller got.
+// The first base of every class behind an HX_HANDLE. The handle a caller
+// gets is not the object's address but a number of its own, drawn from a
+// process-wide count when the object is made and entered in a table of live
+// handles; destruction takes it out again. An address freed by a release
+// comes back for a later object, a number does not: a caller's stale handle
+// is refused instead of reaching someone else's push or player, and no shim
+// reads memory that may have been freed.
 class CSdkHandle
 {
 public:
@@ -34,8 +33,9 @@ public:
     virtual ~CSdkHandle();
 
     HandleFamily family() const { return m_family; }
-    // What the Create function hands out.
-    HX_HANDLE handle() { return this; }
+    // What the Create function hands out, and what every callback and info
+    // event of the object passes as its handle.
+    HX_HANDLE handle() const { return m_handle; }
 
     // The live object behind h if it is of the family, else null.
     static CSdkHandle *find(HX_HANDLE h, HandleFamily family);
@@ -49,6 +49,7 @@ protected:
 
 private:
     const HandleFamily m_family;
+    HX_HANDLE m_handle = nullptr;
 };
 
 // The one way from a handle to its object: null for a null handle, a handle

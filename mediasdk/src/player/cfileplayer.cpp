@@ -38,9 +38,11 @@ int CFilePlayer::Start(bool mute, const char *device)
         m_seekPosition = 0;
         m_endOfInput = false;
     }
+    // Media without sound have no audio to play out.
+    const bool silent = m_reader.AudioStream() == nullptr;
     m_videoDrained = false;
-    m_audioDrained = false;
-    m_audioFlushed = false;
+    m_audioDrained = silent;
+    m_audioFlushed = silent;
     m_videoFlushed = false;
     m_endPosted = false;
     m_paused = false;
@@ -69,6 +71,7 @@ int CFilePlayer::Pause()
     if (m_paused)
         return -1;
     m_paused = true;
+    RestartWallClock();
     return 0;
 }
 
@@ -77,13 +80,14 @@ int CFilePlayer::Resume()
     if (!m_paused)
         return -1;
     m_paused = false;
+    RestartWallClock();
     Wake(VideoPlay);
     return 0;
 }
 
 double CFilePlayer::Progress() const
 {
-    const double clock = AudioClock();
+    const double clock = MasterClock();
     const double position = m_seekPosition;
     return clock > position ? clock : position;
 }
@@ -104,12 +108,14 @@ void CFilePlayer::carryOutSeek()
         ++m_seekGeneration;
         m_reopenVideoDecoder = true;
         m_flushAudioDecoder = true;
-        m_audioFlushed = false;
+        const bool silent = m_reader.AudioStream() == nullptr;
+        m_audioFlushed = silent;
         m_videoFlushed = false;
-        m_audioDrained = false;
+        m_audioDrained = silent;
         m_videoDrained = false;
         m_endPosted = false;
         m_resync = true;
+        RestartWallClock();
         for (Thread which : {AudioDecode, VideoDecode, VideoPlay})
             Wake(which);
         PostEvent(OBJ_TYPE_PLAYER, 10);

@@ -89,7 +89,9 @@ int CMediaReader::OpenFile(const std::string &path, int timeoutMs)
             m_audioStream = stream;
         }
     }
-    if (m_videoIndex < 0 || m_audioIndex < 0) {
+    // Pictures without sound play (by the wall clock); sound without
+    // pictures is for the audio file player.
+    if (m_videoIndex < 0) {
         WriteLog(LOGLEVEL_INF, "OpenFile failed:videoindex = %d, audioindex = %d", m_videoIndex,
                  m_audioIndex);
         Close();

@@ -56,7 +56,7 @@ void CPlayerBase::PostEvent(OBJ_TYPE_SDK type, int code)
         std::lock_guard<std::mutex> guard(m_callbackLock);
         user = m_user;
     }
-    PostInfoEvent(this, type, INFO_TYPE_STATE, code, user);
+    PostInfoEvent(handle(), type, INFO_TYPE_STATE, code, user);
 }
 
 int CPlayerBase::OpenMedia(const std::string &url, int timeoutMs)
@@ -91,7 +91,9 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
     m_windowFlag = m_window;
     m_started = true; // from here on StopPlayer undoes what was done
 
-    if (!m_reader.IsOpen() || m_audioDecoder.OpenDecoder(m_reader.AudioCodecId(), m_reader.AudioStream()) != 0
+    m_hasAudio = m_reader.AudioStream() != nullptr;
+    if (!m_reader.IsOpen()
+        || (m_hasAudio && m_audioDecoder.OpenDecoder(m_reader.AudioCodecId(), m_reader.AudioStream()) != 0)
         || m_videoDecoder.OpenDecoder(m_reader.VideoCodecId(), m_reader.VideoStream()) != 0) {
         StopPlayer();
         return -1;
@@ -99,6 +101,8 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
     m_stage.Reset(m_reader.AudioStream());
     m_videoTimeBase = m_reader.VideoStream()->time_base;
     m_decodedVideo.clear();
+    m_wallReset = true;
+    m_videoClock = 0;
 
     // The name is kept whole: a cut name would pick another device or none.
     if (device)
@@ -106,11 +110,20 @@ int CPlayerBase::StartPlayer(bool mute, const char *device)
     AudioOutputParams params = m_audioParams;
     params.deviceName = m_deviceName;
     m_freeRunningNow = m_freeRunning;
-    if (m_freeRunningNow)
+    m_pacedNow = false;
+    if (!m_hasAudio) {
+        // Pictures only: the wall clock paces them, no device is opened.
+    } else if (m_freeRunningNow) {
         m_freeBlock.assign(DeviceBlockBytes, 0);
-    else if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
-        StopPlayer();
-        return -1;
+    } else if (m_audioPlayer.StartAudioPlayer(params, &CPlayerBase::sdlAudioCallback, this) != 0) {
+        // A speaker that cannot be opened costs the sound, not the picture:
+        // the audio play thread takes the device's place and its pace.
+        WriteLog(LOGLEVEL_ERRORR, "CPlayerBase::StartPlayer no audio output \"%s\": playing without sound",
+                 m_deviceName.empty() ? "default" : m_deviceName.c_str());
+        m_pacedNow = true;
+        m_paceStartUs = 0;
+        m_paceBlocks = 0;
+        m_freeBlock.assign(DeviceBlockBytes, 0);
     }
     if (m_windowFlag && m_videoPlayer.StartVideoPlayer(m_windowFlag, m_videoWidth, m_videoHeight) != 0) {
         StopPlayer();
@@ -170,6 +183,10 @@ void CPlayerBase::AudioPlayRound(bool live)
         freeRunningRound(live);
         return;
     }
+    if (m_pacedNow) {
+        pacedRound(live);
+        return;
+    }
     if (m_stage.DecodedCount() == 0 || m_stage.RingUsed() > RingHighWater) {
         WaitForWork(AudioPlay);
         return;
@@ -198,6 +215,32 @@ void CPlayerBase::freeRunningRound(bool live)
     if (AudioAtEnd())
         FillAudio(m_freeBlock.data(), DeviceBlockBytes);
     WaitForWork(AudioPlay);
+}
+
+// Without a device: one device block leaves the ring each device period, by
+// the wall clock, as a device would take it.
+void CPlayerBase::pacedRound(bool live)
+{
+    if (m_stage.DecodedCount() > 0 && m_stage.RingUsed() <= RingHighWater)
+        playStep(live);
+    constexpr int64_t blockFrames = DeviceBlockBytes / 4;
+    constexpr int64_t blockUs = blockFrames * 1000000 / 44100;
+    const int64_t now = av_gettime();
+    int64_t due = m_paceStartUs + m_paceBlocks * blockFrames * 1000000 / 44100;
+    // A start, or a stall longer than the ring holds: the pace starts anew.
+    if (m_paceStartUs == 0 || now - due > 10 * blockUs) {
+        m_paceStartUs = now;
+        m_paceBlocks = 0;
+        due = now;
+    }
+    if (now >= due) {
+        FillAudio(m_freeBlock.data(), DeviceBlockBytes);
+        ++m_paceBlocks;
+        return;
+    }
+    if (m_stage.DecodedCount() > 0 && m_stage.RingUsed() <= RingHighWater)
+        return;
+    WaitForWork(AudioPlay, std::chrono::microseconds(due - now));
 }
 
 void CPlayerBase::playStep(bool live)
@@ -232,8 +275,10 @@ double CPlayerBase::VideoTime(const FrameItem &item) const
     return item.pts * av_q2d(m_videoTimeBase);
 }
 
-double CPlayerBase::PresentationDelay(double t) const
+double CPlayerBase::PresentationDelay(double t)
 {
+    if (!m_hasAudio)
+        return wallClockDelay(t);
     const double clock = m_stage.Clock();
     const double stamp = m_stage.ClockStamp();
     if ((clock <= 0 && stamp <= 0) || std::isnan(t))
@@ -241,6 +286,42 @@ double CPlayerBase::PresentationDelay(double t) const
     const double now = static_cast<double>(av_gettime());
     const double delay = t - (clock + (now - stamp) / 1000000.0);
     return delay > 0 ? delay : 0;
+}
+
+// Media without sound has no audio clock: the pictures follow the wall
+// clock from the first one shown on (and anew after a start, a seek, a
+// pause or a jump in the time stamps), at the speed asked for.
+double CPlayerBase::wallClockDelay(double t)
+{
+    if (std::isnan(t))
+        return 0;
+    const int64_t now = av_gettime();
+    const double tempo = CAudioPlayBuffer::TempoOfSpeed(m_stage.Speed());
+    if (m_wallReset.exchange(false))
+        m_wallValid = false;
+    if (m_wallValid && tempo != m_wallTempo) {
+        m_wallMedia += (now - m_wallUs) / 1000000.0 * m_wallTempo;
+        m_wallUs = now;
+        m_wallTempo = tempo;
+    }
+    const double clock = m_wallValid ? m_wallMedia + (now - m_wallUs) / 1000000.0 * m_wallTempo : t;
+    if (!m_wallValid || std::fabs(t - clock) > MaxWallClockJump) {
+        m_wallMedia = t;
+        m_wallUs = now;
+        m_wallTempo = tempo;
+        m_wallValid = true;
+        m_videoClock = t;
+        return 0;
+    }
+    if (t > clock)
+        return t - clock;
+    m_videoClock = t;
+    return 0;
+}
+
+double CPlayerBase::MasterClock() const
+{
+    return m_hasAudio ? m_stage.Clock() : m_videoClock.load();
 }
 
 bool CPlayerBase::TakeFrame(FrameItem &item)
@@ -269,7 +350,7 @@ void CPlayerBase::PresentFrame(const uint8_t *i420, int width, int height, int64
         user = m_user;
     }
     if (callback)
-        callback(this, reinterpret_cast<const char *>(i420), width, height, timeMs, user);
+        callback(handle(), reinterpret_cast<const char *>(i420), width, height, timeMs, user);
 }
 
 void CPlayerBase::CallAudio(const int16_t *pcm, int count, int64_t timeMs)
@@ -282,7 +363,7 @@ void CPlayerBase::CallAudio(const int16_t *pcm, int count, int64_t timeMs)
         user = m_user;
     }
     if (callback)
-        callback(this, pcm, count, timeMs, user);
+        callback(handle(), pcm, count, timeMs, user);
 }
 
 void CPlayerBase::sdlAudioCallback(void *player, Uint8 *stream, int len)

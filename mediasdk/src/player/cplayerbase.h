@@ -44,6 +44,10 @@ public:
 
     int64_t DurationSeconds() const { return m_reader.DurationSeconds(); }
     double AudioClock() const { return m_stage.Clock(); }
+    // The audio clock, or for media without sound the time of the picture
+    // shown last.
+    double MasterClock() const;
+    bool HasAudio() const { return m_hasAudio; }
     void SetSpeed(int speed) { m_stage.SetSpeed(speed); }
     int VideoWidth() const { return m_videoWidth; }
     int VideoHeight() const { return m_videoHeight; }
@@ -67,8 +71,11 @@ protected:
     static constexpr int DeviceBlockBytes = 4096;
 
     // Seconds until a frame of time `t` is due by the audio clock; 0 when
-    // it is due or late, or before the audio has started.
-    double PresentationDelay(double t) const;
+    // it is due or late, or before the audio has started. Media without
+    // sound go by the wall clock. The video play thread's only.
+    double PresentationDelay(double t);
+    // The next picture starts the wall clock anew (media without sound).
+    void RestartWallClock() { m_wallReset = true; }
     // The decoded frame becomes the one in hand (its data is presented as
     // it is, without a copy); false for a frame without data.
     bool TakeFrame(FrameItem &item);
@@ -143,7 +150,21 @@ private:
     static void sdlAudioCallback(void *player, Uint8 *stream, int len);
     void playStep(bool live);
     void freeRunningRound(bool live);
+    void pacedRound(bool live);
+    double wallClockDelay(double t);
+    // Time stamps further than this from the wall clock start it anew.
+    static constexpr double MaxWallClockJump = 2.0;
     bool m_started = false;
+    std::atomic<bool> m_hasAudio {true}; // as of the start
+    bool m_pacedNow = false; // as of the start: no device could be opened
+    int64_t m_paceStartUs = 0;
+    int64_t m_paceBlocks = 0;
+    std::atomic<bool> m_wallReset {true};
+    bool m_wallValid = false; // the video play thread's
+    double m_wallMedia = 0;
+    int64_t m_wallUs = 0;
+    double m_wallTempo = 1.0;
+    std::atomic<double> m_videoClock {0};
     bool m_freeRunning = false;
     bool m_freeRunningNow = false; // as of the start
     std::vector<uint8_t> m_freeBlock; // the audio play thread's device block

@@ -19,7 +19,8 @@ struct SpeexPreprocessState_;
 // "AudioEncode::EncodeThread", with the codec context that the pusher
 // opened. Blocks wait in a ring of ten ("pcm data"), are joined and cut
 // into encoder frames, optionally denoised, converted to the encoder's
-// sample format and encoded.
+// sample format and encoded. A stop encodes what is still in the ring and
+// drains the encoder, so no sound fed before it is lost.
 class CAudioEncoder
 {
 public:
@@ -59,9 +60,12 @@ private:
         int64_t ptsMs = 0;
     };
 
-    bool pop(int64_t &ptsMs);
+    bool pop(int64_t &ptsMs, bool wait);
     void AudioEncodeProcess();
-    void encodeFrame(AVFrame *frame, AVPacket *packet, const int16_t *samples, int64_t ptsMs);
+    void encodeOne(AVFrame *frame, AVPacket *packet, int16_t *samples, int64_t ptsMs, int sampleCount);
+    void encodeFrame(AVFrame *frame, AVPacket *packet, const int16_t *samples, int64_t ptsMs, int sampleCount);
+    bool receivePackets(AVPacket *packet, int64_t fallbackPtsMs);
+    void drainAtStop(AVFrame *frame, AVPacket *packet);
 
     CSdlThread m_thread;
     std::mutex m_lock;
@@ -80,7 +84,8 @@ private:
     SpeexPreprocessState_ *m_suppressor = nullptr;
     SwrContextPtr m_convert;
 
-    int64_t m_framesSent = 0;
+    int64_t m_samplesSent = 0;
+    int64_t m_lastSentPtsMs = 0;
     int64_t m_packetsOut = 0;
     int64_t m_previousPtsMs = 0;
     std::deque<int64_t> m_pending;

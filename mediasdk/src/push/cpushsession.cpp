@@ -102,7 +102,7 @@ bool CPushSession::makeCapturers(const char *videoDevice, const char *audioDevic
             [this](const uint8_t *picture, int width, int height, int64_t ptsMs) {
                 FeedCapturedVideo(reinterpret_cast<const char *>(picture), width, height, ptsMs);
             },
-            [this] { PostInfoEvent(this, OBJ_TYPE_VIDEOCAPTURE, INFO_TYPE_ERROR, 13, UserPointer()); },
+            [this] { PostInfoEvent(handle(), OBJ_TYPE_VIDEOCAPTURE, INFO_TYPE_ERROR, 13, UserPointer()); },
             videoDevice, m_desktopX, m_desktopY, m_width, m_height, m_frameRate);
         if (made != 0)
             return false;
@@ -112,7 +112,7 @@ bool CPushSession::makeCapturers(const char *videoDevice, const char *audioDevic
         auto capturer = std::make_unique<CAudioCapturer>();
         const int made = capturer->Init(
             [this](const short *pcm, int count, int64_t ptsMs) { FeedCapturedAudio(pcm, count, ptsMs); },
-            [this] { PostInfoEvent(this, OBJ_TYPE_AUDIOCAPTURE, INFO_TYPE_ERROR, 14, UserPointer()); },
+            [this] { PostInfoEvent(handle(), OBJ_TYPE_AUDIOCAPTURE, INFO_TYPE_ERROR, 14, UserPointer()); },
             audioDevice, m_sampleRate, m_sampleFormat, m_channelLayout);
         if (made != 0)
             return false;
@@ -148,7 +148,7 @@ int CPushSession::InitPush(const char *videoDevice, const char *audioDevice, con
         settings.videoBitRate = m_videoBitRate;
         settings.encodeType = m_encodeType;
         auto pusher = std::make_unique<CStreamPusher>(settings, [this](int code) {
-            PostInfoEvent(this, OBJ_TYPE_PUSH, INFO_TYPE_ERROR, code, UserPointer());
+            PostInfoEvent(handle(), OBJ_TYPE_PUSH, INFO_TYPE_ERROR, code, UserPointer());
         });
         if (pusher->InitPushStream() != 0) {
             pusher->StopPushStream();
@@ -394,7 +394,7 @@ int CPushSession::FeedCapturedVideo(const char *frame, int width, int height, lo
     }
     const Callbacks cb = callbacks();
     if (cb.videoFrame)
-        cb.videoFrame(this, frame, width, height, ptsMs, cb.user);
+        cb.videoFrame(handle(), frame, width, height, ptsMs, cb.user);
     return 0;
 }
 
@@ -408,7 +408,7 @@ int CPushSession::FeedCapturedAudio(const short *pcm, int count, long long ptsMs
     // The PCM reaches the encoder only when the caller hands it back.
     const Callbacks cb = callbacks();
     if (cb.pcm)
-        cb.pcm(this, pcm, count, ptsMs, cb.user);
+        cb.pcm(handle(), pcm, count, ptsMs, cb.user);
     return 0;
 }
 
@@ -443,7 +443,7 @@ void CPushSession::OnVideoPacket(AVPacket *packet, int64_t ptsMs)
     record(packet, ptsMs);
     const Callbacks cb = callbacks();
     if (cb.videoPacket)
-        cb.videoPacket(this, packet, packet->size, ptsMs, packet->stream_index, packet->flags, cb.user);
+        cb.videoPacket(handle(), packet, packet->size, ptsMs, packet->stream_index, packet->flags, cb.user);
 }
 
 void CPushSession::OnAudioPacket(AVPacket *packet, int64_t ptsMs)
@@ -452,5 +452,5 @@ void CPushSession::OnAudioPacket(AVPacket *packet, int64_t ptsMs)
     record(packet, ptsMs);
     const Callbacks cb = callbacks();
     if (cb.audioPacket)
-        cb.audioPacket(this, packet, packet->size, ptsMs, packet->stream_index, packet->flags, cb.user);
+        cb.audioPacket(handle(), packet, packet->size, ptsMs, packet->stream_index, packet->flags, cb.user);
 }
