@@ -51,14 +51,22 @@ qint64 step(QElapsedTimer &timer)
     return timer.restart();
 }
 
+// A replica lives as long as its process's node, not as long as the engine
+// that first asks for it: an engine takes over the singletons it is handed
+// and deletes them when it closes, unless they are marked as C++'s own.
 template<typename Replica> void registerReplica(const char *name)
 {
     qmlRegisterSingletonType<Replica>(TeacherModule, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return Replica::instance();
+        Replica *replica = Replica::instance();
+        if (replica)
+            QQmlEngine::setObjectOwnership(replica, QQmlEngine::CppOwnership);
+        return replica;
     });
 }
 
-void registerCommonTypes()
+} // namespace
+
+void HxRoutes::registerCommonTypes()
 {
     qmlRegisterSingletonType<HxTeacherKernel>(
         TeacherModule, 1, 0, "HxKernel",
@@ -71,7 +79,7 @@ void registerCommonTypes()
                                                   QStringLiteral("Internal Element."));
 }
 
-void registerReadyTypes()
+void HxRoutes::registerReadyTypes()
 {
     registerCommonTypes();
     registerReplica<HxLiveConfigReplica>("HxLiveConfigReplica");
@@ -89,6 +97,8 @@ void registerReadyTypes()
     qmlRegisterUncreatableType<HxWhitingConfig>(TeacherModule, 1, 0, "HxWhitingConfig", internal);
     qmlRegisterUncreatableType<HxMiniAppItem>(TeacherModule, 1, 0, "HxMiniAppItem", internal);
 }
+
+namespace {
 
 void setApplicationFont()
 {
