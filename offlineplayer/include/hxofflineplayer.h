@@ -51,6 +51,9 @@ public:
     QStringList playList() const;
     void setPlayList(const QStringList &playList);
     QString ticket() const;
+    // How long a sign-in waits for the web API before it goes on without it
+    // (the offline fallback or a message); 15 s unless set.
+    void setSignInTimeout(int msec);
 
     // The time helpers' rules, for the back-ends that need them without a
     // kernel: seconds as "hh:mm:ss" (hours not capped), and back (0 for

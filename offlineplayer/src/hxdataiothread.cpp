@@ -141,6 +141,19 @@ bool hasTheShape(const JsonValue &top)
     return true;
 }
 
+// A file of the import folder that may be copied: a regular file, or a link
+// that stays inside the folder. A link out of it (to the learner's keys, or
+// anything else the folder's author chose) is not followed.
+bool offeredBy(const QString &path, const QString &canonicalFolder)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.isFile();
+    const QString target = info.canonicalFilePath();
+    return !target.isEmpty() && !canonicalFolder.isEmpty()
+        && target.startsWith(canonicalFolder + QLatin1Char('/')) && QFileInfo(target).isFile();
+}
+
 void copyMissing(const QString &from, const QString &to)
 {
     if (QFileInfo(from).isFile() && !QFileInfo::exists(to))
@@ -257,8 +270,13 @@ void HxDataIOThread::importData()
     // once rather than asked about every file, and a name becomes a QString
     // only when its file is there.
     QSet<QByteArray> offered;
-    for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden))
-        offered.insert(name.toUtf8());
+    const QString canonicalFolder = QFileInfo(m_folder).canonicalFilePath();
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (offeredBy(m_folder + QLatin1Char('/') + name, canonicalFolder))
+            offered.insert(name.toUtf8());
+        else
+            qCWarning(lcDataIO) << "a link out of the import folder is not followed:" << name;
+    }
     QStringList files;
     const QByteArray folder = m_downloadPath.toUtf8() + '/';
     // One buffer for every row's new save path.
@@ -288,8 +306,10 @@ void HxDataIOThread::importData()
     const QStringList held = QDir(m_downloadPath).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
     const QSet<QString> taken(held.cbegin(), held.cend());
     for (const QString &name : qAsConst(files)) {
-        if (!taken.contains(name))
-            copyMissing(m_folder + QLatin1Char('/') + name, m_downloadPath + QLatin1Char('/') + name);
+        const QString from = m_folder + QLatin1Char('/') + name;
+        // Asked again just before the copy: the folder may have changed since it was listed.
+        if (!taken.contains(name) && offeredBy(from, canonicalFolder))
+            copyMissing(from, m_downloadPath + QLatin1Char('/') + name);
     }
     Q_EMIT importFinished();
 }

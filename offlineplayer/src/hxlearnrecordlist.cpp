@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -18,7 +19,8 @@ public:
     }
 
     HxLearnRecordItem *itemFromRow(HxDBManager *store, const QVariantMap &row);
-    // Takes the last item of that lesson out of the model (kept as a child).
+    // Takes the last item of that lesson out of the model; it goes once the
+    // views have let go of it.
     void takeLast(const QString &lessonId);
 
     HxLearnRecordList *const q_ptr;
@@ -49,7 +51,7 @@ void HxLearnRecordListPrivate::takeLast(const QString &lessonId)
 {
     for (int row = model->size() - 1; row >= 0; --row) {
         if (model->at(row)->lessonId() == lessonId) {
-            model->take(row);
+            model->take(row)->deleteLater();
             return;
         }
     }
@@ -73,16 +75,33 @@ void HxLearnRecordList::getListModelData()
 {
     Q_D(HxLearnRecordList);
     HxDBManager *store = HxDBManager::instance();
+    // A reload shows what the store holds now, each lesson once: rows kept
+    // from an earlier load would outlive lessons that left the history.
     QList<HxLearnRecordItem *> items;
+    QHash<QString, int> rowOfLesson;
     for (const QVariant &row : store->getHistoryList()) {
         HxLearnRecordItem *item = d->itemFromRow(store, row.toMap());
-        d->takeLast(item->lessonId());
-        items << item;
+        const auto seen = rowOfLesson.constFind(item->lessonId());
+        if (seen == rowOfLesson.cend()) {
+            rowOfLesson.insert(item->lessonId(), items.size());
+            items << item;
+        } else if (items.at(*seen)->lastTime() < item->lastTime()) {
+            delete items.at(*seen);
+            items[*seen] = item;
+        } else {
+            delete item;
+        }
     }
     std::stable_sort(items.begin(), items.end(), [](const HxLearnRecordItem *a, const HxLearnRecordItem *b) {
         return a->lastTime() > b->lastTime();
     });
-    d->model->append(items);
+    QList<HxLearnRecordItem *> previous;
+    for (int row = 0; row < d->model->size(); ++row)
+        previous << d->model->at(row);
+    d->model->reset(items);
+    // Views may still hold the old items until their delegates go.
+    for (HxLearnRecordItem *item : qAsConst(previous))
+        item->deleteLater();
     Q_EMIT recordModelChanged();
 }
 

@@ -79,21 +79,47 @@ void HxOfflinePlayerPrivate::sendLogin(const QString &username, const QString &p
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = network->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     HxOfflinePlayer *q = q_ptr;
+    // The finished handler alone lets the reply go: a reply deleted from the
+    // error signal can be gone before its finished() is delivered, and the
+    // sign-in would then never end.
     QObject::connect(reply, &QNetworkReply::errorOccurred, q, [reply](QNetworkReply::NetworkError code) {
         qCInfo(lcOfflinePlayer) << "The login request failed:" << code << reply->errorString();
-        reply->deleteLater();
     });
     QObject::connect(reply, &QNetworkReply::finished, q, [this, reply] { onLoginFinished(reply); });
+    // Should the reply go without finishing (its manager torn down), the
+    // sign-in still ends, as a request that got no answer.
+    QObject::connect(reply, &QObject::destroyed, q, [this, reply] {
+        if (pendingLogin == reply)
+            endLogin(QByteArray());
+    });
     loginReply = reply;
+    pendingLogin = reply;
+    loginDeadline->start(signInTimeoutMs);
+}
+
+void HxOfflinePlayerPrivate::onLoginDeadline()
+{
+    qCInfo(lcOfflinePlayer) << "The login request timed out after" << signInTimeoutMs << "ms";
+    if (loginReply)
+        loginReply->abort(); // finished() follows at once and ends the sign-in
+    if (pendingLogin)
+        endLogin(QByteArray());
 }
 
 void HxOfflinePlayerPrivate::onLoginFinished(QNetworkReply *reply)
 {
-    if (!loginReply || loginReply != reply)
+    if (!loginReply || loginReply != reply || pendingLogin != reply)
         return;
     reply->deleteLater();
     loginReply = nullptr;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    endLogin(reply->readAll());
+}
+
+void HxOfflinePlayerPrivate::endLogin(const QByteArray &answer)
+{
+    pendingLogin = nullptr;
+    loginDeadline->stop();
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
     if (!document.isObject()) {
         if (accounts->checkLocalAccount())
             completeSignIn();
@@ -145,6 +171,9 @@ HxOfflinePlayer::HxOfflinePlayer(const QString &linkPassword, QObject *parent)
     HxPlayerConfig::installCaCertificates();
     d->network = new QNetworkAccessManager(this);
     d->accounts = new HxAccountManager(this);
+    d->loginDeadline = new QTimer(this);
+    d->loginDeadline->setSingleShot(true);
+    connect(d->loginDeadline, &QTimer::timeout, this, [d] { d->onLoginDeadline(); });
     g_kernel = this;
     d->applyCommandLine(linkPassword);
 }
@@ -234,6 +263,11 @@ void HxOfflinePlayer::signIn(const QString &username, const QString &password)
     d->accounts->setPassword(password);
     d->setStatus(Signing);
     d->sendLogin(username, password);
+}
+
+void HxOfflinePlayer::setSignInTimeout(int msec)
+{
+    d_func()->signInTimeoutMs = msec;
 }
 
 void HxOfflinePlayer::callVideoPlayerWindow()

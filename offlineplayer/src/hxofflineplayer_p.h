@@ -6,6 +6,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 class HxOfflinePlayerPrivate
 {
@@ -19,6 +20,9 @@ public:
     void applyCommandLine(const QString &linkPassword);
     void sendLogin(const QString &username, const QString &password);
     void onLoginFinished(QNetworkReply *reply);
+    void onLoginDeadline();
+    // The one end of a sign-in request: the answer's body, empty for none.
+    void endLogin(const QByteArray &answer);
     void completeSignIn();
     void failSignIn(const QString &message);
 
@@ -34,6 +38,10 @@ public:
     HxAccountManager *accounts = nullptr;
     QNetworkAccessManager *network = nullptr;
     QPointer<QNetworkReply> loginReply;
+    // The request whose end is still owed; compared only, never used.
+    const QNetworkReply *pendingLogin = nullptr;
+    QTimer *loginDeadline = nullptr;
+    int signInTimeoutMs = 15000;
 };
 
 // The per-user id file, "<per-user temp>/<hash of the name>.userid": read

@@ -47,6 +47,8 @@ private slots:
     void exportWritesTheMembersAndTheFiles();
     void importBySameUserLandsInTheDownloadFolder();
     void anotherUsersFolderChangesNothing();
+    void importFollowsNoLinkOutOfTheFolder_data();
+    void importFollowsNoLinkOutOfTheFolder();
     void importConvertsTheMembers_data();
     void importConvertsTheMembers();
     void filesThatAreNotAnExport_data();
@@ -230,6 +232,49 @@ void TestPlayerDataIO::anotherUsersFolderChangesNothing()
     QCOMPARE(mismatch.count(), 1);
     QCOMPARE(manager.ioStatus(), HxDataIOManager::Error);
     QCOMPARE(HxDBManager::instance()->getCourseListJson().size(), before);
+}
+
+void TestPlayerDataIO::importFollowsNoLinkOutOfTheFolder_data()
+{
+    // The lesson file of the import is a link to `target`, relative to the
+    // import folder; `copied` says whether its bytes may reach the downloads.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("absolute link out") << "../secret" << false << false;
+    QTest::newRow("relative link out") << "../secret" << true << false;
+    QTest::newRow("link to a link out") << "hop" << true << false;
+    QTest::newRow("link into a subfolder") << "sub/real.mp4" << true << true;
+    QTest::newRow("absolute link inside") << "sub/real.mp4" << false << true;
+}
+
+void TestPlayerDataIO::importFollowsNoLinkOutOfTheFolder()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, relative);
+    QFETCH(bool, copied);
+    const QString root = m_dir.filePath(QString("links-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString folder = root + "/import";
+    QVERIFY(QDir().mkpath(folder + "/sub"));
+    writeFile(root + "/secret", "the learner's key");
+    writeFile(folder + "/sub/real.mp4", "lesson bytes");
+    QVERIFY(QFile::link("../secret", folder + "/hop"));
+    const QString name = QString("link%1.mp4").arg(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(QFile::link(relative ? target : QDir(folder).absoluteFilePath(target), folder + "/" + name));
+    const QJsonObject data {
+        {"username", "olga"},
+        {"download", QJsonArray {QJsonObject {{"lesson_id", "ln-" + name}, {"save_path", "D:/x/" + name}}}}};
+    writeFile(folder + "/data.json", QJsonDocument(data).toJson());
+    HxDataIOManager manager;
+    QVERIFY(run(manager, folder, false));
+    QCOMPARE(HxDBManager::instance()->getSavePath("ln-" + name), m_downloads + "/" + name);
+    QFile landed(m_downloads + "/" + name);
+    QCOMPARE(landed.exists(), copied);
+    if (copied) {
+        QVERIFY(landed.open(QIODevice::ReadOnly));
+        QCOMPARE(landed.readAll(), QByteArray("lesson bytes"));
+        QVERIFY(!QFileInfo(landed.fileName()).isSymLink());
+    }
 }
 
 void TestPlayerDataIO::importConvertsTheMembers_data()

@@ -46,6 +46,7 @@ private slots:
     void historyIsNewestFirstWithItsPlaces();
     void keysNeedTheFile();
     void removingResetsTheStoreEvenWhenNotListed();
+    void reloadShowsWhatTheStoreHolds();
     void downloadFolderBeforeSignIn();
     void downloadFolderDefaultsAndChecks();
 
@@ -127,6 +128,31 @@ void TestPlayerHistory::removingResetsTheStoreEvenWhenNotListed()
     HxLearnRecordList fresh;
     fresh.getListModelData();
     QCOMPARE(lessonIds(fresh.recordModel()), QStringList({"old"}));
+}
+
+void TestPlayerHistory::reloadShowsWhatTheStoreHolds()
+{
+    HxDBManager *store = HxDBManager::instance();
+    store->insertDownload({{"lesson_id", "r1"}, {"current_postion", 10}, {"last_time", 5000}});
+    store->insertDownload({{"lesson_id", "r2"}, {"current_postion", 20}, {"last_time", 6000}});
+    HxLearnRecordList list;
+    list.getListModelData();
+    QCOMPARE(lessonIds(list.recordModel()), QStringList({"r2", "r1", "old"}));
+    const QPointer<HxLearnRecordItem> first = itemAt(list.recordModel(), 0);
+
+    // Elsewhere in the program one lesson leaves the history and another is
+    // watched again.
+    store->updatePlayPosition("r2", 0, 7000);
+    store->updatePlayPosition("old", 45, 8000);
+    for (int reload = 0; reload < 3; ++reload) {
+        list.getListModelData();
+        QCOMPARE(lessonIds(list.recordModel()), QStringList({"old", "r1"}));
+        QCOMPARE(itemAt(list.recordModel(), 0)->postion(), 45);
+    }
+    // What earlier loads made does not pile up behind the view.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QCOMPARE(list.findChildren<HxLearnRecordItem *>().size(), 2);
 }
 
 void TestPlayerHistory::downloadFolderBeforeSignIn()

@@ -141,6 +141,7 @@ private slots:
     void speedRowSetsTheSpeedAndThePill();
     void playListPanelSwitchesLessons();
     void historyResumesAndDropsLessonsWhoseFileIsGone();
+    void lessonWatchedToItsEndStaysFinished();
 
 private:
     QObject *inPlayer(const QString &name) const { return findIn(topWindow("playerWindow"), name); }
@@ -552,6 +553,67 @@ void TestPlayerScene::historyResumesAndDropsLessonsWhoseFileIsGone()
     QTRY_COMPARE(list->property("count").toInt(), before - 1);
     QTRY_VERIFY(!itemWithText(contentItem, "Lesson B"));
     QCOMPARE(HxDBManager::instance()->getPlayItem({"b"}).value(0).toMap().value("postion").toInt(), 0);
+}
+
+// Next while A plays: C resumes where it was left, not at the 0 the player
+// reports once it let A go. C then plays on to its end: it is stored as
+// watched to its end (its whole length) and stays in the history; opened
+// again it plays from its start.
+void TestPlayerScene::lessonWatchedToItsEndStaysFinished()
+{
+    const QString file = m_dir.filePath("lesson c.mp4");
+    HxTestMediaOptions options;
+    options.videoSize = QSize(320, 180);
+    options.frameRate = 10;
+    options.seconds = 6;
+    QString error;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(file, options, &error), qPrintable(error));
+    HxDBManager *store = HxDBManager::instance();
+    store->insertDownload({{"lesson_id", "c"},
+                           {"lesson_name", "Lesson C"},
+                           {"save_path", file},
+                           {"current_postion", 2},
+                           {"totle_time", 6},
+                           {"parent_id", "c_p_t"}});
+    store->insertLesson({{"lesson_id", "c"}, {"lesson_type", "0"}, {"parent_id", "c_p_t"}, {"video_length", 6}});
+    store->updatePlayPosition("a", 50, QDateTime::currentMSecsSinceEpoch());
+    const auto stored = [store](const QString &id) {
+        return store->getPlayItem({id}).value(0).toMap().value("postion").toInt();
+    };
+
+    takeSeeks();
+    m_kernel->setPlayList({"a", "c"});
+    m_kernel->callVideoPlayerWindow();
+    QTRY_VERIFY(topWindow("playerWindow") && topWindow("playerWindow")->isVisible());
+    QObject *player = inPlayer("player");
+    auto *next = qobject_cast<QQuickItem *>(inPlayer("nextButton"));
+    QVERIFY(player && next);
+    QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toDouble() >= 50.0, 15000);
+    QCOMPARE(player->property("status").toInt(), 2);
+    takeSeeks();
+    click(next);
+    QTRY_COMPARE(topWindow("playerWindow")->title(), QString("Lesson C"));
+    QVERIFY(stored("a") >= 50);
+    QTRY_COMPARE_WITH_TIMEOUT(seeks(), QStringList {"2"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->property("status").toInt(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->property("status").toInt(), 0, 20000);
+    closePlayer();
+    QCOMPARE(stored("c"), 6);
+    QStringList history;
+    for (const QVariant &row : store->getHistoryList())
+        history << row.toMap().value("lesson_id").toString();
+    QVERIFY2(history.contains("c"), qPrintable(history.join(',')));
+
+    takeSeeks();
+    m_kernel->setPlayList({"c"});
+    m_kernel->callVideoPlayerWindow();
+    QTRY_VERIFY(topWindow("playerWindow") && topWindow("playerWindow")->isVisible());
+    player = inPlayer("player");
+    QTRY_COMPARE_WITH_TIMEOUT(seeks(), QStringList {"0"}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->property("position").toDouble() >= 1.0, 10000);
+    QVERIFY(player->property("position").toDouble() < 5.0);
+    closePlayer();
+    QVERIFY(stored("c") >= 1);
 }
 
 QTEST_MAIN(TestPlayerScene)

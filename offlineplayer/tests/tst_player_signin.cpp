@@ -10,6 +10,7 @@
 
 #include "hxhomepageinfo.h"
 
+#include <QNetworkReply>
 #include <QSettings>
 #include <QtTest>
 
@@ -30,6 +31,9 @@ private slots:
     void unusableReplyWithoutLocalAccount_data();
     void unusableReplyWithoutLocalAccount();
     void serverDownAfterOnlineSignInSignsInOffline();
+    void refusedConnectionEndsEverySignIn();
+    void silentServerEndsAtTheTimeout_data();
+    void silentServerEndsAtTheTimeout();
     void successWithoutTicketStaysOffline();
     void oneUserIdFilePerUserName();
 
@@ -183,6 +187,77 @@ void TestPlayerSignIn::serverDownAfterOnlineSignInSignsInOffline()
     QVERIFY(m_server.start());
     QTest::qWait(100);
     QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestPlayerSignIn::refusedConnectionEndsEverySignIn()
+{
+    {
+        HxAccountManager accounts;
+        accounts.setUsername("kim");
+        accounts.setPassword("known");
+        accounts.updataAccountInfo();
+    }
+    // The service is down on a host that is up: every connection is refused
+    // at once, and each attempt ends, by the local account or with the message.
+    // In every other round the deletions the error report left behind run
+    // before the reply's finished() comes, as they do when the network
+    // thread's two notices reach the GUI thread in two passes of its loop.
+    m_server.stop();
+    for (int round = 0; round < 40; ++round) {
+        const bool known = round % 2 == 0;
+        const bool eager = round % 4 < 2;
+        auto kernel = std::make_unique<HxOfflinePlayer>(QString());
+        HxDBManagerPrivate::reopen(known ? "kim" : "lee");
+        kernel->signIn(known ? "kim" : "lee", known ? "known" : "pw");
+        auto *reply = kernel->findChild<QNetworkReply *>();
+        QVERIFY(reply);
+        if (eager) {
+            connect(reply, &QNetworkReply::errorOccurred, this,
+                    [reply] { QCoreApplication::sendPostedEvents(reply, QEvent::DeferredDelete); });
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(kernel->status() != HxOfflinePlayer::Signing,
+                                  qPrintable(QString("round %1 still signing").arg(round)), 5000);
+        if (known) {
+            QCOMPARE(kernel->status(), HxOfflinePlayer::SignedIn);
+            QVERIFY(!kernel->isOnline());
+        } else {
+            QCOMPARE(kernel->status(), HxOfflinePlayer::Unsigned);
+            QCOMPARE(kernel->errorString(), QString("Invalid format."));
+        }
+    }
+}
+
+void TestPlayerSignIn::silentServerEndsAtTheTimeout_data()
+{
+    QTest::addColumn<HxTestHttpResponse>("response");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("no answer, local account") << HxTestHttpResponse::noAnswer() << true;
+    QTest::newRow("no answer, no account") << HxTestHttpResponse::noAnswer() << false;
+    QTest::newRow("stalled body") << HxTestHttpResponse::json(QJsonObject {{"code", 0}}).withStallAfter(3)
+                                  << false;
+}
+
+void TestPlayerSignIn::silentServerEndsAtTheTimeout()
+{
+    QFETCH(HxTestHttpResponse, response);
+    QFETCH(bool, known);
+    if (known) {
+        HxAccountManager accounts;
+        accounts.setUsername("max");
+        accounts.setPassword("pw");
+        accounts.updataAccountInfo();
+    }
+    m_server.addRoute("POST", "/api/newapi/login.html", response);
+    auto kernel = std::make_unique<HxOfflinePlayer>(QString());
+    HxDBManagerPrivate::reopen("max");
+    kernel->setSignInTimeout(400);
+    kernel->signIn("max", "pw");
+    QTRY_VERIFY_WITH_TIMEOUT(kernel->status() != HxOfflinePlayer::Signing, 5000);
+    QCOMPARE(kernel->status(), known ? HxOfflinePlayer::SignedIn : HxOfflinePlayer::Unsigned);
+    if (!known)
+        QCOMPARE(kernel->errorString(), QString("Invalid format."));
+    QVERIFY(!kernel->isOnline());
+    QCOMPARE(m_server.requestCount("POST", "/api/newapi/login.html"), 1);
 }
 
 void TestPlayerSignIn::successWithoutTicketStaysOffline()

@@ -47,7 +47,21 @@ Window {
             if (source.toString() !== "" && status !== 2)
                 resume.restart()
         }
-        onPositionChanged: videoList.updatePostion(position)
+        // A player that let its file go reports 0, which is not where the
+        // learner is: only a player that holds its file tells the list.
+        onPositionChanged: {
+            if (status !== 0)
+                videoList.updatePostion(position)
+        }
+        // Stopped with the current lesson still its source, the player came to
+        // the end of the file: the lesson was watched to its end. (A change
+        // of lesson stops it only after the list moved on.)
+        onStatusChanged: {
+            if (status !== 0 || root.closingDown || !videoList.currentItem || duration <= 0)
+                return
+            if (source.toString() === HxKernel.localFileUrl(videoList.currentItem.url).toString())
+                videoList.updatePostion(duration)
+        }
     }
     // The player needs a moment with a new file before it takes a seek.
     Timer {
@@ -55,8 +69,12 @@ Window {
         interval: 500
         onTriggered: {
             player.play()
-            if (videoList.currentItem)
-                player.seek(videoList.currentItem.postion)
+            var item = videoList.currentItem
+            if (!item)
+                return
+            // A lesson watched to its end plays again from its start.
+            var length = player.duration > 0 ? player.duration : item.duration
+            player.seek(length > 0 && item.postion >= Math.floor(length) ? 0 : item.postion)
         }
     }
     Component.onCompleted: videoList.getListModelData(HxKernel.playList)
