@@ -144,6 +144,16 @@ void HxWebRequestPrivate::replyFinished()
     writeChunk();
     if (finished)
         return;
+    // Qt ends a reply whose connection closed before the announced length
+    // without an error when it sees the closed socket first, so the length
+    // is compared here. A body Qt decompresses carries no length to compare.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != received) {
+        qDebug() << "finished url erorr:" << reply->url() << "received " << received << " of "
+                 << announced.toLongLong() << " bytes";
+        fail(true);
+        return;
+    }
     file->close();
     if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
         qDebug() << "savePath is " << savePath << " md5 not equal";
