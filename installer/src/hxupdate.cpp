@@ -334,6 +334,9 @@ void HxUpdate::beginUnzipFils()
         if (d->currentUnzip == item)
             d->currentUnzip = nullptr;
     });
+    // The archive holds the one file the list describes, and only as the
+    // list describes it.
+    item->expectFile(entry.filePath.mid(slash + 1), entry.fileSize, entry.fileMd5);
     item->setZipFile(d->workDir + QStringLiteral("download/") + entry.zipPath);
     item->setOutPath(outDir);
     item->start();
@@ -363,7 +366,7 @@ void HxUpdate::beginCopyFiles()
         const QString source
             = (entry.needUpdate ? d->workDir + QStringLiteral("temp/") : d->installDir) + entry.filePath;
         const QString target = d->newVersionDir + entry.filePath;
-        if (!HxUtils::copyFile(source, target)) {
+        if (!HxUtils::copyFile(source, target, entry.fileMd5)) {
             qDebug() << "HxUpdate::beginCopyFiles"
                      << " copy " << source << " to " << target << " fail";
             d->finish(false, HxUtils::InstallError);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -262,6 +263,8 @@ void tst_OnlineSetup::failuresByCode_data()
     QTest::newRow("list missing") << "list404" << 2;
     QTest::newRow("list unreadable") << "listGarbage" << 1;
     QTest::newRow("archive broken") << "brokenZip" << 3;
+    QTest::newRow("archive's file far larger than listed") << "bigEntry" << 3;
+    QTest::newRow("archive holds a link") << "linkEntry" << 3;
     QTest::newRow("new folder unwritable") << "blockedFolder" << 4;
     QTest::newRow("no uninstall key") << "noRegeditDir" << 4;
 }
@@ -285,6 +288,27 @@ void tst_OnlineSetup::failuresByCode()
                      HxSetupFixture::md5(junk).toLatin1());
         f->serve(QStringLiteral("fileCheckInfo.xml"), list);
         f->serve(QStringLiteral("Windows/data/a.txt.zip"), junk);
+    } else if (failure == QLatin1String("bigEntry") || failure == QLatin1String("linkEntry")) {
+        // An archive the list's digest vouches for, whose file is not the one
+        // the list describes.
+        QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("a.txt"));
+        if (failure == QLatin1String("bigEntry"))
+            QVERIFY(hxtest::writeFile(file, QByteArray(32 * 1024 * 1024, 'a')));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), file));
+        QProcess zip;
+        zip.setWorkingDirectory(work.path());
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("a.zip"),
+                                          QStringLiteral("a.txt")});
+        QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+        const QByteArray hostile = hxtest::readFile(work.filePath(QStringLiteral("a.zip")));
+        QMap<QString, QByteArray> zips;
+        QByteArray list = HxSetupFixture::fileList(v2, &zips);
+        list.replace(HxSetupFixture::md5(zips.value(QStringLiteral("Windows/data/a.txt.zip"))).toLatin1(),
+                     HxSetupFixture::md5(hostile).toLatin1());
+        f->serve(QStringLiteral("fileCheckInfo.xml"), list);
+        f->serve(QStringLiteral("Windows/data/a.txt.zip"), hostile);
     } else if (failure == QLatin1String("blockedFolder")) {
         QVERIFY(hxtest::writeFile(f->root + QStringLiteral("/2.0"), "a file where the folder would go"));
     } else if (failure == QLatin1String("noRegeditDir")) {
@@ -298,6 +322,13 @@ void tst_OnlineSetup::failuresByCode()
     process.killNow();
     QVERIFY(sameFiles(old, v1));
     QVERIFY(oldInstallationStarts(old));
+    if (code == 3) {
+        // Nothing unpacked that the list does not vouch for, not even in part.
+        const QString unpacked = f->setupDir + QStringLiteral("/temp/Windows/data/");
+        QVERIFY(!QFileInfo::exists(unpacked + QStringLiteral("a.txt")));
+        QVERIFY(!QFileInfo(unpacked + QStringLiteral("a.txt")).isSymLink());
+        QVERIFY(!QFileInfo::exists(unpacked + QStringLiteral("a.txt.hxpart")));
+    }
     QSettings entry(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
     QVERIFY(entry.childGroups().isEmpty());
 
