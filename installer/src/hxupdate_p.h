@@ -70,6 +70,9 @@ public:
     void writeUrlProtocol(const QString &launcher);
 
     void resetProgress();
+    // HX_UPDATE_BUCKET_URL, else the built-in server, ending with "/"; empty
+    // (after logging why) when it is not an https address.
+    QString bucketUrl() const;
     QString prefix() const; // prefixDir() with "/" separators
 
     static QString fileNamePart(const QString &path);
@@ -80,6 +83,7 @@ public:
     qint64 doneBytes = 0;
     int position = 0;
     HxExtractItem *currentUnzip = nullptr;
+    QString server; // the bucket of this run, ends with "/"
     QString workDir; // ends with "/"
     QString newVersionDir; // ends with "/"
     QString argForApp;

@@ -6,6 +6,27 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+// The system's authorities, plus those of HX_UPDATE_CA_FILE (PEM) for a
+// bucket whose certificate a private authority signed.
+QSslConfiguration sslConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
+    if (file.isEmpty())
+        return configuration;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (extra.isEmpty())
+        qDebug() << "HxWebRequest HX_UPDATE_CA_FILE holds no certificate: " << file;
+    configuration.setCaCertificates(configuration.caCertificates() + extra);
+    return configuration;
+}
+
+} // namespace
 
 HxWebRequestPrivate::HxWebRequestPrivate(HxWebRequest *q)
     : q_ptr(q)
@@ -81,6 +102,8 @@ void HxWebRequest::slot_downLoadFile()
     d->receivedAtLastTick = 0;
     QNetworkRequest request(d->url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (d->url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(sslConfiguration());
     d->reply = d->manager->get(request);
     d->timer.start(d->timeout);
     connect(d->reply, &QNetworkReply::readyRead, this, [d] { d->writeChunk(); });
@@ -180,7 +203,10 @@ QUrl HxWebRequestPrivate::redirectTarget()
     // file: target would read a local file into the installation).
     const QUrl resolved = url.resolved(target);
     const QString scheme = resolved.scheme().toLower();
-    if (!resolved.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    // Nor does an https transfer go on in the clear.
+    const bool downgrade = url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    if (!resolved.isValid() || downgrade
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         qWarning() << "setup file invalid redirect url " << resolved;
         return QUrl();
     }

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void outcomes();
     void cutShortBodyIsAFailure_data();
     void cutShortBodyIsAFailure();
+    void httpsRedirects_data();
+    void httpsRedirects();
     void stallAfterHeaders();
     void slowTrickleNeverTimesOut();
     void outputFileCannotBeOpened();
@@ -232,6 +234,39 @@ void TestHxWebRequest::cutShortBodyIsAFailure()
         QVERIFY2(!r.success, qPrintable(QStringLiteral("attempt %1 reported success").arg(attempt)));
         QVERIFY(!QFileInfo::exists(m_savePath));
     }
+}
+
+void TestHxWebRequest::httpsRedirects_data()
+{
+    QTest::addColumn<bool>("toTls");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("https to https") << true << true;
+    QTest::newRow("https to plain http") << false << false;
+}
+
+// The bucket's authority comes from HX_UPDATE_CA_FILE; a transfer that began
+// over https never goes on in the clear.
+void TestHxWebRequest::httpsRedirects()
+{
+    QFETCH(bool, toTls);
+    QFETCH(bool, success);
+    const QByteArray body = bodyOf(5000);
+    QVERIFY(HxTestHttpServer::makeCertificate(m_dir->path()));
+    qputenv("HX_UPDATE_CA_FILE", QFile::encodeName(m_dir->filePath(QStringLiteral("cert.pem"))));
+    HxTestHttpServer secure;
+    QVERIFY(secure.enableTls(m_dir->filePath(QStringLiteral("cert.pem")), m_dir->filePath(QStringLiteral("key.pem"))));
+    QVERIFY(secure.start());
+    HxTestHttpServer &target = toTls ? secure : *m_server;
+    target.addRoute("GET", "/b", HxTestHttpResponse(200, body));
+    secure.addRoute("GET", "/a", HxTestHttpResponse::redirect(target.url(QStringLiteral("/b")).toString()));
+    const Result r = download(secure.url(QStringLiteral("/a")), md5Of(body), true);
+    qunsetenv("HX_UPDATE_CA_FILE");
+    QCOMPARE(r.reports, 1);
+    QCOMPARE(r.success, success);
+    QCOMPARE(secure.requestCount("GET", "/a"), 1);
+    QCOMPARE(m_server->requestCount(), 0);
+    if (success)
+        QCOMPARE(readFile(m_savePath), body);
 }
 
 void TestHxWebRequest::stallAfterHeaders()

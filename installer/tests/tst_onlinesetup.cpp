@@ -422,71 +422,70 @@ void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
     QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
 }
 
-namespace {
-
-bool openssl(const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
-    if (!ok)
-        qWarning() << process.readAll();
-    return ok;
-}
-
-} // namespace
-
 void tst_OnlineSetup::signedLists_data()
 {
-    QTest::addColumn<QString>("signature");
+    QTest::addColumn<QString>("trust");
     QTest::addColumn<int>("code");
-    QTest::newRow("signed") << "good" << 0;
-    QTest::newRow("list changed after signing") << "tampered" << 1;
-    QTest::newRow("signed by another key") << "otherKey" << 1;
-    QTest::newRow("no signature") << "missing" << 1;
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::newRow("signed") << "good" << 0 << QByteArray();
+    QTest::newRow("list changed after signing")
+        << "tampered" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("signed by another key")
+        << "otherKey" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("no signature") << "missing" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("no key anywhere, unsigned")
+        << "noKey" << 1 << QByteArray("no public key set, the unsigned list is refused");
+    QTest::newRow("no key, unsigned allowed by the setting")
+        << "allowUnsigned" << 0 << QByteArray("the list is taken unsigned as HX_UPDATE_ALLOW_UNSIGNED=1 allows");
+    QTest::newRow("bucket in the clear") << "plainHttp" << 1 << QByteArray("not an https address");
 }
 
-// A list signed with openssl's own command line, checked against the key.
+// Lists signed with openssl's own command line, checked against the key.
 void tst_OnlineSetup::signedLists()
 {
-    QFETCH(QString, signature);
+    QFETCH(QString, trust);
     QFETCH(int, code);
-    const QString keys = f->scratch.filePath(QStringLiteral("keys"));
-    QDir().mkpath(keys);
-    for (const char *name : {"bucket", "other"}) {
-        const QString priv = keys + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pem");
-        QVERIFY(openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
-                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                         QStringLiteral("-out"), priv}));
-    }
-    QVERIFY(
-        openssl({QStringLiteral("pkey"), QStringLiteral("-in"), keys + QStringLiteral("/bucket.pem"),
-                 QStringLiteral("-pubout"), QStringLiteral("-out"), keys + QStringLiteral("/public.pem")}));
-    const QString list = keys + QStringLiteral("/fileCheckInfo.xml");
-    QByteArray listBytes = HxSetupFixture::fileList(v2, nullptr);
-    QVERIFY(hxtest::writeFile(list, listBytes));
-    const QString signer = keys
-        + (signature == QLatin1String("otherKey") ? QStringLiteral("/other.pem")
-                                                  : QStringLiteral("/bucket.pem"));
-    QVERIFY(openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), signer,
-                     QStringLiteral("-out"), list + QStringLiteral(".sig"), list}));
-    if (signature != QLatin1String("missing"))
+    QFETCH(QByteArray, logLine);
+    const QString listRoute = f->bucketPath(QStringLiteral("fileCheckInfo.xml"));
+    const QString list = f->scratch.filePath(QStringLiteral("keys/fileCheckInfo.xml"));
+    if (trust == QLatin1String("tampered")) {
+        f->server.addRoute("GET", listRoute,
+                           HxTestHttpResponse(200, hxtest::readFile(list).replace("2026-12-01", "2026-12-02")));
+    } else if (trust == QLatin1String("otherKey")) {
+        const QString other = f->scratch.filePath(QStringLiteral("keys/other.pem"));
+        QVERIFY(HxSetupFixture::makeKey(other, f->scratch.filePath(QStringLiteral("keys/other.pub"))));
+        QVERIFY(HxSetupFixture::sign(list, other));
         f->serve(QStringLiteral("fileCheckInfo.xml.sig"), hxtest::readFile(list + QStringLiteral(".sig")));
-    if (signature == QLatin1String("tampered"))
-        f->serve(QStringLiteral("fileCheckInfo.xml"), listBytes.replace("2026-12-01", "2026-12-02"));
-    f->publicKey = keys + QStringLiteral("/public.pem");
-
-    if (code == 0) {
-        QVERIFY(runToEnd({old}));
-        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
-        return;
+    } else if (trust == QLatin1String("missing")) {
+        f->server.removeRoute("GET", listRoute + QStringLiteral(".sig"));
+    } else if (trust == QLatin1String("noKey")) {
+        f->publicKey.clear();
+    } else if (trust == QLatin1String("allowUnsigned")) {
+        f->publicKey.clear();
+        f->server.removeRoute("GET", listRoute + QStringLiteral(".sig"));
+        f->extraEnvironment.insert(QStringLiteral("HX_UPDATE_ALLOW_UNSIGNED"), QStringLiteral("1"));
+    } else if (trust == QLatin1String("plainHttp")) {
+        f->extraEnvironment.insert(
+            QStringLiteral("HX_UPDATE_BUCKET_URL"),
+            QStringLiteral("http://127.0.0.1:%1%2").arg(f->server.port()).arg(f->bucketPath(QString())));
     }
+
     HxTestProcess process;
-    QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
-    process.killNow();
-    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
-    QVERIFY(sameFiles(old, v1));
+    if (code == 0) {
+        QVERIFY(f->startSetup(process, {old}));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    } else {
+        QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+        process.killNow();
+        QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+        QVERIFY(sameFiles(old, v1));
+    }
+    if (!logLine.isEmpty())
+        QVERIFY2(process.output().contains(logLine), qPrintable(process.report()));
+    if (trust == QLatin1String("plainHttp"))
+        QCOMPARE(f->server.requestCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)
