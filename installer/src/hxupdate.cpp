@@ -376,6 +376,8 @@ void HxUpdate::beginInstall()
     const QString parent = install.left(install.lastIndexOf(QLatin1Char('/')) + 1);
     d->newVersionDir = parent + d->config.version() + QLatin1Char('/');
     qDebug() << "HxUpdate::beginInstall" << d->newVersionDir;
+    d->madeNewVersionDir = !QFileInfo::exists(d->newVersionDir);
+    d->addedFiles.clear();
     HxUtils::mkMutiDir(d->newVersionDir);
     d->reportStatus(HxUtils::Installing);
     d->resetProgress();
@@ -392,9 +394,14 @@ void HxUpdate::beginCopyFiles()
         const QString source
             = (entry.needUpdate ? d->workDir + QStringLiteral("temp/") : d->installDir) + entry.filePath;
         const QString target = d->newVersionDir + entry.filePath;
-        if (!HxUtils::copyFile(source, target, entry.fileMd5)) {
+        const bool added = !QFileInfo::exists(target);
+        const bool copied = HxUtils::copyFile(source, target, entry.fileMd5);
+        if (added && QFileInfo::exists(target))
+            d->addedFiles << target;
+        if (!copied) {
             qDebug() << "HxUpdate::beginCopyFiles"
                      << " copy " << source << " to " << target << " fail";
+            d->discardNewVersion();
             d->finish(false, HxUtils::InstallError);
             return;
         }
@@ -409,10 +416,30 @@ void HxUpdate::beginCopyFiles()
     qDebug() << "HxUpdate::beginCopyFiles"
              << " copy file finished and copy filecheckconfig.xml " << (copied ? "true" : "false");
     if (!copied) {
+        d->discardNewVersion();
         d->finish(false, HxUtils::InstallError);
         return;
     }
     setRegidit();
+}
+
+void HxUpdatePrivate::discardNewVersion()
+{
+    if (newVersionDir.isEmpty())
+        return;
+    const QString fresh = QDir(newVersionDir).canonicalPath();
+    const QString current = QDir(installDir).canonicalPath();
+    if (fresh.isEmpty() || fresh == current || current.startsWith(fresh + QLatin1Char('/')))
+        return;
+    if (madeNewVersionDir) {
+        qDebug() << "HxUpdate::discardNewVersion remove " << newVersionDir;
+        HxUtils::removeDir(newVersionDir);
+        return;
+    }
+    for (const QString &file : qAsConst(addedFiles)) {
+        qDebug() << "HxUpdate::discardNewVersion remove " << file;
+        QFile::remove(file);
+    }
 }
 
 void HxUpdate::invokeApp()

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void emptyFilesNeedNoFraction();
     void keepsAFolderThatIsNoInstallation();
     void signedLists();
+    void fullDiskTakesBackWhatItWrote();
 
 private:
     bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
@@ -84,6 +86,7 @@ private:
     HxSetupFixture::Files v1;
     HxSetupFixture::Files v2;
     QString old;
+    QString m_mounted;
 };
 
 void tst_OnlineSetup::init()
@@ -100,6 +103,10 @@ void tst_OnlineSetup::init()
 
 void tst_OnlineSetup::cleanup()
 {
+    if (!m_mounted.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {m_mounted});
+        m_mounted.clear();
+    }
     f.reset();
 }
 
@@ -322,6 +329,8 @@ void tst_OnlineSetup::failuresByCode()
     process.killNow();
     QVERIFY(sameFiles(old, v1));
     QVERIFY(oldInstallationStarts(old));
+    if (failure == QLatin1String("noRegeditDir"))
+        QVERIFY(!QFileInfo::exists(f->root + QStringLiteral("/2.0")));
     if (code == 3) {
         // Nothing unpacked that the list does not vouch for, not even in part.
         const QString unpacked = f->setupDir + QStringLiteral("/temp/Windows/data/");
@@ -486,6 +495,57 @@ void tst_OnlineSetup::signedLists()
         QVERIFY2(process.output().contains(logLine), qPrintable(process.report()));
     if (trust == QLatin1String("plainHttp"))
         QCOMPARE(f->server.requestCount(), 0);
+}
+
+namespace {
+
+qint64 freeBytes(const QString &folder)
+{
+    return QStorageInfo(folder).bytesFree();
+}
+
+} // namespace
+
+// The version folders on a small file system of their own that holds the old
+// installation but not a second, larger one.
+void tst_OnlineSetup::fullDiskTakesBackWhatItWrote()
+{
+    const qint64 room = 2 * 1024 * 1024;
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                    QStringLiteral("-o"), QStringLiteral("size=%1").arg(room),
+                                                    QStringLiteral("tmpfs"), f->root})
+        != 0)
+        QSKIP("mounting a small file system needs root");
+    m_mounted = f->root;
+    old = f->install(QStringLiteral("1.0"), v1);
+    QByteArray big(3 * 1024 * 1024, 0);
+    quint32 x = 7;
+    for (char &c : big) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    v2 = HxSetupFixture::version(big, QStringLiteral(HX_RECORDER));
+    f->publish(v2);
+    const qint64 freeBefore = freeBytes(f->root);
+
+    HxTestProcess process;
+    QVERIFY(runUntilFinished(process, {old}, "false 4"));
+    process.killNow();
+    // What the copy wrote is gone, the space with it; the old installation is
+    // as it was.
+    QVERIFY(!QFileInfo::exists(f->root + QStringLiteral("/2.0")));
+    QCOMPARE(freeBytes(f->root), freeBefore);
+    QVERIFY(sameFiles(old, v1));
+    QVERIFY(oldInstallationStarts(old));
+
+    // With room made, the same run completes from its caches.
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                               {QStringLiteral("-o"), QStringLiteral("remount,size=%1").arg(4 * room), f->root}),
+             0);
+    f->server.clearRequests();
+    QVERIFY(runToEnd({old}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)
