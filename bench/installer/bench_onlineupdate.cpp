@@ -1,7 +1,7 @@
 // A whole update run: a 2,000-file installation of which 200 files changed,
 // brought up to date from the update bucket on the local HTTP peer, beside the
 // shell pipeline a user would write for the same job. Wall time, both sides
-// against the same server (reached the same way, through http_proxy), the same
+// against the same server (over https, trusting the same certificate), the same
 // archives and the same end state: a complete new version folder, checked
 // file by file after every run, with exactly the 201 GETs of the list and the
 // changed archives seen by the server.
@@ -164,6 +164,8 @@ struct UpdateWorld
                         HxTestHttpResponse(200, list(newEntries)));
         return BenchInstallation::write(pristine + QStringLiteral("/Windows/config/fileCheckInfo.xml"),
                                         list(oldEntries))
+            && HxTestHttpServer::makeCertificate(path(QString()))
+            && server.enableTls(path(QStringLiteral("cert.pem")), path(QStringLiteral("key.pem")))
             && server.start();
     }
 
@@ -193,10 +195,9 @@ struct UpdateWorld
 
     QString script() const
     {
-        const QString proxy = server.url(QStringLiteral("/")).toString();
-        const QString bucket = QStringLiteral(HX_ONLINE_UPDATE_HOST) + QLatin1String(kBucket);
-        QString curl = QStringLiteral("curl -sSf --proxy %1 -o fileCheckInfo.xml %2fileCheckInfo.xml")
-                           .arg(proxy, bucket);
+        const QString bucket = server.url(QLatin1String(kBucket)).toString();
+        QString curl = QStringLiteral("curl -sSf --cacert %1 -o fileCheckInfo.xml %2fileCheckInfo.xml")
+                           .arg(quoted(path(QStringLiteral("cert.pem"))), bucket);
         QString unzip;
         QString unchanged;
         QStringList folders;
@@ -325,9 +326,11 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home + "/.config");
     qputenv("XDG_DATA_HOME", home + "/.local/share");
     qputenv("HX_REGISTRY_ROOT", QFile::encodeName(world.path(QStringLiteral("registry"))));
-    qputenv("http_proxy", world.server.url(QStringLiteral("/")).toEncoded());
-    qunsetenv("no_proxy");
-    qunsetenv("NO_PROXY");
+    qputenv("HX_UPDATE_BUCKET_URL", world.server.url(QLatin1String(kBucket)).toEncoded());
+    qputenv("HX_UPDATE_CA_FILE", QFile::encodeName(world.path(QStringLiteral("cert.pem"))));
+    // The pipeline checks no signature either.
+    qputenv("HX_UPDATE_ALLOW_UNSIGNED", "1");
+    qunsetenv("HX_UPDATE_PUBLIC_KEY");
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

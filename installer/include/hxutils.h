@@ -22,6 +22,10 @@ public:
     // Copies unless the target already holds the same bytes; the copy keeps
     // the source's permissions (the execute bits of a program).
     static bool copyFile(const QString &source, const QString &target);
+    // The same, for a file whose digest is known: a target that already has
+    // it is kept, and a copy whose bytes do not have it never takes the
+    // target's name.
+    static bool copyFile(const QString &source, const QString &target, const QString &expectedMd5);
     // Creates the folder and its missing parents; "\\" counts as "/".
     static QString mkMutiDir(const QString &path);
     // Deletes a folder tree; symbolic links are unlinked, never followed.

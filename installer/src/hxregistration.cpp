@@ -177,6 +177,7 @@ void HxUpdate::setRegidit()
     const QString keyName = d->config.regeditDir();
     if (keyName.isEmpty() || !HxShellLink::isPlainFileName(keyName)) {
         qDebug() << "HxUpdate::setRegidit refused regeditDir " << keyName;
+        d->discardNewVersion();
         d->finish(false, HxUtils::InstallError);
         return;
     }

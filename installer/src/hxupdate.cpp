@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -187,10 +188,29 @@ void HxUpdate::downFileCheckConfig()
         return;
     }
     d->reportStatus(HxUtils::CheckConfig);
+    d->server = d->bucketUrl();
+    if (d->server.isEmpty()) {
+        d->finish(false, HxUtils::FileListError);
+        return;
+    }
     auto *request = new HxWebRequest(this);
     connect(request, &HxWebRequest::sig_downloadFinished, this, &HxUpdate::slot_fileCheckConfigFinished);
     const QString listName = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig());
-    request->downLoadFile(d->config.server() + listName, d->workDir + listName, QString(), false);
+    request->downLoadFile(d->server + listName, d->workDir + listName, QString(), false);
+}
+
+QString HxUpdatePrivate::bucketUrl() const
+{
+    const QString fromEnvironment = qEnvironmentVariable("HX_UPDATE_BUCKET_URL");
+    QString url = fromEnvironment.isEmpty() ? config.server() : fromEnvironment;
+    // The list decides what runs here: it travels only over https.
+    if (!QUrl(url).isValid() || QUrl(url).scheme() != QLatin1String("https") || QUrl(url).host().isEmpty()) {
+        qDebug() << "HxUpdate::downFileCheckConfig refused update server " << url << " : not an https address";
+        return QString();
+    }
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return url;
 }
 
 void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
@@ -207,7 +227,13 @@ void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
         fetchSignature(filePath);
         return;
     }
-    qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the list is taken unsigned";
+    if (qEnvironmentVariable("HX_UPDATE_ALLOW_UNSIGNED") != QLatin1String("1")) {
+        qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the unsigned list is refused";
+        d->finish(false, HxUtils::FileListError);
+        return;
+    }
+    qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the list is taken unsigned "
+                "as HX_UPDATE_ALLOW_UNSIGNED=1 allows";
     readFileLists(filePath);
 }
 
@@ -228,7 +254,7 @@ void HxUpdate::fetchSignature(const QString &listPath)
                 }
                 readFileLists(listPath);
             });
-    request->downLoadFile(d->config.server() + name, d->workDir + name, QString(), false);
+    request->downLoadFile(d->server + name, d->workDir + name, QString(), false);
 }
 
 void HxUpdate::readFileLists(const QString &filePath)
@@ -276,7 +302,7 @@ void HxUpdate::slot_downLoadFile()
         d->doneBytes += size;
         d->reportPercent(d->doneBytes, d->downloadTotal);
     });
-    request->downLoadFile(d->config.server() + entry.zipPath, path, entry.zipFileMd5, true);
+    request->downLoadFile(d->server + entry.zipPath, path, entry.zipFileMd5, true);
 }
 
 void HxUpdate::slot_downLoadFinished(bool success, QString filePath)
@@ -334,6 +360,9 @@ void HxUpdate::beginUnzipFils()
         if (d->currentUnzip == item)
             d->currentUnzip = nullptr;
     });
+    // The archive holds the one file the list describes, and only as the
+    // list describes it.
+    item->expectFile(entry.filePath.mid(slash + 1), entry.fileSize, entry.fileMd5);
     item->setZipFile(d->workDir + QStringLiteral("download/") + entry.zipPath);
     item->setOutPath(outDir);
     item->start();
@@ -347,6 +376,8 @@ void HxUpdate::beginInstall()
     const QString parent = install.left(install.lastIndexOf(QLatin1Char('/')) + 1);
     d->newVersionDir = parent + d->config.version() + QLatin1Char('/');
     qDebug() << "HxUpdate::beginInstall" << d->newVersionDir;
+    d->madeNewVersionDir = !QFileInfo::exists(d->newVersionDir);
+    d->addedFiles.clear();
     HxUtils::mkMutiDir(d->newVersionDir);
     d->reportStatus(HxUtils::Installing);
     d->resetProgress();
@@ -363,9 +394,14 @@ void HxUpdate::beginCopyFiles()
         const QString source
             = (entry.needUpdate ? d->workDir + QStringLiteral("temp/") : d->installDir) + entry.filePath;
         const QString target = d->newVersionDir + entry.filePath;
-        if (!HxUtils::copyFile(source, target)) {
+        const bool added = !QFileInfo::exists(target);
+        const bool copied = HxUtils::copyFile(source, target, entry.fileMd5);
+        if (added && QFileInfo::exists(target))
+            d->addedFiles << target;
+        if (!copied) {
             qDebug() << "HxUpdate::beginCopyFiles"
                      << " copy " << source << " to " << target << " fail";
+            d->discardNewVersion();
             d->finish(false, HxUtils::InstallError);
             return;
         }
@@ -380,10 +416,30 @@ void HxUpdate::beginCopyFiles()
     qDebug() << "HxUpdate::beginCopyFiles"
              << " copy file finished and copy filecheckconfig.xml " << (copied ? "true" : "false");
     if (!copied) {
+        d->discardNewVersion();
         d->finish(false, HxUtils::InstallError);
         return;
     }
     setRegidit();
+}
+
+void HxUpdatePrivate::discardNewVersion()
+{
+    if (newVersionDir.isEmpty())
+        return;
+    const QString fresh = QDir(newVersionDir).canonicalPath();
+    const QString current = QDir(installDir).canonicalPath();
+    if (fresh.isEmpty() || fresh == current || current.startsWith(fresh + QLatin1Char('/')))
+        return;
+    if (madeNewVersionDir) {
+        qDebug() << "HxUpdate::discardNewVersion remove " << newVersionDir;
+        HxUtils::removeDir(newVersionDir);
+        return;
+    }
+    for (const QString &file : qAsConst(addedFiles)) {
+        qDebug() << "HxUpdate::discardNewVersion remove " << file;
+        QFile::remove(file);
+    }
 }
 
 void HxUpdate::invokeApp()

@@ -4,6 +4,7 @@
 #include "hxupdate.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 // One file of an installation as the file-check list describes it: the file
@@ -70,6 +71,13 @@ public:
     void writeUrlProtocol(const QString &launcher);
 
     void resetProgress();
+    // A run that fails while filling the new version folder takes back what
+    // it wrote there: the whole folder when the run made it, else the files
+    // it added. The install folder itself is never touched here.
+    void discardNewVersion();
+    // HX_UPDATE_BUCKET_URL, else the built-in server, ending with "/"; empty
+    // (after logging why) when it is not an https address.
+    QString bucketUrl() const;
     QString prefix() const; // prefixDir() with "/" separators
 
     static QString fileNamePart(const QString &path);
@@ -80,8 +88,11 @@ public:
     qint64 doneBytes = 0;
     int position = 0;
     HxExtractItem *currentUnzip = nullptr;
+    QString server; // the bucket of this run, ends with "/"
     QString workDir; // ends with "/"
     QString newVersionDir; // ends with "/"
+    bool madeNewVersionDir = false;
+    QStringList addedFiles; // files this run made in an existing new version folder
     QString argForApp;
     bool suspended = false;
     bool downloading = false;

@@ -33,7 +33,8 @@ QString HxUtils::fileMd5(const QString &path)
 // A plain read and write into the side file: QFile::copy would write each
 // file once more into a temporary file of its own and link it in, which
 // costs more than the copy itself when an installation's files are copied.
-static bool copyBytes(const QString &source, const QString &part, QString *error)
+static bool copyBytes(const QString &source, const QString &part, QString *error,
+                      QCryptographicHash *hash = nullptr)
 {
     QFile in(source);
     QFile out(part);
@@ -58,6 +59,8 @@ static bool copyBytes(const QString &source, const QString &part, QString *error
             *error = out.errorString();
             return false;
         }
+        if (hash)
+            hash->addData(block.constData(), int(n));
     }
     // The installed program must stay executable.
     if (!out.setPermissions(in.permissions()) || !out.flush()) {
@@ -73,6 +76,15 @@ bool HxUtils::copyFile(const QString &source, const QString &target)
         return false;
     if (QFile::exists(target) && fileMd5(target) == fileMd5(source))
         return true;
+    return copyFile(source, target, QString());
+}
+
+bool HxUtils::copyFile(const QString &source, const QString &target, const QString &expectedMd5)
+{
+    if (!QFile::exists(source))
+        return false;
+    if (!expectedMd5.isEmpty() && QFile::exists(target) && fileMd5(target) == expectedMd5)
+        return true;
     const QString unified = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int slash = unified.lastIndexOf(QLatin1Char('/'));
     if (slash > 0)
@@ -82,8 +94,14 @@ bool HxUtils::copyFile(const QString &source, const QString &target)
     const QString part = unified + QStringLiteral(".hxpart");
     QFile::remove(part);
     QString error;
-    if (!copyBytes(source, part, &error)) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!copyBytes(source, part, &error, &hash)) {
         qDebug() << "copy " << source << " to " << target << " fail " << error;
+        QFile::remove(part);
+        return false;
+    }
+    if (!expectedMd5.isEmpty() && QString::fromLatin1(hash.result().toHex()) != expectedMd5) {
+        qDebug() << "copy " << source << " to " << target << " fail: md5 not equal";
         QFile::remove(part);
         return false;
     }

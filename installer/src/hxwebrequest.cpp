@@ -6,6 +6,27 @@
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+// The system's authorities, plus those of HX_UPDATE_CA_FILE (PEM) for a
+// bucket whose certificate a private authority signed.
+QSslConfiguration sslConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
+    if (file.isEmpty())
+        return configuration;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (extra.isEmpty())
+        qDebug() << "HxWebRequest HX_UPDATE_CA_FILE holds no certificate: " << file;
+    configuration.setCaCertificates(configuration.caCertificates() + extra);
+    return configuration;
+}
+
+} // namespace
 
 HxWebRequestPrivate::HxWebRequestPrivate(HxWebRequest *q)
     : q_ptr(q)
@@ -81,6 +102,8 @@ void HxWebRequest::slot_downLoadFile()
     d->receivedAtLastTick = 0;
     QNetworkRequest request(d->url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (d->url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(sslConfiguration());
     d->reply = d->manager->get(request);
     d->timer.start(d->timeout);
     connect(d->reply, &QNetworkReply::readyRead, this, [d] { d->writeChunk(); });
@@ -144,6 +167,16 @@ void HxWebRequestPrivate::replyFinished()
     writeChunk();
     if (finished)
         return;
+    // Qt ends a reply whose connection closed before the announced length
+    // without an error when it sees the closed socket first, so the length
+    // is compared here. A body Qt decompresses carries no length to compare.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != received) {
+        qDebug() << "finished url erorr:" << reply->url() << "received " << received << " of "
+                 << announced.toLongLong() << " bytes";
+        fail(true);
+        return;
+    }
     file->close();
     if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
         qDebug() << "savePath is " << savePath << " md5 not equal";
@@ -170,7 +203,10 @@ QUrl HxWebRequestPrivate::redirectTarget()
     // file: target would read a local file into the installation).
     const QUrl resolved = url.resolved(target);
     const QString scheme = resolved.scheme().toLower();
-    if (!resolved.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    // Nor does an https transfer go on in the clear.
+    const bool downgrade = url.scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https");
+    if (!resolved.isValid() || downgrade
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         qWarning() << "setup file invalid redirect url " << resolved;
         return QUrl();
     }

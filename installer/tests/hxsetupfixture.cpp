@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,48 @@ HxSetupFixture::HxSetupFixture()
     setupDir = scratch.filePath(QStringLiteral("setup"));
     QDir().mkpath(root);
     QDir().mkpath(setupDir);
+    // The bucket as a deployment serves it: over https, its list signed.
+    const QString tls = scratch.filePath(QStringLiteral("tls"));
+    QDir().mkpath(tls);
+    if (HxTestHttpServer::makeCertificate(tls))
+        server.enableTls(tls + QStringLiteral("/cert.pem"), tls + QStringLiteral("/key.pem"));
+    caFile = tls + QStringLiteral("/cert.pem");
+    const QString keys = scratch.filePath(QStringLiteral("keys"));
+    QDir().mkpath(keys);
+    privateKey = keys + QStringLiteral("/bucket.pem");
+    publicKey = keys + QStringLiteral("/public.pem");
+    makeKey(privateKey, publicKey);
     server.start();
+}
+
+namespace {
+
+bool openssl(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("openssl"), arguments);
+    const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
+    if (!ok)
+        qWarning() << "openssl" << arguments << process.readAll();
+    return ok;
+}
+
+} // namespace
+
+bool HxSetupFixture::makeKey(const QString &privateKeyFile, const QString &publicKeyFile)
+{
+    return openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
+                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-out"),
+                    privateKeyFile})
+        && openssl({QStringLiteral("pkey"), QStringLiteral("-in"), privateKeyFile, QStringLiteral("-pubout"),
+                    QStringLiteral("-out"), publicKeyFile});
+}
+
+bool HxSetupFixture::sign(const QString &list, const QString &privateKeyFile)
+{
+    return openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), privateKeyFile,
+                    QStringLiteral("-out"), list + QStringLiteral(".sig"), list});
 }
 
 QString HxSetupFixture::md5(const QByteArray &bytes)
@@ -97,6 +139,13 @@ QString HxSetupFixture::bucketPath(const QString &relative) const
 void HxSetupFixture::serve(const QString &relative, const QByteArray &bytes)
 {
     server.addRoute("GET", bucketPath(relative), HxTestHttpResponse(200, bytes));
+    if (!signLists || relative != QLatin1String("fileCheckInfo.xml"))
+        return;
+    const QString list = scratch.filePath(QStringLiteral("keys/fileCheckInfo.xml"));
+    hxtest::writeFile(list, bytes);
+    if (sign(list, privateKey))
+        server.addRoute("GET", bucketPath(relative + QStringLiteral(".sig")),
+                        HxTestHttpResponse(200, hxtest::readFile(list + QStringLiteral(".sig"))));
 }
 
 void HxSetupFixture::publish(const Files &files)
@@ -137,12 +186,16 @@ QString HxSetupFixture::prepareSetup(const QString &version)
 QProcessEnvironment HxSetupFixture::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("http_proxy"), server.url(QStringLiteral("/")).toString());
-    environment.remove(QStringLiteral("no_proxy"));
-    environment.remove(QStringLiteral("NO_PROXY"));
+    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                             "HX_UPDATE_ALLOW_UNSIGNED", "HX_UPDATE_PUBLIC_KEY"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("HX_UPDATE_BUCKET_URL"), server.url(bucketPath(QString())).toString());
+    environment.insert(QStringLiteral("HX_UPDATE_CA_FILE"), caFile);
     environment.insert(QStringLiteral("HX_REGISTRY_ROOT"), scratch.filePath(QStringLiteral("registry")));
     if (!publicKey.isEmpty())
         environment.insert(QStringLiteral("HX_UPDATE_PUBLIC_KEY"), publicKey);
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
     environment.insert(QStringLiteral("HX_RECORD_FILE"), scratch.filePath(QStringLiteral("record.txt")));
     return environment;
 }

@@ -45,5 +45,14 @@ public:
     QString root; // parent of the version folders
     QString setupDir;
     QString recorder;
+    // Signs `list` with `privateKey` into `list`.sig, as a bucket's
+    // publisher does (openssl dgst -sha256 -sign).
+    static bool sign(const QString &list, const QString &privateKey);
+    static bool makeKey(const QString &privateKey, const QString &publicKey);
+
     QString publicKey; // HX_UPDATE_PUBLIC_KEY of the runs when set
+    QString privateKey; // signs every fileCheckInfo.xml served while signLists is set
+    bool signLists = true;
+    QString caFile; // the bucket's certificate authority
+    QMap<QString, QString> extraEnvironment;
 };

@@ -1,6 +1,7 @@
 #include "hxextractitem.h"
 #include "hxutils.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <qplatformdefs.h>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -81,9 +83,19 @@ struct Outcome
     int percentSignals = 0;
 };
 
-Outcome extract(const QString &archive, const QString &out, QObject *context)
+struct Expectation
+{
+    QString name;
+    qint64 size;
+    QString md5;
+};
+
+Outcome extract(const QString &archive, const QString &out, QObject *context,
+                const QList<Expectation> &expected = {})
 {
     auto *item = new HxExtractItem;
+    for (const Expectation &e : expected)
+        item->expectFile(e.name, e.size, e.md5);
     item->setZipFile(archive);
     item->setOutPath(out);
     Outcome result;
@@ -116,6 +128,11 @@ private Q_SLOTS:
     void unpacks_data();
     void unpacks();
     void keepsUnixModes();
+    void modesStayWithin0755_data();
+    void modesStayWithin0755();
+    void checksWhatTheListDeclares_data();
+    void checksWhatTheListDeclares();
+    void refusesLinks();
     void bigEntry();
     void refusesUnsafeNames_data();
     void refusesUnsafeNames();
@@ -185,6 +202,109 @@ void TestHxExtractItem::keepsUnixModes()
     QCOMPARE(program.permissions() & (QFile::ExeGroup | QFile::ExeOther | QFile::WriteGroup),
              QFile::Permissions(QFile::ExeGroup));
     QVERIFY(!QFileInfo(out + QStringLiteral("/Windows/data.txt")).isExecutable());
+}
+
+void TestHxExtractItem::modesStayWithin0755_data()
+{
+    QTest::addColumn<int>("archived");
+    QTest::addColumn<int>("installed");
+    QTest::newRow("0777") << 0777 << 0755;
+    QTest::newRow("0666") << 0666 << 0644;
+    QTest::newRow("0640") << 0640 << 0640;
+    QTest::newRow("0700") << 0700 << 0700;
+    QTest::newRow("set-id 06755") << 06755 << 0755;
+    QTest::newRow("0200, unreadable") << 0200 << 0600;
+}
+
+void TestHxExtractItem::modesStayWithin0755()
+{
+    QFETCH(int, archived);
+    QFETCH(int, installed);
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    QVERIFY(writeFile(src + QStringLiteral("/f"), "content"));
+    QProcess chmod;
+    chmod.start(QStringLiteral("chmod"), {QString::number(archived, 8), src + QStringLiteral("/f")});
+    QVERIFY(chmod.waitForFinished() && chmod.exitCode() == 0);
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(zipCommand(archive, src, {}, {}));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Outcome r = extract(archive, out, this);
+    QVERIFY2(r.success, qPrintable(r.message));
+    QT_STATBUF st;
+    QVERIFY(QT_STAT(QFile::encodeName(out + QStringLiteral("/f")).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), installed);
+}
+
+void TestHxExtractItem::checksWhatTheListDeclares_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("declaredName");
+    QTest::addColumn<qint64>("declaredSize");
+    QTest::addColumn<bool>("rightMd5");
+    QTest::addColumn<QString>("message"); // empty: success
+
+    const QByteArray small("twenty-five bytes of text");
+    QTest::newRow("as declared") << small << "f.bin" << qint64(small.size()) << true << QString();
+    // 64 MiB that compress to almost nothing, declared as 25 bytes.
+    QTest::newRow("far larger than declared")
+        << QByteArray(64 * 1024 * 1024, 0) << "f.bin" << qint64(25) << false << "zip entry larger than declared";
+    QTest::newRow("smaller than declared")
+        << small << "f.bin" << qint64(small.size() + 1) << true << "zip entry size not equal";
+    QTest::newRow("same size, other bytes")
+        << small << "f.bin" << qint64(small.size()) << false << "zip entry md5 not equal";
+    QTest::newRow("a file the list does not name")
+        << small << "other.bin" << qint64(small.size()) << true << "zip entry not in the file list";
+}
+
+void TestHxExtractItem::checksWhatTheListDeclares()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, declaredName);
+    QFETCH(qint64, declaredSize);
+    QFETCH(bool, rightMd5);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    QVERIFY(zipCommand(archive, dir.filePath(QStringLiteral("src")), {{QStringLiteral("f.bin"), content}}, {}));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("src"))).removeRecursively());
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(rightMd5 ? content : QByteArray("other"), QCryptographicHash::Md5).toHex());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    // An earlier, whole file of that name is replaced only by a whole file.
+    QVERIFY(writeFile(out + QStringLiteral("/f.bin"), "earlier"));
+
+    const Outcome r = extract(archive, out, this, {{declaredName, declaredSize, md5}});
+    QVERIFY(r.finished);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.success, message.isEmpty());
+    const Files left = treeOf(out);
+    if (message.isEmpty()) {
+        QCOMPARE(left, (Files {{QStringLiteral("f.bin"), content}}));
+    } else {
+        // No partial file, under its name or beside it.
+        QCOMPARE(left, (Files {{QStringLiteral("f.bin"), QByteArray("earlier")}}));
+        // Writing stopped at the declared size, not at the entry's end.
+        QVERIFY2(r.percentSum <= qulonglong(declaredSize), qPrintable(QString::number(r.percentSum)));
+    }
+}
+
+void TestHxExtractItem::refusesLinks()
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("src"));
+    QVERIFY(writeFile(src + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), src + QStringLiteral("/link")));
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    // -y: the link is archived as a link, not as what it points at.
+    QVERIFY(zipCommand(archive, src, {}, {"-y"}));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Outcome r = extract(archive, out, this);
+    QVERIFY(r.finished);
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("zip entry is not a plain file"));
+    QVERIFY(!QFileInfo(out + QStringLiteral("/link")).exists());
+    QVERIFY(!QFileInfo(out + QStringLiteral("/link")).isSymLink());
 }
 
 void TestHxExtractItem::bigEntry()

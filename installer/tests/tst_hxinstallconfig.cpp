@@ -241,7 +241,8 @@ void TestHxInstallConfig::builtInOnlineConfig()
     QCOMPARE(config.installConfig(), QStringLiteral("config/installConfig.xml"));
     const QUrl server(config.server());
     QVERIFY2(server.isValid() && !server.host().isEmpty(), qPrintable(config.server()));
-    QVERIFY(server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https"));
+    // The list decides what runs on the machine: it never travels in the clear.
+    QCOMPARE(server.scheme(), QStringLiteral("https"));
     QCOMPARE(server.path(), QStringLiteral("/MivonStudyDeskOnlineUpdate/"));
 }
 

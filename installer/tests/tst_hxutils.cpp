@@ -41,6 +41,7 @@ private Q_SLOTS:
     void fileMd5_data();
     void fileMd5();
     void copyFile();
+    void copyFileWithDigest();
     void mkMutiDir();
     void removeDir();
     void removeDirUnlinksLinks();
@@ -101,6 +102,33 @@ void TestHxUtils::copyFile()
              QStringList {QStringLiteral("program")});
 
     QVERIFY(!HxUtils::copyFile(dir.filePath(QStringLiteral("missing")), target));
+}
+
+void TestHxUtils::copyFileWithDigest()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("temp/a.txt"));
+    const QString target = dir.filePath(QStringLiteral("2.0/a.txt"));
+    QVERIFY(writeFile(source, "what the list describes"));
+    const QString digest = md5sum(source);
+
+    // Bytes that are not what the list says never take the target's name.
+    QVERIFY(writeFile(target, "earlier"));
+    QVERIFY(writeFile(source, "changed after it was checked"));
+    QVERIFY(!HxUtils::copyFile(source, target, digest));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("2.0"))).entryList(QDir::Files), QStringList {"a.txt"});
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    earlier.close();
+
+    QVERIFY(writeFile(source, "what the list describes"));
+    QVERIFY(HxUtils::copyFile(source, target, digest));
+    QCOMPARE(md5sum(target), digest);
+    // A target that already has the digest is kept as it is.
+    const ino_t before = inode(target);
+    QVERIFY(HxUtils::copyFile(source, target, digest));
+    QCOMPARE(inode(target), before);
 }
 
 void TestHxUtils::mkMutiDir()

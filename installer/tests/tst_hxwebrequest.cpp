@@ -90,6 +90,10 @@ private Q_SLOTS:
     void init();
     void outcomes_data();
     void outcomes();
+    void cutShortBodyIsAFailure_data();
+    void cutShortBodyIsAFailure();
+    void httpsRedirects_data();
+    void httpsRedirects();
     void stallAfterHeaders();
     void slowTrickleNeverTimesOut();
     void outputFileCannotBeOpened();
@@ -143,6 +147,11 @@ void TestHxWebRequest::outcomes_data()
     const HxTestHttpResponse ok(200, body);
     QTest::newRow("200") << QList<HxTestHttpResponse> {ok} << false << false << true << true;
     QTest::newRow("200, right MD5") << QList<HxTestHttpResponse> {ok} << true << true << true << true;
+    // Qt inflates it: the announced length is that of the compressed bytes.
+    QTest::newRow("200, deflate-encoded")
+        << QList<HxTestHttpResponse> {
+               HxTestHttpResponse(200, qCompress(body).mid(4)).withHeader("Content-Encoding", "deflate")}
+        << true << true << true << true;
     QTest::newRow("200, wrong MD5") << QList<HxTestHttpResponse> {ok} << true << false << false << true;
     QTest::newRow("404") << QList<HxTestHttpResponse> {HxTestHttpResponse(404, "no")} << false << false
                          << false << false;
@@ -202,6 +211,62 @@ void TestHxWebRequest::outcomes()
     }
     if (QByteArray(QTest::currentDataTag()) == "302 twice")
         QCOMPARE(m_server->requestCount("GET", "/files/c"), 0);
+}
+
+void TestHxWebRequest::cutShortBodyIsAFailure_data()
+{
+    QTest::addColumn<qint64>("sent"); // body bytes before the server hangs up
+    QTest::newRow("headers only") << qint64(0);
+    QTest::newRow("1000 of 300000") << qint64(1000);
+    QTest::newRow("one byte short") << qint64(299999);
+}
+
+// Qt finishes such a reply without an error whenever it sees the socket
+// closed before it reads the rest (a race, won often on a loaded machine), so
+// the transfer is repeated until the race has had its chances.
+void TestHxWebRequest::cutShortBodyIsAFailure()
+{
+    QFETCH(qint64, sent);
+    m_server->addRoute("GET", "/cut", HxTestHttpResponse(200, bodyOf(300000)).withCloseAfter(sent));
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const Result r = download(m_server->url(QStringLiteral("/cut")), QString(), false);
+        QCOMPARE(r.reports, 1);
+        QVERIFY2(!r.success, qPrintable(QStringLiteral("attempt %1 reported success").arg(attempt)));
+        QVERIFY(!QFileInfo::exists(m_savePath));
+    }
+}
+
+void TestHxWebRequest::httpsRedirects_data()
+{
+    QTest::addColumn<bool>("toTls");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("https to https") << true << true;
+    QTest::newRow("https to plain http") << false << false;
+}
+
+// The bucket's authority comes from HX_UPDATE_CA_FILE; a transfer that began
+// over https never goes on in the clear.
+void TestHxWebRequest::httpsRedirects()
+{
+    QFETCH(bool, toTls);
+    QFETCH(bool, success);
+    const QByteArray body = bodyOf(5000);
+    QVERIFY(HxTestHttpServer::makeCertificate(m_dir->path()));
+    qputenv("HX_UPDATE_CA_FILE", QFile::encodeName(m_dir->filePath(QStringLiteral("cert.pem"))));
+    HxTestHttpServer secure;
+    QVERIFY(secure.enableTls(m_dir->filePath(QStringLiteral("cert.pem")), m_dir->filePath(QStringLiteral("key.pem"))));
+    QVERIFY(secure.start());
+    HxTestHttpServer &target = toTls ? secure : *m_server;
+    target.addRoute("GET", "/b", HxTestHttpResponse(200, body));
+    secure.addRoute("GET", "/a", HxTestHttpResponse::redirect(target.url(QStringLiteral("/b")).toString()));
+    const Result r = download(secure.url(QStringLiteral("/a")), md5Of(body), true);
+    qunsetenv("HX_UPDATE_CA_FILE");
+    QCOMPARE(r.reports, 1);
+    QCOMPARE(r.success, success);
+    QCOMPARE(secure.requestCount("GET", "/a"), 1);
+    QCOMPARE(m_server->requestCount(), 0);
+    if (success)
+        QCOMPARE(readFile(m_savePath), body);
 }
 
 void TestHxWebRequest::stallAfterHeaders()

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void emptyFilesNeedNoFraction();
     void keepsAFolderThatIsNoInstallation();
     void signedLists();
+    void fullDiskTakesBackWhatItWrote();
 
 private:
     bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
@@ -83,6 +86,7 @@ private:
     HxSetupFixture::Files v1;
     HxSetupFixture::Files v2;
     QString old;
+    QString m_mounted;
 };
 
 void tst_OnlineSetup::init()
@@ -99,6 +103,10 @@ void tst_OnlineSetup::init()
 
 void tst_OnlineSetup::cleanup()
 {
+    if (!m_mounted.isEmpty()) {
+        QProcess::execute(QStringLiteral("umount"), {m_mounted});
+        m_mounted.clear();
+    }
     f.reset();
 }
 
@@ -262,6 +270,8 @@ void tst_OnlineSetup::failuresByCode_data()
     QTest::newRow("list missing") << "list404" << 2;
     QTest::newRow("list unreadable") << "listGarbage" << 1;
     QTest::newRow("archive broken") << "brokenZip" << 3;
+    QTest::newRow("archive's file far larger than listed") << "bigEntry" << 3;
+    QTest::newRow("archive holds a link") << "linkEntry" << 3;
     QTest::newRow("new folder unwritable") << "blockedFolder" << 4;
     QTest::newRow("no uninstall key") << "noRegeditDir" << 4;
 }
@@ -285,6 +295,27 @@ void tst_OnlineSetup::failuresByCode()
                      HxSetupFixture::md5(junk).toLatin1());
         f->serve(QStringLiteral("fileCheckInfo.xml"), list);
         f->serve(QStringLiteral("Windows/data/a.txt.zip"), junk);
+    } else if (failure == QLatin1String("bigEntry") || failure == QLatin1String("linkEntry")) {
+        // An archive the list's digest vouches for, whose file is not the one
+        // the list describes.
+        QTemporaryDir work;
+        const QString file = work.filePath(QStringLiteral("a.txt"));
+        if (failure == QLatin1String("bigEntry"))
+            QVERIFY(hxtest::writeFile(file, QByteArray(32 * 1024 * 1024, 'a')));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), file));
+        QProcess zip;
+        zip.setWorkingDirectory(work.path());
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("a.zip"),
+                                          QStringLiteral("a.txt")});
+        QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+        const QByteArray hostile = hxtest::readFile(work.filePath(QStringLiteral("a.zip")));
+        QMap<QString, QByteArray> zips;
+        QByteArray list = HxSetupFixture::fileList(v2, &zips);
+        list.replace(HxSetupFixture::md5(zips.value(QStringLiteral("Windows/data/a.txt.zip"))).toLatin1(),
+                     HxSetupFixture::md5(hostile).toLatin1());
+        f->serve(QStringLiteral("fileCheckInfo.xml"), list);
+        f->serve(QStringLiteral("Windows/data/a.txt.zip"), hostile);
     } else if (failure == QLatin1String("blockedFolder")) {
         QVERIFY(hxtest::writeFile(f->root + QStringLiteral("/2.0"), "a file where the folder would go"));
     } else if (failure == QLatin1String("noRegeditDir")) {
@@ -298,6 +329,15 @@ void tst_OnlineSetup::failuresByCode()
     process.killNow();
     QVERIFY(sameFiles(old, v1));
     QVERIFY(oldInstallationStarts(old));
+    if (failure == QLatin1String("noRegeditDir"))
+        QVERIFY(!QFileInfo::exists(f->root + QStringLiteral("/2.0")));
+    if (code == 3) {
+        // Nothing unpacked that the list does not vouch for, not even in part.
+        const QString unpacked = f->setupDir + QStringLiteral("/temp/Windows/data/");
+        QVERIFY(!QFileInfo::exists(unpacked + QStringLiteral("a.txt")));
+        QVERIFY(!QFileInfo(unpacked + QStringLiteral("a.txt")).isSymLink());
+        QVERIFY(!QFileInfo::exists(unpacked + QStringLiteral("a.txt.hxpart")));
+    }
     QSettings entry(f->registryFile(QStringLiteral("HKEY_LOCAL_MACHINE")), QSettings::IniFormat);
     QVERIFY(entry.childGroups().isEmpty());
 
@@ -391,71 +431,121 @@ void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
     QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
 }
 
+void tst_OnlineSetup::signedLists_data()
+{
+    QTest::addColumn<QString>("trust");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("logLine");
+    QTest::newRow("signed") << "good" << 0 << QByteArray();
+    QTest::newRow("list changed after signing")
+        << "tampered" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("signed by another key")
+        << "otherKey" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("no signature") << "missing" << 1 << QByteArray("the list's signature is missing or wrong");
+    QTest::newRow("no key anywhere, unsigned")
+        << "noKey" << 1 << QByteArray("no public key set, the unsigned list is refused");
+    QTest::newRow("no key, unsigned allowed by the setting")
+        << "allowUnsigned" << 0 << QByteArray("the list is taken unsigned as HX_UPDATE_ALLOW_UNSIGNED=1 allows");
+    QTest::newRow("bucket in the clear") << "plainHttp" << 1 << QByteArray("not an https address");
+}
+
+// Lists signed with openssl's own command line, checked against the key.
+void tst_OnlineSetup::signedLists()
+{
+    QFETCH(QString, trust);
+    QFETCH(int, code);
+    QFETCH(QByteArray, logLine);
+    const QString listRoute = f->bucketPath(QStringLiteral("fileCheckInfo.xml"));
+    const QString list = f->scratch.filePath(QStringLiteral("keys/fileCheckInfo.xml"));
+    if (trust == QLatin1String("tampered")) {
+        f->server.addRoute("GET", listRoute,
+                           HxTestHttpResponse(200, hxtest::readFile(list).replace("2026-12-01", "2026-12-02")));
+    } else if (trust == QLatin1String("otherKey")) {
+        const QString other = f->scratch.filePath(QStringLiteral("keys/other.pem"));
+        QVERIFY(HxSetupFixture::makeKey(other, f->scratch.filePath(QStringLiteral("keys/other.pub"))));
+        QVERIFY(HxSetupFixture::sign(list, other));
+        f->serve(QStringLiteral("fileCheckInfo.xml.sig"), hxtest::readFile(list + QStringLiteral(".sig")));
+    } else if (trust == QLatin1String("missing")) {
+        f->server.removeRoute("GET", listRoute + QStringLiteral(".sig"));
+    } else if (trust == QLatin1String("noKey")) {
+        f->publicKey.clear();
+    } else if (trust == QLatin1String("allowUnsigned")) {
+        f->publicKey.clear();
+        f->server.removeRoute("GET", listRoute + QStringLiteral(".sig"));
+        f->extraEnvironment.insert(QStringLiteral("HX_UPDATE_ALLOW_UNSIGNED"), QStringLiteral("1"));
+    } else if (trust == QLatin1String("plainHttp")) {
+        f->extraEnvironment.insert(
+            QStringLiteral("HX_UPDATE_BUCKET_URL"),
+            QStringLiteral("http://127.0.0.1:%1%2").arg(f->server.port()).arg(f->bucketPath(QString())));
+    }
+
+    HxTestProcess process;
+    if (code == 0) {
+        QVERIFY(f->startSetup(process, {old}));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    } else {
+        QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+        process.killNow();
+        QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+        QVERIFY(sameFiles(old, v1));
+    }
+    if (!logLine.isEmpty())
+        QVERIFY2(process.output().contains(logLine), qPrintable(process.report()));
+    if (trust == QLatin1String("plainHttp"))
+        QCOMPARE(f->server.requestCount(), 0);
+}
+
 namespace {
 
-bool openssl(const QStringList &arguments)
+qint64 freeBytes(const QString &folder)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    const bool ok = process.waitForFinished(60000) && process.exitCode() == 0;
-    if (!ok)
-        qWarning() << process.readAll();
-    return ok;
+    return QStorageInfo(folder).bytesFree();
 }
 
 } // namespace
 
-void tst_OnlineSetup::signedLists_data()
+// The version folders on a small file system of their own that holds the old
+// installation but not a second, larger one.
+void tst_OnlineSetup::fullDiskTakesBackWhatItWrote()
 {
-    QTest::addColumn<QString>("signature");
-    QTest::addColumn<int>("code");
-    QTest::newRow("signed") << "good" << 0;
-    QTest::newRow("list changed after signing") << "tampered" << 1;
-    QTest::newRow("signed by another key") << "otherKey" << 1;
-    QTest::newRow("no signature") << "missing" << 1;
-}
-
-// A list signed with openssl's own command line, checked against the key.
-void tst_OnlineSetup::signedLists()
-{
-    QFETCH(QString, signature);
-    QFETCH(int, code);
-    const QString keys = f->scratch.filePath(QStringLiteral("keys"));
-    QDir().mkpath(keys);
-    for (const char *name : {"bucket", "other"}) {
-        const QString priv = keys + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pem");
-        QVERIFY(openssl({QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"),
-                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                         QStringLiteral("-out"), priv}));
+    const qint64 room = 2 * 1024 * 1024;
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                    QStringLiteral("-o"), QStringLiteral("size=%1").arg(room),
+                                                    QStringLiteral("tmpfs"), f->root})
+        != 0)
+        QSKIP("mounting a small file system needs root");
+    m_mounted = f->root;
+    old = f->install(QStringLiteral("1.0"), v1);
+    QByteArray big(3 * 1024 * 1024, 0);
+    quint32 x = 7;
+    for (char &c : big) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
     }
-    QVERIFY(
-        openssl({QStringLiteral("pkey"), QStringLiteral("-in"), keys + QStringLiteral("/bucket.pem"),
-                 QStringLiteral("-pubout"), QStringLiteral("-out"), keys + QStringLiteral("/public.pem")}));
-    const QString list = keys + QStringLiteral("/fileCheckInfo.xml");
-    QByteArray listBytes = HxSetupFixture::fileList(v2, nullptr);
-    QVERIFY(hxtest::writeFile(list, listBytes));
-    const QString signer = keys
-        + (signature == QLatin1String("otherKey") ? QStringLiteral("/other.pem")
-                                                  : QStringLiteral("/bucket.pem"));
-    QVERIFY(openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), signer,
-                     QStringLiteral("-out"), list + QStringLiteral(".sig"), list}));
-    if (signature != QLatin1String("missing"))
-        f->serve(QStringLiteral("fileCheckInfo.xml.sig"), hxtest::readFile(list + QStringLiteral(".sig")));
-    if (signature == QLatin1String("tampered"))
-        f->serve(QStringLiteral("fileCheckInfo.xml"), listBytes.replace("2026-12-01", "2026-12-02"));
-    f->publicKey = keys + QStringLiteral("/public.pem");
+    v2 = HxSetupFixture::version(big, QStringLiteral(HX_RECORDER));
+    f->publish(v2);
+    const qint64 freeBefore = freeBytes(f->root);
 
-    if (code == 0) {
-        QVERIFY(runToEnd({old}));
-        QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
-        return;
-    }
     HxTestProcess process;
-    QVERIFY(runUntilFinished(process, {old}, "false " + QByteArray::number(code)));
+    QVERIFY(runUntilFinished(process, {old}, "false 4"));
     process.killNow();
-    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+    // What the copy wrote is gone, the space with it; the old installation is
+    // as it was.
+    QVERIFY(!QFileInfo::exists(f->root + QStringLiteral("/2.0")));
+    QCOMPARE(freeBytes(f->root), freeBefore);
     QVERIFY(sameFiles(old, v1));
+    QVERIFY(oldInstallationStarts(old));
+
+    // With room made, the same run completes from its caches.
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                               {QStringLiteral("-o"), QStringLiteral("remount,size=%1").arg(4 * room), f->root}),
+             0);
+    f->server.clearRequests();
+    QVERIFY(runToEnd({old}));
+    QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
+    QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)
