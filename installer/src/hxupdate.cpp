@@ -5,6 +5,7 @@
 
 #include "hxextractitem.h"
 #include "hxlistsignature.h"
+#include "hxprocesslist.h"
 #include "hxwebrequest.h"
 
 #include <QCoreApplication>
@@ -376,6 +377,7 @@ void HxUpdate::beginInstall()
     const QString parent = install.left(install.lastIndexOf(QLatin1Char('/')) + 1);
     d->newVersionDir = parent + d->config.version() + QLatin1Char('/');
     qDebug() << "HxUpdate::beginInstall" << d->newVersionDir;
+    d->stopPrograms();
     d->madeNewVersionDir = !QFileInfo::exists(d->newVersionDir);
     d->addedFiles.clear();
     HxUtils::mkMutiDir(d->newVersionDir);
@@ -421,6 +423,24 @@ void HxUpdate::beginCopyFiles()
         return;
     }
     setRegidit();
+}
+
+void HxUpdatePrivate::stopPrograms()
+{
+    QList<qint64> pids;
+    for (const QString &folder : {installDir, newVersionDir}) {
+        for (const HxProcessList::Process &process : HxProcessList::runningFrom(folder)) {
+            if (pids.contains(process.pid))
+                continue;
+            qDebug() << "HxUpdate::beginInstall stop " << process.executable << process.pid;
+            pids.append(process.pid);
+        }
+    }
+    const QList<bool> ended = HxProcessList::terminate(pids, stopGraceMs);
+    for (int i = 0; i < pids.size(); ++i) {
+        if (!ended.at(i))
+            qDebug() << "HxUpdate::beginInstall " << pids.at(i) << " still runs";
+    }
 }
 
 void HxUpdatePrivate::discardNewVersion()

@@ -75,6 +75,11 @@ public:
     // it wrote there: the whole folder when the run made it, else the files
     // it added. The install folder itself is never touched here.
     void discardNewVersion();
+    // Ends every program run from the installation or from the new version
+    // folder, before their files are replaced; the application is started
+    // once, from the new folder, when the run is done.
+    void stopPrograms();
+    static constexpr int stopGraceMs = 1500;
     // HX_UPDATE_BUCKET_URL, else the built-in server, ending with "/"; empty
     // (after logging why) when it is not an https address.
     QString bucketUrl() const;

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QByteArray oldA = "version one of a\n";
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void keepsAFolderThatIsNoInstallation();
     void signedLists();
     void fullDiskTakesBackWhatItWrote();
+    void stopsTheInstallationsProgramsAndStartsOneClient();
 
 private:
     bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
@@ -546,6 +551,46 @@ void tst_OnlineSetup::fullDiskTakesBackWhatItWrote()
     QVERIFY(runToEnd({old}));
     QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
     QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+}
+
+// The client and the offline player still running from the old folder are
+// stopped before the update replaces their files; one client starts after.
+void tst_OnlineSetup::stopsTheInstallationsProgramsAndStartsOneClient()
+{
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!sleep.isEmpty());
+    const QString elsewhere = f->scratch.filePath(QStringLiteral("elsewhere/Windows"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QStringList programs {old + QStringLiteral("/Windows/MivonStudyDeskCore"),
+                                old + QStringLiteral("/Windows/HxOfflinePlayer"),
+                                elsewhere + QStringLiteral("/HxOfflinePlayer")};
+    std::vector<std::unique_ptr<HxTestProcess>> running;
+    for (const QString &program : programs) {
+        QVERIFY(QFile::copy(sleep, program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(sleep)));
+        running.push_back(std::make_unique<HxTestProcess>());
+        QVERIFY(running.back()->startAndWait(program, {QStringLiteral("300")}));
+    }
+    QFile::remove(f->scratch.filePath(QStringLiteral("record.txt")));
+
+    HxTestProcess setup;
+    QVERIFY(f->startSetup(setup, {old}));
+    QVERIFY(setup.waitForFinished(60000));
+    QCOMPARE(setup.exitCode(), 0);
+    for (int i = 0; i < 2; ++i) {
+        QTRY_VERIFY(running.at(i)->state() == QProcess::NotRunning);
+        QCOMPARE(running.at(i)->exitCode(), SIGTERM);
+    }
+    QVERIFY2(running.at(2)->state() == QProcess::Running, "a program of the same name elsewhere");
+    running.at(2)->killNow();
+    // The stop came before the new folder was filled.
+    const QByteArray output = setup.output();
+    QVERIFY(output.indexOf("HxUpdate::beginInstall stop ") >= 0);
+    QVERIFY(output.indexOf("HxUpdate::beginInstall stop ") < output.indexOf("HxUpdate::beginCopyFiles"));
+    // One client, from the new folder.
+    QTRY_COMPARE(f->recorded().count(QStringLiteral("run")), 1);
+    QVERIFY(f->recorded().contains(QStringLiteral("program=") + f->root
+                                   + QStringLiteral("/2.0/Windows/MivonStudyDesk")));
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)

@@ -131,9 +131,20 @@ void tst_HxUninstall::removesTheWholeInstallation()
     HxTestProcess ours;
     HxTestProcess stubborn;
     HxTestProcess theirs;
+    HxTestProcess player;
+    HxTestProcess theirPlayer;
     QVERIFY(f->startApp(ours, f->app()));
     QVERIFY(f->startApp(stubborn, f->app(), true));
     QVERIFY(f->startApp(theirs, f->app(elsewhere)));
+    // Another program of the installation, under a name of its own.
+    const QString playerPath = f->folder + QStringLiteral("/Windows/HxOfflinePlayer");
+    const QString theirPlayerPath = elsewhere + QStringLiteral("/Windows/HxOfflinePlayer");
+    for (const QString &path : {playerPath, theirPlayerPath}) {
+        QVERIFY(QFile::copy(QStringLiteral(HX_LINGER), path));
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    }
+    QVERIFY(f->startApp(player, playerPath));
+    QVERIFY(f->startApp(theirPlayer, theirPlayerPath));
 
     HxTestLogCapture log;
     HxUninstall engine;
@@ -145,11 +156,13 @@ void tst_HxUninstall::removesTheWholeInstallation()
     QVERIFY(QFileInfo::exists(f->root));
     QCOMPARE(hxtest::readFile(outside + QStringLiteral("/precious.txt")), QByteArray("mine\n"));
 
-    QTRY_VERIFY(!isRunning(ours) && !isRunning(stubborn));
+    QTRY_VERIFY(!isRunning(ours) && !isRunning(stubborn) && !isRunning(player));
     QCOMPARE(ours.exitCode(), SIGTERM);
     QCOMPARE(stubborn.exitCode(), SIGKILL);
+    QCOMPARE(player.exitCode(), SIGTERM);
     QVERIFY(isRunning(theirs));
-    QCOMPARE(log.count(QStringLiteral("close handle  1")), 2);
+    QVERIFY(isRunning(theirPlayer));
+    QCOMPARE(log.count(QStringLiteral("close handle  1")), 3);
 
     for (const QString &gone : {HxUninstallFixture::desktopLink(), HxUninstallFixture::menuLink(),
                                 HxUninstallFixture::menuFolder(), HxUninstallFixture::schemeFile()})
@@ -167,6 +180,7 @@ void tst_HxUninstall::removesTheWholeInstallation()
     for (int i = 1; i < run.percents.size(); ++i)
         QVERIFY(run.percents.at(i) > run.percents.at(i - 1) && run.percents.at(i) <= 100);
     theirs.killNow();
+    theirPlayer.killNow();
 }
 
 void tst_HxUninstall::menuFolderWithAnotherEntryStays()

@@ -42,6 +42,18 @@
         <translation>卸载完成</translation>
     </message>
     <message>
+        <source>Nothing to uninstall</source>
+        <translation>未找到研读桌</translation>
+    </message>
+    <message>
+        <source>Not completely uninstalled</source>
+        <translation>研读桌未完全卸载</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <source>No installation was found here; nothing was removed.</source>
         <translation>此处未找到安装，未删除任何内容。</translation>
     </message>
