@@ -16,7 +16,10 @@ HxSetUpFinishedPage::HxSetUpFinishedPage(QWidget *window, QWidget *parent)
     setFixedSize(600, 450);
     ui->bgImgWdg->setFixedHeight(450 - ui->titleBar->height() - ui->actionWdg->height());
     ui->cancelBtn->setStyleSheet(HxPageStyle::whiteButton());
-    ui->finisheBtn->setStyleSheet(HxPageStyle::accentButton(22, QStringLiteral("rgb(254, 137, 95)")));
+    // Deeper than the page's own orange, so that the button does not read as
+    // a disabled one.
+    ui->finisheBtn->setStyleSheet(HxPageStyle::accentButton(22, QStringLiteral("rgb(226, 70, 20)"))
+                                  + QStringLiteral("QPushButton:hover{background-color:rgb(200, 58, 14);}"));
     ui->cancelBtn->setText(tr("cancel"));
     ui->finisheBtn->setText(tr("close"));
     ui->setupTipLabel->setText(QString());
