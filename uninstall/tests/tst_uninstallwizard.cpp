@@ -121,6 +121,7 @@ void tst_UninstallWizard::texts()
         QApplication::installTranslator(&translator);
     }
     MainWindow window;
+    QCOMPARE(window.windowTitle(), chinese ? QStringLiteral("卸载研读桌") : QStringLiteral("Uninstall hx live"));
     const char *names[] = {"tipLabel1",         "tipLabel2",   "cancelBtn",      "beginUninstallBtn",
                            "uninstallingLabel", "toptipLabel", "bottomtipLabel", "exitBtn"};
     for (int i = 0; i < expected.size(); ++i)

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Uninstall hx live</source>
+        <translation>卸载研读桌</translation>
+    </message>
+</context>
+<context>
     <name>HxInitalPage</name>
     <message>
         <source>Are you sure</source>
