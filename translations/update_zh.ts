@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>main</name>
+    <message>
+        <source>Mivon live update</source>
+        <translation>研读桌更新</translation>
+    </message>
+    <message>
+        <source>Usage: %1 &lt;install folder&gt; [&lt;argument for the program&gt;]</source>
+        <translation>用法：%1 &lt;安装目录&gt; [&lt;传给程序的参数&gt;]</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Downloading, please waiting...</source>

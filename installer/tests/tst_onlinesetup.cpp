@@ -2,6 +2,7 @@
 // the installed folder, against a bucket on the loopback HTTP peer.
 #include "hxsetupfixture.h"
 #include "hxtestutils.h"
+#include "hxwindowdriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -404,11 +405,33 @@ void tst_OnlineSetup::refusedVersions()
              QStringList {QStringLiteral("1.0")});
 }
 
+// Started by hand without its folder it says how it is started, in a message
+// the user closes, and touches nothing.
 void tst_OnlineSetup::missingInstallFolderExits()
 {
-    int exitCode = -1;
-    QVERIFY(runToEnd({}, &exitCode));
-    QCOMPARE(exitCode, 0);
+    HxTestProcess process;
+    QVERIFY(f->startSetup(process, {}));
+    QString message;
+    QVERIFY2(hxtest::waitFor(
+                 [&] {
+                     const QStringList ids = HxWindowDriver::xdotool({QStringLiteral("search"),
+                                                                      QStringLiteral("--onlyvisible"),
+                                                                      QStringLiteral("--pid"),
+                                                                      QString::number(process.processId())})
+                                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                     message = ids.isEmpty() ? QString() : ids.first();
+                     return !message.isEmpty();
+                 },
+                 20000),
+             qPrintable(process.report()));
+    QCOMPARE(HxWindowDriver::xdotool({QStringLiteral("getwindowname"), message}).trimmed(),
+             QStringLiteral("研读桌更新"));
+    QVERIFY(process.output().contains("main.cpp  arg count is error ,so exit"));
+    QCOMPARE(process.state(), QProcess::Running);
+    HxWindowDriver::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), message});
+    HxWindowDriver::xdotool({QStringLiteral("key"), QStringLiteral("--window"), message, QStringLiteral("Return")});
+    QVERIFY2(process.waitForFinished(20000), qPrintable(process.report()));
+    QCOMPARE(process.exitCode(), 0);
     QCOMPARE(f->server.requestCount(), 0);
 }
 
