@@ -461,6 +461,13 @@ void HxUpdatePrivate::stopPrograms()
 {
     QList<qint64> pids;
     for (const QString &folder : {installDir, newVersionDir}) {
+        // Only a folder an installation was made in, never a user's folder
+        // the installer was pointed at (or the home folder above it).
+        const QString canonical = QDir(folder).canonicalPath();
+        const QString home = QDir(QDir::homePath()).canonicalPath();
+        if (canonical.isEmpty() || (home + QLatin1Char('/')).startsWith(canonical + QLatin1Char('/'))
+            || !QFile::exists(asFolder(folder) + prefix() + config.fileCheckConfig()))
+            continue;
         for (const HxProcessList::Process &process : HxProcessList::runningFrom(folder)) {
             if (pids.contains(process.pid))
                 continue;

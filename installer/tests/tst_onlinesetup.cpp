@@ -454,7 +454,15 @@ void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
     const QString folder = f->root + QStringLiteral("/mine");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(hxtest::writeFile(folder + QStringLiteral("/letter.txt"), "keep me"));
+    // Nor is a program of the user's there stopped.
+    const QString mine = folder + QStringLiteral("/my-tool");
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), mine));
+    QVERIFY(QFile::setPermissions(mine, QFile::permissions(mine) | QFile::ExeOwner));
+    HxTestProcess tool;
+    QVERIFY(tool.startAndWait(mine, {QStringLiteral("300")}));
     QVERIFY(runToEnd({folder}));
+    QCOMPARE(tool.state(), QProcess::Running);
+    tool.killNow();
     QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
     QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
 }

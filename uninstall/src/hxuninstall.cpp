@@ -50,7 +50,12 @@ void HxUninstallPrivate::killProcess()
     // Every program run from this installation (the client, the offline
     // player, whatever else it holds), and only those: a program of the same
     // name elsewhere, or another user's, is none of ours.
-    if (name.isEmpty() || QDir(uninstallDir).canonicalPath().isEmpty())
+    // And only in a folder that holds the application: an uninstaller
+    // copied elsewhere stops nothing of what else runs from there.
+    const QString folder = QDir(uninstallDir).canonicalPath();
+    const QString application = QString(config->appName()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || folder.isEmpty() || isTooWide(folder)
+        || !QFileInfo(folder + QLatin1Char('/') + application).isFile())
         return;
     QList<qint64> pids;
     for (const HxProcessList::Process &process : HxProcessList::runningFrom(uninstallDir)) {

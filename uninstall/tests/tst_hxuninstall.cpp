@@ -85,6 +85,7 @@ private Q_SLOTS:
     void refusesWhatIsNotThisInstallation_data();
     void refusesWhatIsNotThisInstallation();
     void stopsTheApplicationEvenWithoutAnEntry();
+    void stopsNothingWhereTheApplicationIsNot();
     void emptyKeyNameRefuses();
     void fileThatCannotBeDeletedIsReported();
     void percentIsClampedAndNeverDividesByZero();
@@ -313,6 +314,23 @@ void tst_HxUninstall::stopsTheApplicationEvenWithoutAnEntry()
     QCOMPARE(runEngine(engine, f->folder).finished, QList<bool> {false});
     QTRY_VERIFY(!isRunning(app));
     QVERIFY(QFileInfo::exists(f->app()));
+}
+
+// An uninstaller copied into a folder of the user's (Downloads) stops none of
+// the programs that run from there.
+void tst_HxUninstall::stopsNothingWhereTheApplicationIsNot()
+{
+    const QString downloads = f->scratch.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    const QString tool = downloads + QStringLiteral("/tool");
+    QVERIFY(QFile::copy(QStringLiteral(HX_LINGER), tool));
+    QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+    HxTestProcess running;
+    QVERIFY(f->startApp(running, tool));
+    HxUninstall engine;
+    QCOMPARE(runEngine(engine, downloads).finished, QList<bool> {false});
+    QVERIFY(isRunning(running));
+    running.killNow();
 }
 
 void tst_HxUninstall::emptyKeyNameRefuses()
