@@ -8,6 +8,10 @@
         <translation>研读桌更新</translation>
     </message>
     <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
         <source>Usage: %1 &lt;install folder&gt; [&lt;argument for the program&gt;]</source>
         <translation>用法：%1 &lt;安装目录&gt; [&lt;传给程序的参数&gt;]</translation>
     </message>

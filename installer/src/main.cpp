@@ -26,9 +26,12 @@ int main(int argc, char *argv[])
         qDebug() << "main.cpp  arg count is error ,so exit";
         // Started by hand without its folder: say how it is started rather
         // than vanish.
-        QMessageBox::information(nullptr, QCoreApplication::translate("main", "Mivon live update"),
-                                 QCoreApplication::translate("main", "Usage: %1 <install folder> [<argument for the program>]")
-                                     .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        QMessageBox usage(QMessageBox::Information, QCoreApplication::translate("main", "Mivon live update"),
+                          QCoreApplication::translate("main", "Usage: %1 <install folder> [<argument for the program>]")
+                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        // Qt's own catalogue is not shipped: the button speaks ours.
+        usage.setDefaultButton(usage.addButton(QCoreApplication::translate("main", "OK"), QMessageBox::AcceptRole));
+        usage.exec();
         return 0;
     }
     const QString installDir = QString::fromLocal8Bit(argv[1]);
