@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>main</name>
+    <message>
+        <source>Mivon live update</source>
+        <translation>研读桌更新</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Usage: %1 &lt;install folder&gt; [&lt;argument for the program&gt;]</source>
+        <translation>用法：%1 &lt;安装目录&gt; [&lt;传给程序的参数&gt;]</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Downloading, please waiting...</source>
@@ -14,6 +29,10 @@
     <message>
         <source>Unzipping, please waiting...</source>
         <translation>解压中，请稍后...</translation>
+    </message>
+    <message>
+        <source>The server is not answering, waited %1 s...</source>
+        <translation>服务器没有响应，已等待 %1 秒...</translation>
     </message>
 </context>
 <context>
@@ -33,6 +52,38 @@
 </context>
 <context>
     <name>HxSetUpFinishedPage</name>
+    <message>
+        <source>No connection to the update server</source>
+        <translation>无法连接更新服务器</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost</source>
+        <translation>与服务器的连接中断了</translation>
+    </message>
+    <message>
+        <source>The server is not answering</source>
+        <translation>服务器没有响应</translation>
+    </message>
+    <message>
+        <source>The file is missing on the server</source>
+        <translation>服务器上没有这个文件</translation>
+    </message>
+    <message>
+        <source>The file on the server is damaged</source>
+        <translation>服务器上的文件已损坏</translation>
+    </message>
+    <message>
+        <source>The update server cannot be trusted</source>
+        <translation>更新服务器不可信</translation>
+    </message>
+    <message>
+        <source>The disk is full</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>The files cannot be written</source>
+        <translation>文件无法写入</translation>
+    </message>
     <message>
         <source>Immediate experience</source>
         <translation>立即体验</translation>

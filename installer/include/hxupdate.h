@@ -34,6 +34,8 @@ public:
     QString desktopLink() const;
     int percent() const;
     int status() const;
+    // Why the run failed, once sig_updateFinished has said it did.
+    HxUtils::FailureCause failureCause() const;
 
     void downFileCheckConfig();
     void setRegidit();
@@ -52,6 +54,9 @@ Q_SIGNALS:
     void sig_updateFinished(bool success, HxUtils::ErrorCode error);
     void percentChanged(int percent);
     void statusChanged(HxUtils::Status status);
+    // Seconds the running transfer has waited for the server; 0 when data
+    // flows again.
+    void waitingForServer(int seconds);
 
 protected:
     void fetchSignature(const QString &listPath);

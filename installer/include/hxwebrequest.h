@@ -4,6 +4,8 @@
 #include <QScopedPointer>
 #include <QString>
 
+#include "hxutils.h"
+
 class HxWebRequestPrivate;
 
 // Downloads one URL into one file with a GET, gives up when no data has come
@@ -25,6 +27,10 @@ public:
     // downLoadFile().
     void setTimeout(int milliseconds);
     int timeout() const;
+    // Why the request failed; UnknownCause until it has.
+    HxUtils::FailureCause failureCause() const;
+    // Seconds without data after which sig_waiting starts (5).
+    void setWaitingNotice(int seconds);
 
 public Q_SLOTS:
     void slot_downLoadFile();
@@ -34,6 +40,9 @@ Q_SIGNALS:
     void sig_downloadFinished(bool success, QString fileName);
     // The size of each chunk written, not a running total.
     void sig_downloadedSize(qlonglong size);
+    // Once a second while no data has come for the notice time, with the
+    // seconds waited; 0 when data flows again.
+    void sig_waiting(int seconds);
 
 protected:
     HxWebRequest(HxWebRequestPrivate &dd, QObject *parent);

@@ -246,7 +246,7 @@ QString HxExtractItem::unpackFile(QuaZip &zip, const QuaZipFileInfo64 &info, con
         }
         if (out.write(buffer.data(), n) != n) {
             qDebug() << target << "  write fail " << out.errorString();
-            error = QStringLiteral("write file fail");
+            error = errno == ENOSPC ? QStringLiteral("disk full") : QStringLiteral("write file fail");
             break;
         }
         md5.addData(buffer.data(), int(n));
@@ -273,7 +273,7 @@ QString HxExtractItem::unpackFile(QuaZip &zip, const QuaZipFileInfo64 &info, con
     }
     if (error.isEmpty() && !out.flush()) {
         qDebug() << target << "  write fail " << out.errorString();
-        error = QStringLiteral("write file fail");
+        error = errno == ENOSPC ? QStringLiteral("disk full") : QStringLiteral("write file fail");
     }
     if (error.isEmpty()) {
         const QFileDevice::Permissions permissions = unixPermissions(info);

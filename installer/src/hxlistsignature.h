@@ -4,9 +4,10 @@
 #include <QString>
 
 // The file-check list names the digest of every archive and so decides what
-// runs here; a deployment that sets a public key has each list signed
-// (detached, SHA-256, "<list>.sig" beside it on the bucket) and a list whose
-// signature is missing or wrong is refused.
+// runs here: each list is signed (detached, SHA-256, "<list>.sig" beside it
+// on the bucket) and a list whose signature is missing or wrong is refused.
+// Without any key a list is taken only where HX_UPDATE_ALLOW_UNSIGNED=1 says
+// so.
 namespace HxListSignature {
 
 // $HX_UPDATE_PUBLIC_KEY (a PEM file) when set, else the key built in with

@@ -5,6 +5,7 @@
 
 #include "hxextractitem.h"
 #include "hxlistsignature.h"
+#include "hxprocesslist.h"
 #include "hxwebrequest.h"
 
 #include <QCoreApplication>
@@ -73,11 +74,14 @@ void HxUpdatePrivate::resetProgress()
     position = 0;
 }
 
-void HxUpdatePrivate::finish(bool success, HxUtils::ErrorCode error)
+void HxUpdatePrivate::finish(bool success, HxUtils::ErrorCode error, HxUtils::FailureCause why)
 {
     if (finished)
         return;
     finished = true;
+    cause = success ? HxUtils::UnknownCause : why;
+    if (!success)
+        qDebug() << "HxUpdate failed: " << why;
     emit q_ptr->sig_updateFinished(success, error);
 }
 
@@ -170,6 +174,11 @@ int HxUpdate::status() const
     return d_func()->status;
 }
 
+HxUtils::FailureCause HxUpdate::failureCause() const
+{
+    return d_func()->cause;
+}
+
 void HxUpdate::downFileCheckConfig()
 {
     Q_D(HxUpdate);
@@ -190,10 +199,10 @@ void HxUpdate::downFileCheckConfig()
     d->reportStatus(HxUtils::CheckConfig);
     d->server = d->bucketUrl();
     if (d->server.isEmpty()) {
-        d->finish(false, HxUtils::FileListError);
+        d->finish(false, HxUtils::FileListError, HxUtils::UntrustedServer);
         return;
     }
-    auto *request = new HxWebRequest(this);
+    auto *request = d->newRequest();
     connect(request, &HxWebRequest::sig_downloadFinished, this, &HxUpdate::slot_fileCheckConfigFinished);
     const QString listName = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig());
     request->downLoadFile(d->server + listName, d->workDir + listName, QString(), false);
@@ -219,7 +228,7 @@ void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
     qDebug() << "HxUpdate::slot_fileCheckConfigFinished" << filePath;
     if (!success) {
         qDebug() << "get updateconfig fail";
-        d->finish(false, HxUtils::DownloadError);
+        d->finish(false, HxUtils::DownloadError, HxUpdatePrivate::causeOf(sender()));
         return;
     }
     const QByteArray key = HxListSignature::publicKey();
@@ -229,7 +238,7 @@ void HxUpdate::slot_fileCheckConfigFinished(bool success, QString filePath)
     }
     if (qEnvironmentVariable("HX_UPDATE_ALLOW_UNSIGNED") != QLatin1String("1")) {
         qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the unsigned list is refused";
-        d->finish(false, HxUtils::FileListError);
+        d->finish(false, HxUtils::FileListError, HxUtils::UntrustedServer);
         return;
     }
     qDebug() << "HxUpdate::slot_fileCheckConfigFinished no public key set, the list is taken unsigned "
@@ -241,15 +250,21 @@ void HxUpdate::fetchSignature(const QString &listPath)
 {
     Q_D(HxUpdate);
     const QString name = HxUpdatePrivate::fileNamePart(d->config.fileCheckConfig()) + QStringLiteral(".sig");
-    auto *request = new HxWebRequest(this);
+    auto *request = d->newRequest();
     connect(request, &HxWebRequest::sig_downloadFinished, this,
-            [this, d, listPath](bool ok, const QString &sigPath) {
+            [this, d, listPath, request](bool ok, const QString &sigPath) {
                 const bool valid
                     = ok && HxListSignature::verify(listPath, sigPath, HxListSignature::publicKey());
                 QFile::remove(sigPath);
+                // A signature the bucket lacks is no passing trouble.
+                if (!ok && HxUtils::isTransient(request->failureCause())
+                    && request->failureCause() != HxUtils::ServerFileMissing) {
+                    d->finish(false, HxUtils::DownloadError, request->failureCause());
+                    return;
+                }
                 if (!valid) {
                     qDebug() << "HxUpdate::fetchSignature the list's signature is missing or wrong";
-                    d->finish(false, HxUtils::FileListError);
+                    d->finish(false, HxUtils::FileListError, HxUtils::UntrustedServer);
                     return;
                 }
                 readFileLists(listPath);
@@ -261,7 +276,7 @@ void HxUpdate::readFileLists(const QString &filePath)
 {
     Q_D(HxUpdate);
     if (!d->pareseFileCheckConfig(filePath, false)) {
-        d->finish(false, HxUtils::FileListError);
+        d->finish(false, HxUtils::FileListError, HxUtils::ServerFileDamaged);
         return;
     }
     d->pareseFileCheckConfig(d->installDir + d->prefix() + d->config.fileCheckConfig(), true);
@@ -296,7 +311,7 @@ void HxUpdate::slot_downLoadFile()
         return;
     }
     qDebug() << path << "  local not find so  down load xml md5 " << entry.zipFileMd5;
-    auto *request = new HxWebRequest(this);
+    auto *request = d->newRequest();
     connect(request, &HxWebRequest::sig_downloadFinished, this, &HxUpdate::slot_downLoadFinished);
     connect(request, &HxWebRequest::sig_downloadedSize, this, [d](qlonglong size) {
         d->doneBytes += size;
@@ -311,7 +326,7 @@ void HxUpdate::slot_downLoadFinished(bool success, QString filePath)
     qDebug() << "HxUpdate::slot_downLoadFinished" << (success ? "true" : "false") << filePath;
     d->downloading = false;
     if (!success) {
-        d->finish(false, HxUtils::DownloadError);
+        d->finish(false, HxUtils::DownloadError, HxUpdatePrivate::causeOf(sender()));
         return;
     }
     ++d->position;
@@ -347,10 +362,13 @@ void HxUpdate::beginUnzipFils()
         d->doneBytes += qint64(size);
         d->reportPercent(d->doneBytes, d->unpackTotal);
     });
-    connect(item, &HxExtractItem::sigFinished, this, [this, d, outDir](bool ok, const QString &) {
+    connect(item, &HxExtractItem::sigFinished, this, [this, d, outDir](bool ok, const QString &message) {
         if (!ok) {
-            qDebug() << "extract fail " << outDir;
-            d->finish(false, HxUtils::ExtractError);
+            qDebug() << "extract fail " << outDir << message;
+            d->finish(false, HxUtils::ExtractError,
+                      message == QLatin1String("disk full")         ? HxUtils::DiskFull
+                          : message == QLatin1String("write file fail") ? HxUtils::WriteFailed
+                                                                          : HxUtils::ServerFileDamaged);
             return;
         }
         ++d->position;
@@ -376,6 +394,7 @@ void HxUpdate::beginInstall()
     const QString parent = install.left(install.lastIndexOf(QLatin1Char('/')) + 1);
     d->newVersionDir = parent + d->config.version() + QLatin1Char('/');
     qDebug() << "HxUpdate::beginInstall" << d->newVersionDir;
+    d->stopPrograms();
     d->madeNewVersionDir = !QFileInfo::exists(d->newVersionDir);
     d->addedFiles.clear();
     HxUtils::mkMutiDir(d->newVersionDir);
@@ -401,8 +420,9 @@ void HxUpdate::beginCopyFiles()
         if (!copied) {
             qDebug() << "HxUpdate::beginCopyFiles"
                      << " copy " << source << " to " << target << " fail";
+            const bool full = HxUtils::lastCopyRanOutOfSpace();
             d->discardNewVersion();
-            d->finish(false, HxUtils::InstallError);
+            d->finish(false, HxUtils::InstallError, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
             return;
         }
         d->doneBytes += entry.fileSize;
@@ -416,11 +436,50 @@ void HxUpdate::beginCopyFiles()
     qDebug() << "HxUpdate::beginCopyFiles"
              << " copy file finished and copy filecheckconfig.xml " << (copied ? "true" : "false");
     if (!copied) {
+        const bool full = HxUtils::lastCopyRanOutOfSpace();
         d->discardNewVersion();
-        d->finish(false, HxUtils::InstallError);
+        d->finish(false, HxUtils::InstallError, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
         return;
     }
     setRegidit();
+}
+
+HxWebRequest *HxUpdatePrivate::newRequest()
+{
+    auto *request = new HxWebRequest(q_ptr);
+    QObject::connect(request, &HxWebRequest::sig_waiting, q_ptr, &HxUpdate::waitingForServer);
+    return request;
+}
+
+HxUtils::FailureCause HxUpdatePrivate::causeOf(QObject *sender)
+{
+    const auto *request = qobject_cast<HxWebRequest *>(sender);
+    return request ? request->failureCause() : HxUtils::UnknownCause;
+}
+
+void HxUpdatePrivate::stopPrograms()
+{
+    QList<qint64> pids;
+    for (const QString &folder : {installDir, newVersionDir}) {
+        // Only a folder an installation was made in, never a user's folder
+        // the installer was pointed at (or the home folder above it).
+        const QString canonical = QDir(folder).canonicalPath();
+        const QString home = QDir(QDir::homePath()).canonicalPath();
+        if (canonical.isEmpty() || (home + QLatin1Char('/')).startsWith(canonical + QLatin1Char('/'))
+            || !QFile::exists(asFolder(folder) + prefix() + config.fileCheckConfig()))
+            continue;
+        for (const HxProcessList::Process &process : HxProcessList::runningFrom(folder)) {
+            if (pids.contains(process.pid))
+                continue;
+            qDebug() << "HxUpdate::beginInstall stop " << process.executable << process.pid;
+            pids.append(process.pid);
+        }
+    }
+    const QList<bool> ended = HxProcessList::terminate(pids, stopGraceMs);
+    for (int i = 0; i < pids.size(); ++i) {
+        if (!ended.at(i))
+            qDebug() << "HxUpdate::beginInstall " << pids.at(i) << " still runs";
+    }
 }
 
 void HxUpdatePrivate::discardNewVersion()

@@ -22,6 +22,7 @@ struct HxUpdateFileInfo
 };
 
 class HxExtractItem;
+class HxWebRequest;
 
 class HxUpdatePrivate
 {
@@ -59,7 +60,7 @@ public:
     // The run.
     void reportPercent(qint64 done, qint64 total);
     void reportStatus(int value);
-    void finish(bool success, HxUtils::ErrorCode error);
+    void finish(bool success, HxUtils::ErrorCode error, HxUtils::FailureCause why = HxUtils::UnknownCause);
     void next(void (HxUpdate::*step)());
     bool acceptVersion() const;
     bool isRemovableInstallation(const QString &folder) const;
@@ -75,6 +76,13 @@ public:
     // it wrote there: the whole folder when the run made it, else the files
     // it added. The install folder itself is never touched here.
     void discardNewVersion();
+    // Ends every program run from the installation or from the new version
+    // folder, before their files are replaced; the application is started
+    // once, from the new folder, when the run is done.
+    void stopPrograms();
+    HxWebRequest *newRequest();
+    static HxUtils::FailureCause causeOf(QObject *request);
+    static constexpr int stopGraceMs = 1500;
     // HX_UPDATE_BUCKET_URL, else the built-in server, ending with "/"; empty
     // (after logging why) when it is not an https address.
     QString bucketUrl() const;
@@ -97,4 +105,5 @@ public:
     bool suspended = false;
     bool downloading = false;
     bool finished = false;
+    HxUtils::FailureCause cause = HxUtils::UnknownCause;
 };

@@ -33,6 +33,15 @@ QString HxUtils::fileMd5(const QString &path)
 // A plain read and write into the side file: QFile::copy would write each
 // file once more into a temporary file of its own and link it in, which
 // costs more than the copy itself when an installation's files are copied.
+namespace {
+thread_local bool g_copyRanOutOfSpace = false;
+}
+
+bool HxUtils::lastCopyRanOutOfSpace()
+{
+    return g_copyRanOutOfSpace;
+}
+
 static bool copyBytes(const QString &source, const QString &part, QString *error,
                       QCryptographicHash *hash = nullptr)
 {
@@ -56,6 +65,7 @@ static bool copyBytes(const QString &source, const QString &part, QString *error
         if (n == 0)
             break;
         if (out.write(block.constData(), n) != n) {
+            g_copyRanOutOfSpace = errno == ENOSPC;
             *error = out.errorString();
             return false;
         }
@@ -64,6 +74,7 @@ static bool copyBytes(const QString &source, const QString &part, QString *error
     }
     // The installed program must stay executable.
     if (!out.setPermissions(in.permissions()) || !out.flush()) {
+        g_copyRanOutOfSpace = errno == ENOSPC;
         *error = out.errorString();
         return false;
     }
@@ -81,6 +92,7 @@ bool HxUtils::copyFile(const QString &source, const QString &target)
 
 bool HxUtils::copyFile(const QString &source, const QString &target, const QString &expectedMd5)
 {
+    g_copyRanOutOfSpace = false;
     if (!QFile::exists(source))
         return false;
     if (!expectedMd5.isEmpty() && QFile::exists(target) && fileMd5(target) == expectedMd5)

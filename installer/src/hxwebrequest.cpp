@@ -4,6 +4,8 @@
 #include "hxutils.h"
 
 #include <QDebug>
+
+#include <cerrno>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -47,6 +49,59 @@ HxWebRequest::HxWebRequest(HxWebRequestPrivate &dd, QObject *parent)
     Q_D(HxWebRequest);
     connect(this, &HxWebRequest::sig_downloadFinished, this, &QObject::deleteLater);
     connect(&d->timer, &QTimer::timeout, this, &HxWebRequest::slot_checkProcess);
+    d->waitingTimer.setInterval(1000);
+    connect(&d->waitingTimer, &QTimer::timeout, this, [d] { d->checkWaiting(); });
+}
+
+HxUtils::FailureCause HxWebRequest::failureCause() const
+{
+    return d_func()->cause;
+}
+
+void HxWebRequest::setWaitingNotice(int seconds)
+{
+    d_func()->waitingNoticeMs = seconds * 1000;
+}
+
+// The watchdog gives up only after a whole interval without data; until then
+// the user is told that the server is being waited for.
+void HxWebRequestPrivate::checkWaiting()
+{
+    if (finished)
+        return;
+    const qint64 waited = sinceData.elapsed();
+    if (waited < waitingNoticeMs)
+        return;
+    waiting = true;
+    emit q_func()->sig_waiting(int(waited / 1000));
+}
+
+HxUtils::FailureCause HxWebRequestPrivate::causeOf(QNetworkReply::NetworkError error, int status) const
+{
+    if (status >= 500)
+        return HxUtils::ServerNotAnswering;
+    if (status >= 400)
+        return HxUtils::ServerFileMissing;
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return received > 0 || status > 0 ? HxUtils::ConnectionLost : HxUtils::NoConnection;
+    case QNetworkReply::TimeoutError:
+        return received > 0 ? HxUtils::ConnectionLost : HxUtils::NoConnection;
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::AuthenticationRequiredError:
+        return HxUtils::ServerFileMissing;
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return HxUtils::ServerNotAnswering;
+    default:
+        return received > 0 ? HxUtils::ConnectionLost : HxUtils::NoConnection;
+    }
 }
 
 HxWebRequest::~HxWebRequest()
@@ -93,6 +148,7 @@ void HxWebRequest::slot_downLoadFile()
         // nothing on disk.
         qDebug() << "HxWebRequest::slot_downLoadFile" << path << " open fail " << d->file->errorString();
         d->finished = true;
+        d->cause = HxUtils::WriteFailed;
         d->file.reset();
         emit sig_downloadFinished(false, d->savePath);
         return;
@@ -106,6 +162,8 @@ void HxWebRequest::slot_downLoadFile()
         request.setSslConfiguration(sslConfiguration());
     d->reply = d->manager->get(request);
     d->timer.start(d->timeout);
+    d->sinceData.start();
+    d->waitingTimer.start();
     connect(d->reply, &QNetworkReply::readyRead, this, [d] { d->writeChunk(); });
     connect(d->reply, &QNetworkReply::finished, this, [d] { d->replyFinished(); });
     connect(d->reply, &QNetworkReply::errorOccurred, this,
@@ -125,7 +183,7 @@ void HxWebRequest::slot_checkProcess()
     }
     qDebug() << "HxWebRequest::slot_checkProcess"
              << "no data received, timeout ";
-    d->fail(true);
+    d->fail(true, HxUtils::ServerNotAnswering);
 }
 
 void HxWebRequestPrivate::writeChunk()
@@ -133,10 +191,18 @@ void HxWebRequestPrivate::writeChunk()
     if (finished || !reply || !file)
         return;
     const QByteArray chunk = reply->readAll();
+    if (chunk.isEmpty())
+        return;
     received += chunk.size();
+    sinceData.start();
+    if (waiting) {
+        waiting = false;
+        emit q_func()->sig_waiting(0);
+    }
     if (file->write(chunk) != chunk.size()) {
+        const bool full = errno == ENOSPC;
         qDebug() << "HxWebRequest write fail " << file->fileName() << file->errorString();
-        fail(true);
+        fail(true, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
         return;
     }
     emit q_func()->sig_downloadedSize(chunk.size());
@@ -152,6 +218,7 @@ void HxWebRequestPrivate::replyFinished()
         endAttempt(true);
         if (!target.isValid()) {
             finished = true;
+            cause = HxUtils::ServerFileMissing;
             emit q_func()->sig_downloadFinished(false, savePath);
             return;
         }
@@ -161,7 +228,7 @@ void HxWebRequestPrivate::replyFinished()
     }
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "finished url erorr:" << reply->url() << reply->error() << reply->errorString();
-        fail(true);
+        fail(true, causeOf(reply->error(), status));
         return;
     }
     writeChunk();
@@ -174,13 +241,19 @@ void HxWebRequestPrivate::replyFinished()
     if (announced.isValid() && announced.toLongLong() != received) {
         qDebug() << "finished url erorr:" << reply->url() << "received " << received << " of "
                  << announced.toLongLong() << " bytes";
-        fail(true);
+        fail(true, HxUtils::ConnectionLost);
+        return;
+    }
+    if (!file->flush() || file->error() != QFileDevice::NoError) {
+        const bool full = errno == ENOSPC;
+        qDebug() << "HxWebRequest write fail " << file->fileName() << file->errorString();
+        fail(true, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
         return;
     }
     file->close();
     if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
         qDebug() << "savePath is " << savePath << " md5 not equal";
-        fail(false);
+        fail(false, HxUtils::ServerFileDamaged);
         return;
     }
     if (checkMd5)
@@ -219,6 +292,7 @@ QUrl HxWebRequestPrivate::redirectTarget()
 void HxWebRequestPrivate::endAttempt(bool removeFile)
 {
     timer.stop();
+    waitingTimer.stop();
     if (reply) {
         reply->disconnect(q_func());
         reply->abort();
@@ -237,9 +311,10 @@ void HxWebRequestPrivate::endAttempt(bool removeFile)
     }
 }
 
-void HxWebRequestPrivate::fail(bool removeFile)
+void HxWebRequestPrivate::fail(bool removeFile, HxUtils::FailureCause why)
 {
     finished = true;
+    cause = why;
     endAttempt(removeFile);
     emit q_func()->sig_downloadFinished(false, savePath);
 }

@@ -2,6 +2,7 @@
 
 #include "hxwebrequest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
 #include <QPointer>
@@ -26,7 +27,9 @@ public:
     QUrl redirectTarget();
     // Closes and removes the output file and drops the attempt's objects.
     void endAttempt(bool removeFile);
-    void fail(bool removeFile);
+    void fail(bool removeFile, HxUtils::FailureCause why);
+    HxUtils::FailureCause causeOf(QNetworkReply::NetworkError error, int status) const;
+    void checkWaiting();
     void succeed();
 
     HxWebRequest *q_ptr;
@@ -43,4 +46,9 @@ public:
     QString savePath;
     bool checkMd5 = false;
     int timeout = 30000;
+    HxUtils::FailureCause cause = HxUtils::UnknownCause;
+    QTimer waitingTimer;
+    QElapsedTimer sinceData;
+    int waitingNoticeMs = 5000;
+    bool waiting = false;
 };

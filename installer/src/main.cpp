@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -15,16 +17,24 @@ int main(int argc, char *argv[])
     HxLogFile::installCrashDumpFilter();
     initLogFile(QString());
 
-    if (argc < 2) {
-        qDebug() << "main.cpp  arg count is error ,so exit";
-        return 0;
-    }
-    const QString installDir = QString::fromLocal8Bit(argv[1]);
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral(":/translation/update_zh.qm")))
         QCoreApplication::installTranslator(translator);
     else
         qDebug() << "load trans fail";
+    if (argc < 2) {
+        qDebug() << "main.cpp  arg count is error ,so exit";
+        // Started by hand without its folder: say how it is started rather
+        // than vanish.
+        QMessageBox usage(QMessageBox::Information, QCoreApplication::translate("main", "Mivon live update"),
+                          QCoreApplication::translate("main", "Usage: %1 <install folder> [<argument for the program>]")
+                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        // Qt's own catalogue is not shipped: the button speaks ours.
+        usage.setDefaultButton(usage.addButton(QCoreApplication::translate("main", "OK"), QMessageBox::AcceptRole));
+        usage.exec();
+        return 0;
+    }
+    const QString installDir = QString::fromLocal8Bit(argv[1]);
 
     qDebug() << "appDir " << installDir;
     qDebug() << "app dir " << QCoreApplication::applicationDirPath() << " app file "

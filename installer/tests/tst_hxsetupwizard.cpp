@@ -31,6 +31,7 @@ private Q_SLOTS:
     void resultPerCode();
     void giveUpDialog();
     void catalogueHoldsEveryText();
+    void looksAsMeant();
 
 private:
     QTranslator m_translator;
@@ -204,6 +205,82 @@ void tst_HxSetupWizard::catalogueHoldsEveryText()
     };
     for (const QStringList &row : table)
         QCOMPARE(m_translator.translate(row[0].toLatin1(), row[1].toUtf8()), row[2]);
+}
+
+// What the eye sees under X: the whole "100%", a new-download button whose
+// text stands out from its orange, and a close button the give-up dialog's
+// white does not swallow.
+void tst_HxSetupWizard::looksAsMeant()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *page = window.findChild<HxSetUpPage *>();
+    auto *percent = page->findChild<QLabel *>(QStringLiteral("progressPercentLabel"));
+    // The longest status line there is, beside the widest percentage.
+    for (const QString &status : {QStringLiteral("正在下载补丁，请稍后..."),
+                                  QStringLiteral("服务器没有响应，已等待 28 秒..."),
+                                  QStringLiteral("服务器没有响应，已等待 28 秒... 服务器没有响应，已等待 28 秒...")}) {
+        page->setStatusText(status);
+        page->setProgress(100);
+        QApplication::processEvents();
+        const int needed = percent->fontMetrics().horizontalAdvance(QStringLiteral("100%"));
+        QVERIFY2(percent->width() >= needed, qPrintable(QStringLiteral("%1 < %2 beside \"%3\"")
+                                                            .arg(percent->width())
+                                                            .arg(needed)
+                                                            .arg(status)));
+        QVERIFY(window.rect().contains(percent->mapTo(&window, percent->rect().bottomRight())));
+    }
+    if (qEnvironmentVariableIsSet("HX_DUMP"))
+        window.grab().toImage().save(QStringLiteral("/tmp/instexp/progress.png"));
+
+    emit window.update()->sig_updateFinished(false, HxUtils::DownloadError);
+    auto *finished = window.findChild<HxSetUpFinishedPage *>();
+    QTRY_VERIFY(finished->isVisible());
+    QTest::qWait(50);
+    const QImage result = window.grab().toImage();
+    if (qEnvironmentVariableIsSet("HX_DUMP"))
+        result.save(QStringLiteral("/tmp/instexp/result.png"));
+    // The new-download button stands out from the page around it as the
+    // white one does, not as a disabled one would.
+    auto *redownload = finished->findChild<QPushButton *>(QStringLiteral("finisheBtn"));
+    QVERIFY(redownload->isEnabled());
+    const QRect button(redownload->mapTo(&window, QPoint(0, 0)), redownload->size());
+    const qreal ratio = result.devicePixelRatio();
+    const QColor inside = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() + 6) * ratio).toPoint());
+    const QColor around = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() - 8) * ratio).toPoint());
+    const int distance = qAbs(inside.red() - around.red()) + qAbs(inside.green() - around.green())
+        + qAbs(inside.blue() - around.blue());
+    QVERIFY2(distance >= 90, qPrintable(QStringLiteral("button %1, page %2: %3")
+                                            .arg(inside.name(), around.name())
+                                            .arg(distance)));
+
+    auto *close = page->findChild<HxTitleBar *>()->findChild<QPushButton *>(QStringLiteral("closeBtn"));
+    window.slotShowPage(0);
+    QTest::mouseClick(close, Qt::LeftButton);
+    HxGiveUpPage *dialog = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if ((dialog = qobject_cast<HxGiveUpPage *>(top)) && top->isVisible())
+                return true;
+        return false;
+    }());
+    QTest::qWait(100);
+    const QImage giveUp = dialog->grab().toImage();
+    if (qEnvironmentVariableIsSet("HX_DUMP"))
+        giveUp.save(QStringLiteral("/tmp/instexp/giveup.png"));
+    // Its close button shows on the white: dark pixels in the button's square.
+    auto *dialogClose = dialog->findChild<HxTitleBar *>()->findChild<QPushButton *>(QStringLiteral("closeBtn"));
+    QVERIFY(dialogClose->isVisible());
+    const qreal dialogRatio = giveUp.devicePixelRatio();
+    const QRect square(QPointF(QPointF(dialogClose->mapTo(dialog, QPoint(0, 0))) * dialogRatio).toPoint(),
+                       dialogClose->size() * dialogRatio);
+    int dark = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            dark += qGray(giveUp.pixel(x, y)) < 128;
+    QVERIFY2(dark >= 10, qPrintable(QString::number(dark)));
+    dialog->close();
 }
 
 QTEST_MAIN(tst_HxSetupWizard)

@@ -2,6 +2,7 @@
 // the installed folder, against a bucket on the loopback HTTP peer.
 #include "hxsetupfixture.h"
 #include "hxtestutils.h"
+#include "hxwindowdriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,7 @@ private Q_SLOTS:
     void keepsAFolderThatIsNoInstallation();
     void signedLists();
     void fullDiskTakesBackWhatItWrote();
+    void stopsTheInstallationsProgramsAndStartsOneClient();
 
 private:
     bool runToEnd(const QStringList &arguments, int *exitCode = nullptr);
@@ -399,11 +405,33 @@ void tst_OnlineSetup::refusedVersions()
              QStringList {QStringLiteral("1.0")});
 }
 
+// Started by hand without its folder it says how it is started, in a message
+// the user closes, and touches nothing.
 void tst_OnlineSetup::missingInstallFolderExits()
 {
-    int exitCode = -1;
-    QVERIFY(runToEnd({}, &exitCode));
-    QCOMPARE(exitCode, 0);
+    HxTestProcess process;
+    QVERIFY(f->startSetup(process, {}));
+    QString message;
+    QVERIFY2(hxtest::waitFor(
+                 [&] {
+                     const QStringList ids = HxWindowDriver::xdotool({QStringLiteral("search"),
+                                                                      QStringLiteral("--onlyvisible"),
+                                                                      QStringLiteral("--pid"),
+                                                                      QString::number(process.processId())})
+                                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                     message = ids.isEmpty() ? QString() : ids.first();
+                     return !message.isEmpty();
+                 },
+                 20000),
+             qPrintable(process.report()));
+    QCOMPARE(HxWindowDriver::xdotool({QStringLiteral("getwindowname"), message}).trimmed(),
+             QStringLiteral("研读桌更新"));
+    QVERIFY(process.output().contains("main.cpp  arg count is error ,so exit"));
+    QCOMPARE(process.state(), QProcess::Running);
+    HxWindowDriver::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), message});
+    HxWindowDriver::xdotool({QStringLiteral("key"), QStringLiteral("--window"), message, QStringLiteral("Return")});
+    QVERIFY2(process.waitForFinished(20000), qPrintable(process.report()));
+    QCOMPARE(process.exitCode(), 0);
     QCOMPARE(f->server.requestCount(), 0);
 }
 
@@ -426,7 +454,15 @@ void tst_OnlineSetup::keepsAFolderThatIsNoInstallation()
     const QString folder = f->root + QStringLiteral("/mine");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(hxtest::writeFile(folder + QStringLiteral("/letter.txt"), "keep me"));
+    // Nor is a program of the user's there stopped.
+    const QString mine = folder + QStringLiteral("/my-tool");
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), mine));
+    QVERIFY(QFile::setPermissions(mine, QFile::permissions(mine) | QFile::ExeOwner));
+    HxTestProcess tool;
+    QVERIFY(tool.startAndWait(mine, {QStringLiteral("300")}));
     QVERIFY(runToEnd({folder}));
+    QCOMPARE(tool.state(), QProcess::Running);
+    tool.killNow();
     QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
     QCOMPARE(hxtest::readFile(folder + QStringLiteral("/letter.txt")), QByteArray("keep me"));
 }
@@ -546,6 +582,46 @@ void tst_OnlineSetup::fullDiskTakesBackWhatItWrote()
     QVERIFY(runToEnd({old}));
     QVERIFY(sameFiles(f->root + QStringLiteral("/2.0"), v2));
     QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 0);
+}
+
+// The client and the offline player still running from the old folder are
+// stopped before the update replaces their files; one client starts after.
+void tst_OnlineSetup::stopsTheInstallationsProgramsAndStartsOneClient()
+{
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!sleep.isEmpty());
+    const QString elsewhere = f->scratch.filePath(QStringLiteral("elsewhere/Windows"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QStringList programs {old + QStringLiteral("/Windows/MivonStudyDeskCore"),
+                                old + QStringLiteral("/Windows/HxOfflinePlayer"),
+                                elsewhere + QStringLiteral("/HxOfflinePlayer")};
+    std::vector<std::unique_ptr<HxTestProcess>> running;
+    for (const QString &program : programs) {
+        QVERIFY(QFile::copy(sleep, program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(sleep)));
+        running.push_back(std::make_unique<HxTestProcess>());
+        QVERIFY(running.back()->startAndWait(program, {QStringLiteral("300")}));
+    }
+    QFile::remove(f->scratch.filePath(QStringLiteral("record.txt")));
+
+    HxTestProcess setup;
+    QVERIFY(f->startSetup(setup, {old}));
+    QVERIFY(setup.waitForFinished(60000));
+    QCOMPARE(setup.exitCode(), 0);
+    for (int i = 0; i < 2; ++i) {
+        QTRY_VERIFY(running.at(i)->state() == QProcess::NotRunning);
+        QCOMPARE(running.at(i)->exitCode(), SIGTERM);
+    }
+    QVERIFY2(running.at(2)->state() == QProcess::Running, "a program of the same name elsewhere");
+    running.at(2)->killNow();
+    // The stop came before the new folder was filled.
+    const QByteArray output = setup.output();
+    QVERIFY(output.indexOf("HxUpdate::beginInstall stop ") >= 0);
+    QVERIFY(output.indexOf("HxUpdate::beginInstall stop ") < output.indexOf("HxUpdate::beginCopyFiles"));
+    // One client, from the new folder.
+    QTRY_COMPARE(f->recorded().count(QStringLiteral("run")), 1);
+    QVERIFY(f->recorded().contains(QStringLiteral("program=") + f->root
+                                   + QStringLiteral("/2.0/Windows/MivonStudyDesk")));
 }
 
 QTEST_GUILESS_MAIN(tst_OnlineSetup)

@@ -47,16 +47,20 @@ void HxUninstallPrivate::killProcess()
         name = name.section(QLatin1Char('/'), -1);
         qDebug() << "kill process " << name;
     }
-    // Only what runs from this installation: a program of the same name
-    // elsewhere, or another user's, is none of ours.
+    // Every program run from this installation (the client, the offline
+    // player, whatever else it holds), and only those: a program of the same
+    // name elsewhere, or another user's, is none of ours.
+    // And only in a folder that holds the application: an uninstaller
+    // copied elsewhere stops nothing of what else runs from there.
     const QString folder = QDir(uninstallDir).canonicalPath();
-    if (name.isEmpty() || folder.isEmpty())
+    const QString application = QString(config->appName()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || folder.isEmpty() || isTooWide(folder)
+        || !QFileInfo(folder + QLatin1Char('/') + application).isFile())
         return;
     QList<qint64> pids;
-    for (const HxProcessList::Process &process : HxProcessList::currentUserProcesses()) {
-        if (HxProcessList::sameExecutableName(process.executable, name)
-            && process.executable.startsWith(folder + QLatin1Char('/')))
-            pids.append(process.pid);
+    for (const HxProcessList::Process &process : HxProcessList::runningFrom(uninstallDir)) {
+        qDebug() << "kill process " << process.executable << process.pid;
+        pids.append(process.pid);
     }
     for (const bool ended : HxProcessList::terminate(pids, stopGraceMs))
         qDebug() << "close handle " << int(ended);

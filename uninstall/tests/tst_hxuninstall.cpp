@@ -85,6 +85,7 @@ private Q_SLOTS:
     void refusesWhatIsNotThisInstallation_data();
     void refusesWhatIsNotThisInstallation();
     void stopsTheApplicationEvenWithoutAnEntry();
+    void stopsNothingWhereTheApplicationIsNot();
     void emptyKeyNameRefuses();
     void fileThatCannotBeDeletedIsReported();
     void percentIsClampedAndNeverDividesByZero();
@@ -131,9 +132,20 @@ void tst_HxUninstall::removesTheWholeInstallation()
     HxTestProcess ours;
     HxTestProcess stubborn;
     HxTestProcess theirs;
+    HxTestProcess player;
+    HxTestProcess theirPlayer;
     QVERIFY(f->startApp(ours, f->app()));
     QVERIFY(f->startApp(stubborn, f->app(), true));
     QVERIFY(f->startApp(theirs, f->app(elsewhere)));
+    // Another program of the installation, under a name of its own.
+    const QString playerPath = f->folder + QStringLiteral("/Windows/HxOfflinePlayer");
+    const QString theirPlayerPath = elsewhere + QStringLiteral("/Windows/HxOfflinePlayer");
+    for (const QString &path : {playerPath, theirPlayerPath}) {
+        QVERIFY(QFile::copy(QStringLiteral(HX_LINGER), path));
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
+    }
+    QVERIFY(f->startApp(player, playerPath));
+    QVERIFY(f->startApp(theirPlayer, theirPlayerPath));
 
     HxTestLogCapture log;
     HxUninstall engine;
@@ -145,11 +157,13 @@ void tst_HxUninstall::removesTheWholeInstallation()
     QVERIFY(QFileInfo::exists(f->root));
     QCOMPARE(hxtest::readFile(outside + QStringLiteral("/precious.txt")), QByteArray("mine\n"));
 
-    QTRY_VERIFY(!isRunning(ours) && !isRunning(stubborn));
+    QTRY_VERIFY(!isRunning(ours) && !isRunning(stubborn) && !isRunning(player));
     QCOMPARE(ours.exitCode(), SIGTERM);
     QCOMPARE(stubborn.exitCode(), SIGKILL);
+    QCOMPARE(player.exitCode(), SIGTERM);
     QVERIFY(isRunning(theirs));
-    QCOMPARE(log.count(QStringLiteral("close handle  1")), 2);
+    QVERIFY(isRunning(theirPlayer));
+    QCOMPARE(log.count(QStringLiteral("close handle  1")), 3);
 
     for (const QString &gone : {HxUninstallFixture::desktopLink(), HxUninstallFixture::menuLink(),
                                 HxUninstallFixture::menuFolder(), HxUninstallFixture::schemeFile()})
@@ -167,6 +181,7 @@ void tst_HxUninstall::removesTheWholeInstallation()
     for (int i = 1; i < run.percents.size(); ++i)
         QVERIFY(run.percents.at(i) > run.percents.at(i - 1) && run.percents.at(i) <= 100);
     theirs.killNow();
+    theirPlayer.killNow();
 }
 
 void tst_HxUninstall::menuFolderWithAnotherEntryStays()
@@ -299,6 +314,23 @@ void tst_HxUninstall::stopsTheApplicationEvenWithoutAnEntry()
     QCOMPARE(runEngine(engine, f->folder).finished, QList<bool> {false});
     QTRY_VERIFY(!isRunning(app));
     QVERIFY(QFileInfo::exists(f->app()));
+}
+
+// An uninstaller copied into a folder of the user's (Downloads) stops none of
+// the programs that run from there.
+void tst_HxUninstall::stopsNothingWhereTheApplicationIsNot()
+{
+    const QString downloads = f->scratch.filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    const QString tool = downloads + QStringLiteral("/tool");
+    QVERIFY(QFile::copy(QStringLiteral(HX_LINGER), tool));
+    QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+    HxTestProcess running;
+    QVERIFY(f->startApp(running, tool));
+    HxUninstall engine;
+    QCOMPARE(runEngine(engine, downloads).finished, QList<bool> {false});
+    QVERIFY(isRunning(running));
+    running.killNow();
 }
 
 void tst_HxUninstall::emptyKeyNameRefuses()

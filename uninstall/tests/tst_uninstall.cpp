@@ -94,6 +94,9 @@ void tst_Uninstall::relocatesIntoAFolderOfItsOwnAndCleansUp()
         windows << waitForWindow(pid, &ids.last());
         QVERIFY(windows.last().isValid());
     }
+    // The window list names it, not the form's placeholder.
+    QCOMPARE(HxWindowDriver::xdotool({QStringLiteral("getwindowname"), ids.first()}).trimmed(),
+             QStringLiteral("卸载研读桌"));
     for (int i = 0; i < ids.size(); ++i) {
         HxWindowDriver::xdotool({QStringLiteral("windowraise"), ids.at(i)});
         clickAt(windows.at(i), cancelButton);

@@ -121,6 +121,7 @@ void tst_UninstallWizard::texts()
         QApplication::installTranslator(&translator);
     }
     MainWindow window;
+    QCOMPARE(window.windowTitle(), chinese ? QStringLiteral("卸载研读桌") : QStringLiteral("Uninstall hx live"));
     const char *names[] = {"tipLabel1",         "tipLabel2",   "cancelBtn",      "beginUninstallBtn",
                            "uninstallingLabel", "toptipLabel", "bottomtipLabel", "exitBtn"};
     for (int i = 0; i < expected.size(); ++i)
@@ -158,6 +159,12 @@ void tst_UninstallWizard::withoutAnEntryTheDonePageSaysNothingWasRemoved()
 {
     HxUninstallFixture f;
     f.layOut();
+    QTranslator translator;
+    {
+        MainWindow resources; // the catalogue lives in the wizard's resources
+        QVERIFY(translator.load(QStringLiteral(":/translation/uninstall_zh.qm")));
+    }
+    QApplication::installTranslator(&translator);
     MainWindow window;
     window.setUninstallDir(f.folder);
     window.show();
@@ -168,7 +175,12 @@ void tst_UninstallWizard::withoutAnEntryTheDonePageSaysNothingWasRemoved()
     QVERIFY(clock.elapsed() >= 500 && clock.elapsed() < 3000);
     auto *left = child<QLabel>(&window, "leftBehindLabel");
     QVERIFY(left->isVisibleTo(&window));
-    QCOMPARE(left->text(), QStringLiteral("No installation was found here; nothing was removed."));
+    QCOMPARE(left->text(), QStringLiteral("此处未找到安装，未删除任何内容。"));
+    // The headline does not claim a removal that did not happen.
+    QCOMPARE(textOf(&window, "toptipLabel"), QStringLiteral("未找到研读桌"));
+    QVERIFY(!child<QLabel>(&window, "bottomtipLabel")->isVisibleTo(&window));
+    QCOMPARE(textOf(&window, "exitBtn"), QStringLiteral("关闭"));
+    QApplication::removeTranslator(&translator);
     QVERIFY(QFileInfo::exists(f.app()));
 }
 

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Uninstall hx live</source>
+        <translation>卸载研读桌</translation>
+    </message>
+</context>
+<context>
     <name>HxInitalPage</name>
     <message>
         <source>Are you sure</source>
@@ -40,6 +47,18 @@
     <message>
         <source>uninstall finished</source>
         <translation>卸载完成</translation>
+    </message>
+    <message>
+        <source>Nothing to uninstall</source>
+        <translation>未找到研读桌</translation>
+    </message>
+    <message>
+        <source>Not completely uninstalled</source>
+        <translation>研读桌未完全卸载</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>No installation was found here; nothing was removed.</source>

@@ -17,6 +17,8 @@ HxGiveUpPage::HxGiveUpPage(QWidget *parent)
     setStyleSheet(QStringLiteral("#HxGiveUpPage{background-color:#ffffff;border-radius:4px;"
                                  "border:1px solid #80808080;}"));
     ui->titleBar->setMinVisible(false);
+    // The pages' white cross would vanish on the dialog's white.
+    ui->titleBar->setCloseIcon(QStringLiteral(":/icon/close-dark.png"));
     ui->tipIconLabel->setPixmap(QPixmap(QStringLiteral(":/icon/warning.png")));
     ui->tipTextLabel->setText(tr("Sure give up update?"));
     ui->cancelBtn->setText(tr("Cancel"));

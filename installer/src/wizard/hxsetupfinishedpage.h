@@ -1,6 +1,9 @@
 #pragma once
 
+#include "hxutils.h"
 #include "hxwizardpage.h"
+
+class QLabel;
 
 namespace Ui {
 class HxSetUpFinishedPage;
@@ -17,6 +20,10 @@ public:
     ~HxSetUpFinishedPage() override;
 
     void setResult(int code);
+    // The cause in a short line under the result; a new download is offered
+    // only for a cause it can mend.
+    void setCause(HxUtils::FailureCause cause);
+    static QString causeText(HxUtils::FailureCause cause);
     int result() const { return m_result; }
 
 Q_SIGNALS:
@@ -31,4 +38,6 @@ public Q_SLOTS:
 private:
     Ui::HxSetUpFinishedPage *ui;
     int m_result = 0;
+    bool m_offerRedownload = false;
+    QLabel *m_reasonLabel = nullptr;
 };

@@ -18,6 +18,11 @@ HxSetUpPage::HxSetUpPage(QWidget *window, QWidget *parent)
     ui->progressPercentLabel->setText(QStringLiteral("0%"));
     ui->setupingLable->setText(QString());
     ui->progressBar->setEnabled(false);
+    // A long status line gives way; "100%" is never cut.
+    ui->setupingLable->setMinimumWidth(1);
+    ui->progressPercentLabel->ensurePolished();
+    ui->progressPercentLabel->setMinimumWidth(
+        ui->progressPercentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2);
     connect(ui->titleBar, &HxTitleBar::sigMinClicked, this, &HxSetUpPage::slotMinClicked);
     connect(ui->titleBar, &HxTitleBar::sigClosedClicked, this, &HxSetUpPage::sigClosedClicked);
 }

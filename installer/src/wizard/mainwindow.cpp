@@ -67,6 +67,11 @@ void MainWindow::resetStatus()
     connect(m_update, &HxUpdate::percentChanged, m_setUpPage, &HxSetUpPage::setProgress);
     connect(m_update, &HxUpdate::statusChanged, this, &MainWindow::onStatusChanged);
     connect(m_update, &HxUpdate::sig_updateFinished, this, &MainWindow::onUpdateFinished);
+    connect(m_update, &HxUpdate::waitingForServer, this, [this](int seconds) {
+        m_setUpPage->setStatusText(seconds > 0
+                                       ? tr("The server is not answering, waited %1 s...").arg(seconds)
+                                       : m_statusText);
+    });
 }
 
 void MainWindow::onStatusChanged(HxUtils::Status status)
@@ -76,15 +81,18 @@ void MainWindow::onStatusChanged(HxUtils::Status status)
     case HxUtils::CheckConfig:
     case HxUtils::Downloading:
         m_setUpPage->setCloseEnabled(true);
-        m_setUpPage->setStatusText(tr("Downloading, please waiting..."));
+        m_statusText = tr("Downloading, please waiting...");
+        m_setUpPage->setStatusText(m_statusText);
         break;
     case HxUtils::Unzipping:
         m_setUpPage->setCloseEnabled(false);
-        m_setUpPage->setStatusText(tr("Unzipping, please waiting..."));
+        m_statusText = tr("Unzipping, please waiting...");
+        m_setUpPage->setStatusText(m_statusText);
         break;
     case HxUtils::Installing:
         m_setUpPage->setCloseEnabled(false);
-        m_setUpPage->setStatusText(tr("Installing, please waiting..."));
+        m_statusText = tr("Installing, please waiting...");
+        m_setUpPage->setStatusText(m_statusText);
         break;
     }
 }
@@ -99,6 +107,7 @@ void MainWindow::onUpdateFinished(bool success, HxUtils::ErrorCode error)
     // A give-up question left open would resume a run that has ended.
     m_giveUpPage->hide();
     m_finishedPage->setResult(error);
+    m_finishedPage->setCause(m_update->failureCause());
     slotShowPage(1);
 }
 

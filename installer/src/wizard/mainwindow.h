@@ -38,4 +38,5 @@ private:
     HxSetUpFinishedPage *m_finishedPage = nullptr;
     HxGiveUpPage *m_giveUpPage = nullptr;
     HxUpdate *m_update = nullptr;
+    QString m_statusText; // of the current step, shown again when data flows
 };

@@ -20,6 +20,11 @@ struct Process
 // Every process of the real user id of this process, this one excluded.
 QList<Process> currentUserProcesses();
 
+// Those of them whose program lies inside `folder` (compared in canonical
+// form, so a link to the folder finds them too), whatever its name: every
+// program of one installation.
+QList<Process> runningFrom(const QString &folder);
+
 // "MivonStudyDesk" matches ".../mivonstudydesk.exe" and ".../MivonStudyDesk".
 bool sameExecutableName(const QString &executable, const QString &name);
 

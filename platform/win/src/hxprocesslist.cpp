@@ -70,6 +70,23 @@ QList<Process> currentUserProcesses()
     return processes;
 }
 
+QList<Process> runningFrom(const QString &folder)
+{
+    QList<Process> inside;
+    const QString canonical = QDir(folder).canonicalPath();
+    if (canonical.isEmpty() || canonical == QLatin1String("/"))
+        return inside;
+    for (const Process &process : currentUserProcesses()) {
+        // A program whose file was removed still names its old place.
+        const QString place = QFileInfo(QFileInfo(process.executable).absolutePath()).canonicalFilePath();
+        const QString where = place.isEmpty() ? QFileInfo(process.executable).absolutePath() : place;
+        if (!process.executable.isEmpty()
+            && (where == canonical || where.startsWith(canonical + QLatin1Char('/'))))
+            inside.append(process);
+    }
+    return inside;
+}
+
 bool sameExecutableName(const QString &executable, const QString &name)
 {
     if (executable.isEmpty() || name.isEmpty())

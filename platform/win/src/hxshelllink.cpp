@@ -32,6 +32,20 @@ QString quotedExec(const QString &path)
     return quoted;
 }
 
+QString iconFor(const QString &target)
+{
+    const QString unified = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(unified);
+    const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    for (const char *suffix : {".png", ".svg"}) {
+        const QString picture = base + QLatin1String(suffix);
+        // No line breaks may reach the entry.
+        if (QFileInfo(picture).isFile() && !picture.contains(QLatin1Char('\n')))
+            return picture;
+    }
+    return QStringLiteral("application-x-executable");
+}
+
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
@@ -54,6 +68,7 @@ bool create(const QString &target, const QString &linkPath)
     text += QStringLiteral("Name=") + name + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + quotedExec(unifiedTarget) + QLatin1Char('\n');
     text += QStringLiteral("Path=") + QFileInfo(unifiedTarget).absolutePath() + QLatin1Char('\n');
+    text += QStringLiteral("Icon=") + iconFor(unifiedTarget) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     file.write(text.toUtf8());
     if (!file.commit())

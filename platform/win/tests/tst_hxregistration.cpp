@@ -109,7 +109,19 @@ void tst_HxRegistration::shortcutIsAValidLauncher()
                            + QStringLiteral("/my app/Windows/launcher\\\\$\\\\\"x\"\n")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Name=Study Desk\n")));
+    // Without a picture of its own the launcher shows the desktop's program icon.
+    QVERIFY2(text.contains(QStringLiteral("\nIcon=application-x-executable\n")), qPrintable(text));
     QVERIFY(QFileInfo(file).isExecutable());
+    // With one beside the program, that one.
+    const QString picture = m_root.path() + QStringLiteral("/my app/Windows/launcher$\"x.png");
+    QVERIFY(QDir().mkpath(QFileInfo(picture).absolutePath()));
+    QFile png(picture);
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.close();
+    QVERIFY(HxShellLink::create(target, link));
+    QCOMPARE(validate(file), QString());
+    QVERIFY2(readText(file).contains(QStringLiteral("\nIcon=") + picture + QLatin1Char('\n')),
+             qPrintable(readText(file)));
     QVERIFY(HxShellLink::remove(link));
     QVERIFY(!QFile::exists(file));
 }

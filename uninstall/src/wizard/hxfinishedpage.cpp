@@ -37,9 +37,16 @@ void HxFinishedPage::setOutcome(bool success, const QString &leftBehind)
         ui->leftBehindLabel->hide();
         return;
     }
-    ui->leftBehindLabel->setText(
-        leftBehind.isEmpty() ? tr("No installation was found here; nothing was removed.")
-                             : tr("Some files could not be removed and remain in %1").arg(leftBehind));
+    // The headline must not say the program is gone when it is not.
+    if (leftBehind.isEmpty()) {
+        ui->toptipLabel->setText(tr("Nothing to uninstall"));
+        ui->bottomtipLabel->hide();
+        ui->exitBtn->setText(tr("close"));
+        ui->leftBehindLabel->setText(tr("No installation was found here; nothing was removed."));
+    } else {
+        ui->toptipLabel->setText(tr("Not completely uninstalled"));
+        ui->leftBehindLabel->setText(tr("Some files could not be removed and remain in %1").arg(leftBehind));
+    }
     ui->leftBehindLabel->show();
 }
 

@@ -17,6 +17,8 @@ MainWindow::MainWindow(QWidget *parent)
     : HxWizardWindow(QSize(600, 380), parent)
 {
     initWizardResources();
+    // What the task bar and the window list show; the form's is a placeholder.
+    setWindowTitle(tr("Uninstall hx live"));
     m_initalPage = new HxInitalPage(this, this);
     m_uninstallingPage = new HxUninstallingPage(this, this);
     m_finishedPage = new HxFinishedPage(this, this);
