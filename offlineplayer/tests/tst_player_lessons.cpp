@@ -85,6 +85,7 @@ class TestPlayerLessons : public QObject
 
 private slots:
     void initTestCase();
+    void pageRowsFollowTheTitles();
     void replyBecomesTitlesAndLessons();
     void rowsAreStoredAndLoadOffline();
     void collectorsResetMissingFiles();
@@ -92,7 +93,6 @@ private slots:
     void durationsReadAsTheKernelWritesThem();
     void storedRowsFollowEachLesson_data();
     void storedRowsFollowEachLesson();
-    void pageRowsFollowTheTitles();
 
 private:
     HxTestHttpServer m_server;
