@@ -2,6 +2,7 @@
 
 #include "hxdbmanager.h"
 #include "hxlessoninfoitem.h"
+#include "hxlessonrows.h"
 #include "hxlessonnode.h"
 #include "hxlistmodel.h"
 #include "hxplayerconfig.h"
@@ -47,17 +48,38 @@ public:
     // A video in state 3 whose file is there; a missing file resets the
     // lesson to 0 in the store and on the node.
     static bool isPlayable(HxLessonNode *lesson);
+    void setWaiting(bool value);
+    void updateLoading();
 
     HxLessonInfo *const q_ptr;
     QString currentId;
     HxListModel<HxlessonInfoItem> *lessonTitlesModel = nullptr;
     QHash<QString, HxlessonInfoItem *> itemsById;
     QPointer<QNetworkReply> pendingReply;
+    HxLessonRows *rows = nullptr;
+    bool waiting = false;
+    bool loading = false;
 };
+
+void HxLessonInfoPrivate::setWaiting(bool value)
+{
+    waiting = value;
+    updateLoading();
+}
+
+void HxLessonInfoPrivate::updateLoading()
+{
+    const bool value = waiting || rows->isFilling();
+    if (loading == value)
+        return;
+    loading = value;
+    Q_EMIT q_ptr->loadingChanged();
+}
 
 void HxLessonInfoPrivate::setTitles(QList<HxlessonInfoItem *> titles)
 {
     std::stable_sort(titles.begin(), titles.end(), byId);
+    rows->setTitles(titles);
     if (titles.isEmpty()) {
         delete lessonTitlesModel;
         lessonTitlesModel = nullptr;
@@ -110,6 +132,9 @@ HxLessonInfo::HxLessonInfo(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxLessonInfoPrivate(this))
 {
+    Q_D(HxLessonInfo);
+    d->rows = new HxLessonRows(this);
+    connect(d->rows, &HxLessonRows::fillingChanged, this, [d] { d->updateLoading(); });
 }
 
 HxLessonInfo::~HxLessonInfo() = default;
@@ -117,6 +142,16 @@ HxLessonInfo::~HxLessonInfo() = default;
 QAbstractListModel *HxLessonInfo::lessonTitlesModel() const
 {
     return d_func()->lessonTitlesModel;
+}
+
+QAbstractListModel *HxLessonInfo::lessonRowsModel() const
+{
+    return d_func()->rows;
+}
+
+bool HxLessonInfo::isLoading() const
+{
+    return d_func()->loading;
 }
 
 void HxLessonInfo::downloadLessonTitles(const QString &id)
@@ -133,8 +168,14 @@ void HxLessonInfo::downloadLessonTitles(const QString &id)
     d->pendingReply = api ? api->post(request, body, this, SLOT(onDownloadTitlesInfoFinished()),
                                       SLOT(onDownloadTitlesInfoError()))
                           : nullptr;
-    if (!d->pendingReply)
+    if (!d->pendingReply) {
         d->loadFromStore();
+        return;
+    }
+    // However the request ends (answer, error, or a reply torn down), the
+    // page stops showing that it waits.
+    connect(d->pendingReply, &QObject::destroyed, this, [d] { d->setWaiting(false); });
+    d->setWaiting(true);
 }
 
 void HxLessonInfo::onDownloadTitlesInfoFinished()
@@ -144,6 +185,7 @@ void HxLessonInfo::onDownloadTitlesInfoFinished()
         return;
     reply->deleteLater();
     handleReplyBody(reply->readAll());
+    d_func()->setWaiting(false);
 }
 
 void HxLessonInfo::handleReplyBody(const QByteArray &body)

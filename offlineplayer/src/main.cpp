@@ -37,6 +37,28 @@ void logBuild(const HxVersion *version)
     qCInfo(lcMain) << "\"buildTime\" =" << version->buildTime();
 }
 
+// The folder dialogs are the desktop's own (GTK 3, through Qt's platform
+// theme), in the desktop's language like every other dialog of the
+// installation. Where neither the environment nor a GTK desktop chose a theme
+// (a bare X session), Qt would fall back to its widget dialog, in English; a
+// KDE session keeps its own. A missing GTK theme plugin leaves Qt's choice.
+// Headless platforms (offscreen, minimal) have no dialogs to show.
+void chooseDialogTheme()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
+        return;
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"), Qt::CaseInsensitive))
+        return;
+    // GTK ends the process when it finds no display: only on a desktop
+    // platform that has one.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool x11 = (platform.isEmpty() || platform.startsWith(QLatin1String("xcb")))
+        && !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = platform.startsWith(QLatin1String("wayland")) && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (x11 || wayland)
+        qputenv("QT_QPA_PLATFORMTHEME", "gtk3");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,6 +66,7 @@ int main(int argc, char *argv[])
     // OpenGL ES is a Windows choice; the desktop's OpenGL serves here.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    chooseDialogTheme();
     QApplication app(argc, argv);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     auto *version = new HxVersion(&app);

@@ -5,6 +5,7 @@
 #include "hxlessoninfo.h"
 #include "hxlessoninfoitem.h"
 #include "hxlessonnode.h"
+#include "hxlessonrows.h"
 #include "hxlistmodel.h"
 #include "hxofflineplayer.h"
 #include "hxwebapi.h"
@@ -84,6 +85,7 @@ class TestPlayerLessons : public QObject
 
 private slots:
     void initTestCase();
+    void pageRowsFollowTheTitles();
     void replyBecomesTitlesAndLessons();
     void rowsAreStoredAndLoadOffline();
     void collectorsResetMissingFiles();
@@ -353,6 +355,61 @@ void TestPlayerLessons::storedRowsFollowEachLesson()
     QCOMPARE(node->type() + '_' + node->courseType(), kind);
     QCOMPARE(node->parentId(), place);
     QCOMPARE(node->duration(), HxOfflinePlayer::timeText(length));
+}
+
+// The lesson page's flat rows: a screenful at once, the rest in steps;
+// closing and opening a title moves only its own rows, during the filling
+// as after it.
+void TestPlayerLessons::pageRowsFollowTheTitles()
+{
+    QJsonArray titles;
+    for (const QString &id : {"1", "2"}) {
+        QJsonArray lessons;
+        for (int i = 1; i <= 300; ++i)
+            lessons << lessonJson(id + "-" + QString::number(i), "0", i);
+        titles << QJsonObject {{"course_id", id}, {"catalog_name", "T" + id}, {"list", lessons}};
+    }
+    HxLessonInfo info;
+    QSignalSpy loading(&info, &HxLessonInfo::loadingChanged);
+    info.handleReplyBody(
+        QJsonDocument(QJsonObject {{"code", 0}, {"data", QJsonObject {{"lesson_list", titles}}}}).toJson());
+    QAbstractListModel *rows = info.lessonRowsModel();
+    const auto kindAt = [rows](int row) {
+        return rows->data(rows->index(row, 0), HxLessonRows::KindRole).toString();
+    };
+    const auto nameAt = [rows](int row) {
+        QObject *object = rows->data(rows->index(row, 0), HxLessonRows::LessonRole).value<QObject *>();
+        return object ? object->property("name").toString() : QString();
+    };
+    QCOMPARE(rows->rowCount(), int(HxLessonRows::FirstStep));
+    QVERIFY(info.isLoading());
+    QCOMPARE(kindAt(0), QString("title"));
+    QCOMPARE(nameAt(1), QString("L1-1"));
+
+    // Closed while its rows are still coming: the second title follows the first.
+    const QList<HxlessonInfoItem *> items = itemsOf<HxlessonInfoItem>(info.lessonTitlesModel());
+    QCOMPARE(items.size(), 2);
+    items.at(0)->setIsOpen(false);
+    QTRY_VERIFY(!info.isLoading());
+    QCOMPARE(rows->rowCount(), 1 + 1 + 300);
+    QCOMPARE(kindAt(1), QString("title"));
+    QCOMPARE(nameAt(2), QString("L2-1"));
+    QVERIFY(rows->data(rows->index(rows->rowCount() - 1, 0), HxLessonRows::LastRole).toBool());
+    QVERIFY(!rows->data(rows->index(2, 0), HxLessonRows::LastRole).toBool());
+
+    // Opened again once everything is shown: its 300 rows come back below it.
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    items.at(0)->setIsOpen(true);
+    QCOMPARE(rows->rowCount(), 602);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(nameAt(300), QString("L1-300"));
+    QCOMPARE(kindAt(301), QString("title"));
+    items.at(1)->setIsOpen(false);
+    QCOMPARE(rows->rowCount(), 302);
+    QCOMPARE(kindAt(301), QString("title"));
+    QCOMPARE(loading.count() % 2, 0);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerLessons)

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -96,6 +97,18 @@ QQuickItem *itemWithText(QQuickItem *root, const QString &text)
     return nullptr;
 }
 
+// The texts of the visible items under `item`.
+void collectNames(QQuickItem *item, QStringList *names)
+{
+    if (!item->isVisible())
+        return;
+    const QString text = item->property("text").toString();
+    if (!text.isEmpty())
+        names->append(text);
+    for (QQuickItem *child : item->childItems())
+        collectNames(child, names);
+}
+
 QPoint centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -142,6 +155,7 @@ private slots:
     void playListPanelSwitchesLessons();
     void historyResumesAndDropsLessonsWhoseFileIsGone();
     void lessonWatchedToItsEndStaysFinished();
+    void chapterOfAThousandLessonsShowsBusyThenRowsInSight();
 
 private:
     QObject *inPlayer(const QString &name) const { return findIn(topWindow("playerWindow"), name); }
@@ -614,6 +628,69 @@ void TestPlayerScene::lessonWatchedToItsEndStaysFinished()
     QVERIFY(player->property("position").toDouble() < 5.0);
     closePlayer();
     QVERIFY(stored("c") >= 1);
+}
+
+// A chapter of 1,000 lessons: the page says it is busy from the moment it
+// asks, fills its list, and keeps only the rows in sight as items, at the
+// top and at the end; its title closes and opens the 1,000 rows.
+void TestPlayerScene::chapterOfAThousandLessonsShowsBusyThenRowsInSight()
+{
+    QJsonArray lessons;
+    for (int i = 1; i <= 1000; ++i) {
+        lessons << QJsonObject {{"lesson_id", QString("k%1").arg(i)}, {"lesson_name", QString("Row %1").arg(i)},
+                                {"lesson_type", "0"},  {"course_type", "2"},
+                                {"course_id", "big"}, {"parent_id", "big"},
+                                {"cid", "30"},        {"sequence", i},
+                                {"video_length", "60"}, {"url_download", "http://127.0.0.1:1/v"}};
+    }
+    m_server.addRoute("POST", "/api/newapi/lesson/mixedlesson",
+                      reply(QJsonObject {{"lesson_list",
+                                          QJsonArray {QJsonObject {{"course_id", "t-big"},
+                                                                   {"catalog_name", "Big chapter"},
+                                                                   {"list", lessons}}}}})
+                          .withDelay(800));
+    QQmlComponent component(m_engine);
+    component.setData("import QtQuick 2.12\nimport QtQuick.Window 2.5\nimport \"qrc:/MainWindow/CoursesView\"\n"
+                      "Window { width: 1280; height: 720; visible: true; color: \"#f5f5f5\"\n"
+                      "  property alias page: page\n"
+                      "  HxCatalogPage { id: page; anchors.fill: parent } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    QVERIFY2(window, qPrintable(component.errorString()));
+    auto *quick = qobject_cast<QQuickWindow *>(window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(quick));
+    QObject *page = window->property("page").value<QObject *>();
+    auto *busy = qobject_cast<QQuickItem *>(findIn(quick, "lessonsBusy"));
+    auto *list = qobject_cast<QQuickItem *>(findIn(quick, "lessonList"));
+    QVERIFY(page && busy && list);
+    QVERIFY(!busy->isVisible());
+    page->setProperty("courseId", "big");
+    QVERIFY(busy->isVisible());
+    QVERIFY(busy->property("running").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1001, 20000);
+    QTRY_VERIFY(!busy->isVisible());
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const auto rowsShown = [content] {
+        QStringList names;
+        for (QQuickItem *row : content->childItems())
+            collectNames(row, &names);
+        return names;
+    };
+    QTRY_VERIFY(rowsShown().contains("Row 1"));
+    QVERIFY2(content->childItems().size() < 60, qPrintable(QString::number(content->childItems().size())));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_VERIFY(rowsShown().contains("Row 1000"));
+    QVERIFY(!rowsShown().contains("Row 1"));
+    QVERIFY2(content->childItems().size() < 60, qPrintable(QString::number(content->childItems().size())));
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QQuickItem *title = nullptr;
+    QTRY_VERIFY((title = itemWithText(content, "Big chapter")));
+    click(title);
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    click(title);
+    QTRY_COMPARE(list->property("count").toInt(), 1001);
+    QTRY_VERIFY(rowsShown().contains("Row 1"));
 }
 
 QTEST_MAIN(TestPlayerScene)

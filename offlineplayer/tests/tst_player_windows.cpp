@@ -7,6 +7,7 @@
 #include <hxtestprocess.h>
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -89,6 +90,7 @@ private slots:
     void downloadAllActsOnceTwoAtATime();
     void videoWindowPlaysPausesAndClosesAfterTheRecord();
     void serverTextsNeverRenderAsMarkup();
+    void importFolderDialogIsTheDesktopsFromHome();
     void switchUserRestartsOnTheSignWindow();
     void offlineDownloadIsRefusedWithTheWarning();
 
@@ -450,6 +452,65 @@ void TestPlayerWindows::serverTextsNeverRenderAsMarkup()
 {
     for (const HxTestHttpRequest &request : m_server.requests())
         QVERIFY2(!request.path.startsWith("/tracker/"), qPrintable(request.path));
+}
+
+// Import's folder dialog is the desktop's (GTK's, through the platform
+// theme the program picks where nothing else picked one), titled in Chinese,
+// and starts in the home folder: accepting it as it opens imports what the
+// home folder holds.
+void TestPlayerWindows::importFolderDialogIsTheDesktopsFromHome()
+{
+    QVERIFY(!m_main.isEmpty());
+    const QString home = QDir::homePath();
+    const QJsonObject data {
+        {"username", "alice"},
+        {"download", QJsonArray {QJsonObject {{"lesson_id", "home-1"}, {"save_path", "D:/x/home-marker.mp4"}}}}};
+    QFile json(home + "/data.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(data).toJson());
+    json.close();
+    QFile marker(home + "/home-marker.mp4");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write("from home");
+    marker.close();
+
+    QVERIFY(click(m_main, 108, 574));
+    QString dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool({"search", "--onlyvisible", "--name", "^导入$"}, &dialog) && !dialog.isEmpty(),
+                             10000);
+    dialog = dialog.split('\n').first();
+    QTest::qWait(300);
+    grab(dialog, "20-import");
+    QVERIFY(click(dialog, 594, 110));
+    QString chooser;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        xdotool({"search", "--onlyvisible", "--name", "^选择文件夹$"}, &chooser) && !chooser.isEmpty(), 15000);
+    chooser = chooser.split('\n').first();
+    QTest::qWait(1500);
+    grab(chooser, "21-folder-dialog");
+    // GTK marks its windows; Qt's own widget dialog carries no such mark.
+    QProcess xprop;
+    xprop.start("xprop", {"-id", chooser, "_GTK_THEME_VARIANT"});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QString variant = QString::fromUtf8(xprop.readAllStandardOutput());
+    QVERIFY2(variant.startsWith("_GTK_THEME_VARIANT(UTF8_STRING)"), qPrintable(variant));
+    QVERIFY(xdotool({"key", "--window", chooser, "Return"}));
+    QTest::qWait(800);
+    grab(dialog, "22-import-chosen");
+    QVERIFY(click(dialog, 325, 199));
+    QString landed;
+    QTRY_VERIFY_WITH_TIMEOUT(!(landed = [] {
+        QDirIterator files(qEnvironmentVariable("XDG_DATA_HOME"), {"home-marker.mp4"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        return files.hasNext() ? files.next() : QString();
+    }()).isEmpty(), 10000);
+    grab(dialog, "23-imported");
+    QFile copied(landed);
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("from home"));
+    // Application-modal: left open, it would keep the later clicks away.
+    QVERIFY(click(dialog, 630, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--name", "^导入$"}), 10000);
 }
 
 // The running program starts itself again with "--switchUser" alone and

@@ -140,7 +140,12 @@ Window {
                 width: 48
                 height: 36
                 text: "..."
-                onClicked: folderDialog.open()
+                onClicked: {
+                    // Each time from the home folder, not from wherever the
+                    // program was started.
+                    folderDialog.folder = folderDialog.shortcuts.home
+                    folderDialog.open()
+                }
             }
         }
         Row {

@@ -9,6 +9,11 @@ Item {
     objectName: "catalogPage"
     property string courseId
     readonly property alias lessonInfo: info
+    readonly property alias listView: list
+    // Whether the list shows its first row.
+    function shownRows() {
+        return list.count > 0 && list.itemAtIndex(0) !== null
+    }
 
     function warn(text) {
         warning.titleText = text
@@ -29,27 +34,40 @@ Item {
         width: parent.width
         page: root
     }
-    ScrollView {
-        id: scroll
+    // The list shows the titles and the lessons of the open ones as rows of
+    // one model (HxLessonInfo's, which fills it a step at a time); only the
+    // rows in sight exist as items, so a chapter of a thousand lessons shows
+    // its first title at once.
+    readonly property bool busy: info.loading
+
+    ListView {
+        id: list
+        objectName: "lessonList"
         anchors.fill: parent
         anchors.topMargin: header.height
         clip: true
-        contentWidth: availableWidth
-        Column {
+        model: info.lessonRowsModel
+        cacheBuffer: 240
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        footer: Item { height: 24 }
+        delegate: Loader {
+            id: rowLoader
             x: 24
-            width: scroll.availableWidth - 48
-            spacing: 16
-            bottomPadding: 24
-            Repeater {
-                model: info.lessonTitlesModel
-                HxShadowBox {
-                    id: titleCard
-                    readonly property var title: modelData
-                    width: parent.width
-                    height: 55 + (title.isOpen ? lessons.height + 1 : 0)
-                    radius: 4
-                    clip: true
+            width: list.width - 48
+            readonly property var title: model.title
+            readonly property var lesson: model.lesson
+            readonly property bool last: model.last
+            readonly property bool first: index === 0
+            sourceComponent: model.kind === "title" ? titleRow : lessonRow
+
+            Component {
+                id: titleRow
+                // The head of a title's card; its rows follow below it.
+                Item {
+                    height: (rowLoader.first ? 0 : 16) + 55 + (rowLoader.title.isOpen ? 1 : 0)
                     Rectangle {
+                        y: rowLoader.first ? 0 : 16
                         width: parent.width
                         height: 55
                         radius: 4
@@ -60,7 +78,7 @@ Item {
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
                             textFormat: Text.PlainText
-                            text: titleCard.title.name
+                            text: rowLoader.title.name
                             font.family: HxStyle.cmsFontFamily
                             font.pixelSize: 16
                             font.bold: true
@@ -72,35 +90,40 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: titleCard.title.isOpen = !titleCard.title.isOpen
+                            onClicked: rowLoader.title.isOpen = !rowLoader.title.isOpen
                         }
                     }
                     Rectangle {
-                        y: 55
+                        anchors.bottom: parent.bottom
                         width: parent.width
                         height: 1
                         color: "#dddddd"
-                        visible: titleCard.title.isOpen
+                        visible: rowLoader.title.isOpen
                     }
-                    Column {
-                        id: lessons
-                        y: 56
+                }
+            }
+            Component {
+                id: lessonRow
+                Rectangle {
+                    height: lessonItem.height
+                    color: "#ffffff"
+                    radius: rowLoader.last ? 4 : 0
+                    HxLessonItemDelegate {
+                        id: lessonItem
                         width: parent.width
-                        visible: titleCard.title.isOpen
-                        Repeater {
-                            id: lessonRows
-                            model: titleCard.title.isOpen ? titleCard.title.lessonsModel : null
-                            HxLessonItemDelegate {
-                                width: lessons.width
-                                lesson: modelData
-                                last: index === lessonRows.count - 1
-                                page: root
-                            }
-                        }
+                        lesson: rowLoader.lesson
+                        last: rowLoader.last
+                        page: root
                     }
                 }
             }
         }
+    }
+    BusyIndicator {
+        objectName: "lessonsBusy"
+        anchors.centerIn: list
+        running: root.busy
+        visible: running
     }
     HxWarningDialog {
         id: warning

@@ -44,16 +44,18 @@ MouseArea {
         opacity: root.containsMouse ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 150 } }
     }
-    // Dotted split line: 4 px dashes 2 px apart.
-    Row {
+    // Dotted split line: 4 px dashes 2 px apart, one tiled picture rather
+    // than an item per dash (a chapter can hold a thousand rows).
+    Image {
         visible: !root.last
         x: 24
+        width: Math.max(0, Math.floor((root.width - 48) / 6) * 6)
+        height: 1
         anchors.bottom: parent.bottom
-        spacing: 2
-        Repeater {
-            model: Math.max(0, Math.floor((root.width - 48) / 6))
-            Rectangle { width: 4; height: 1; color: "#eeeeee" }
-        }
+        source: "res/dash.svg"
+        sourceSize: Qt.size(6, 1)
+        fillMode: Image.TileHorizontally
+        smooth: false
     }
 
     Row {

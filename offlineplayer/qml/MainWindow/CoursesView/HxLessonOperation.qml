@@ -61,22 +61,29 @@ MouseArea {
                     root.page.play(list)
             }
         }
-        HxToolTip {
-            visible: action.visible && action.containsMouse
-            text: root.dState === 3 ? (root.document ? qsTr("Open") : qsTr("Play")) : qsTr("Download")
+        // Tips and the cancel button are made when they are wanted: a page
+        // holds many rows, and each would carry them all the time.
+        Loader {
+            active: action.visible && action.containsMouse
+            sourceComponent: HxToolTip {
+                visible: true
+                text: root.dState === 3 ? (root.document ? qsTr("Open") : qsTr("Play")) : qsTr("Download")
+            }
         }
     }
-    HxIconButton {
-        id: cancel
+    Loader {
         anchors.centerIn: parent
-        width: 24
-        height: 24
-        visible: root.busy && root.containsMouse
-        source: "res/cancel.svg"
-        onClicked: HxDownload.cancelDownload(root.lesson.lessonId)
-        HxToolTip {
-            visible: cancel.visible && cancel.containsMouse
-            text: qsTr("Cancel")
+        active: root.busy && root.containsMouse
+        sourceComponent: HxIconButton {
+            id: cancel
+            width: 24
+            height: 24
+            source: "res/cancel.svg"
+            onClicked: HxDownload.cancelDownload(root.lesson.lessonId)
+            HxToolTip {
+                visible: cancel.containsMouse
+                text: qsTr("Cancel")
+            }
         }
     }
 }
