@@ -621,13 +621,13 @@ void tst_ClientStreamHandover::miniAppsPlayIntoTheLesson()
     QVERIFY(HxScreensFixture::click(m_b.stream, 157, height - 69)); // the microphone: muted
     QVERIFY(eventually([&] { return pulledLevel() < -60; }, 30000));
     raise(m_b);
-    QVERIFY(HxScreensFixture::click(m_b.stream, 705, height - 29)); // "Audio"
+    QVERIFY(HxScreensFixture::click(m_b.stream, 660, height - 29)); // "音频"
     QVERIFY2(chooseFile(QStringLiteral("选择音频文件"), mp3, QStringLiteral("b-audio-dialog")),
              qPrintable(report()));
     QVERIFY2(eventually([&] { return pulledLevel() > -30; }, 30000), qPrintable(report()));
 
     raise(m_b);
-    QVERIFY(HxScreensFixture::click(m_b.stream, 770, height - 29)); // "Video"
+    QVERIFY(HxScreensFixture::click(m_b.stream, 722, height - 29)); // "视频"
     QVERIFY2(chooseFile(QStringLiteral("选择视频文件"), mp4, QStringLiteral("b-video-dialog")),
              qPrintable(report()));
     qInfo() << "video chosen" << QTime::currentTime();
