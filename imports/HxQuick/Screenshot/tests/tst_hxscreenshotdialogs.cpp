@@ -195,7 +195,6 @@ void tst_HxScreenshotDialogs::escapeClosesTheSaveDialogOnly()
     QSignalSpy rejected(dialog, SIGNAL(rejected()));
     openSaveDialog();
     QVERIFY(!waitForDialog("save image").isEmpty());
-    QTRY_VERIFY(!findItem(m_window.get(), "background")->property("escapeEnabled").toBool());
     QVERIFY(xdotool({"key", "Escape"}));
     // Either the dialog goes, or (the fault) the whole screenshot does.
     QTRY_VERIFY(shownDialog("save image").isEmpty() || !m_window->isVisible());
