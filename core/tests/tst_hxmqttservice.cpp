@@ -640,7 +640,13 @@ void TestHxMqttService::repeatedKeysLeaveNothingBehind()
     for (int i = 0; i < 20; ++i)
         QVERIFY(sendThenBarrier(barrierTopic, payload));
     const qint64 grown = residentBytes() - before;
+#ifndef __SANITIZE_ADDRESS__
     QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QStringLiteral("%1 MiB kept").arg(grown >> 20)));
+#else
+    // AddressSanitizer holds freed memory back for a while, and reports a
+    // leak at the end instead.
+    Q_UNUSED(grown)
+#endif
     QCOMPARE(m_journal.size(), 21);
     QCOMPARE(m_journal.last(), QStringLiteral("room chat {\"\":[1]}"));
 }
