@@ -7,7 +7,9 @@
 
 #include <hxpicturereader.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImage>
@@ -31,6 +33,30 @@ const int kRetryPauseMs = 1000;
 // that declares more pixels than this is no thumbnail and is refused.
 const QSize kShownBound(1024, 1024);
 constexpr qint64 kMaxShownPixels = 2048 * 2048;
+
+// The sizes of copies already looked at, with the file's time and length: a
+// board names the same picture in message after message, and a copy changes
+// only when it is made again. The loaders' thread only.
+struct KnownCopy
+{
+    QDateTime modified;
+    qint64 bytes = 0;
+    QSize size;
+};
+
+QSize copySize(const QString &path)
+{
+    static QHash<QString, KnownCopy> known;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QSize();
+    const auto it = known.constFind(path);
+    if (it != known.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
+        return it->size;
+    const QSize size = hxPictureFileSize(path);
+    known.insert(path, KnownCopy {info.lastModified(), info.size(), size});
+    return size;
+}
 
 // Written whole or not at all: two rows framing one picture at the same
 // time, or a reader of the file, never see half of it.
@@ -209,7 +235,7 @@ void HxChatPictureLoader::loadPicture(const QString &path)
 {
     if (isFile(path)) {
         // A copy made before (framed, or scaled down) is only looked at.
-        const QSize made = isFile(bakOf(path)) ? hxPictureFileSize(bakOf(path)) : QSize();
+        const QSize made = copySize(bakOf(path));
         if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made)
             m_replace(tag(path), sizedTag(bakOf(path), made));
         else
