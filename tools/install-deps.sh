@@ -44,7 +44,7 @@ packages=(
   xclip # text editor, screenshot: a second X client offering and reading clipboard formats
   qmlscene # client benchmarks: the anchor's colour-flip window beside the stream window
   libqrencode-dev zbar-tools # offline player: the web site's QR code in the About card, and zbarimg reading it back in the tests
-  rapidjson-dev # offline player: the header-only JSON parser that reads lesson replies and data.json imports
+  rapidjson-dev # offline player and core services: the header-only JSON parser of lesson replies, data.json imports, broker messages and web answers
 )
 
 missing=()

@@ -72,7 +72,7 @@ QByteArray message(int seq, qint64 sentMicros)
     const QJsonArray content {
         QJsonObject {{"type", "text"}, {"data", QStringLiteral("老师，第%1题我还是不太懂").arg(seq % 20)}},
         QJsonObject {{"type", "face"}, {"data", QStringLiteral("face_%1.png").arg(seq % 8 + 1)}},
-        QJsonObject {{"type", "image"}, {"data", "http://x/ChatPictures/bench.png,1,1"}}};
+        QJsonObject {{"type", "image"}, {"data", "http://x/ChatPictures/bench_small.png,1,1"}}};
     const QJsonObject data {{"nickname", QStringLiteral("学生%1").arg(seq % 300)},
                             {"uuid", QStringLiteral("s%1").arg(seq % 300)},
                             {"id", double(sentMicros)},
@@ -240,9 +240,13 @@ int main(int argc, char **argv)
     qputenv("HX_WEB_BASE_URL", web.url("/").toString().toUtf8());
     qputenv("HX_MQTT_HOST", hxtest::loopbackHost().toUtf8());
     QDir().mkpath(chatPicturesPath());
-    QImage picture(320, 240, QImage::Format_RGB32);
+    // A thumbnail as the editor sends one, and its framed copy.
+    QImage picture(230, 125, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    picture.save(chatPicturesPath() + QStringLiteral("/bench.png"));
+    picture.save(chatPicturesPath() + QStringLiteral("/bench_small.png"));
+    QImage framed(240, 135, QImage::Format_ARGB32);
+    framed.fill(Qt::white);
+    framed.save(chatPicturesPath() + QStringLiteral("/bench_bak.png"));
     mosquitto_lib_init();
 
     const Outcome bare = runBare(broker);

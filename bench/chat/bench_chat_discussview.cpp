@@ -15,6 +15,10 @@
 // is open, as in the client, so the room cache takes the rows too; its web
 // API is a local peer answering every query with an empty page.
 //
+// A burst: the same 1,000 spread over one second and posted from another
+// thread, queuing up as received messages do while the GUI thread is busy;
+// the longest the GUI thread then goes without turning its event loop.
+//
 // Memory: each side runs once more in a child process of its own (this
 // program with --peak=ours or --peak=anchor): after 20 messages that load
 // what both need once, the peak resident set during the 1,000 above the
@@ -42,12 +46,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr int Messages = 1000;
+// The burst's messages a second.
+constexpr int Rate = 1000;
 const QString Path = QStringLiteral("chat/student_message_create");
 
 const char *windowQml = R"(
@@ -243,6 +253,53 @@ struct Scene
         QObject::disconnect(c);
         return atEnd && swapped;
     }
+
+    // A burst as the broker brings one: the messages spread over a second
+    // (1,000 a second), each posted to the GUI thread from a thread of its
+    // own at its moment, so that they queue up while the GUI thread is
+    // busy, as received ones do. Gives the longest the GUI thread went
+    // between two turns of a 5 ms timer until the view stands at its end
+    // (what a page flip of the lesson waits for), in ns; -1 after a minute.
+    qint64 burst(int count = Messages)
+    {
+        auto *quick = qobject_cast<QQuickWindow *>(window.get());
+        int handled = 0;
+        qint64 longest = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.nsecsElapsed()); sinceTick.restart(); });
+        sinceTick.start();
+        ticks.start();
+        std::thread poster([&, count] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < count; ++i) {
+                std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / Rate));
+                QMetaObject::invokeMethod(
+                    qApp, [this, &handled, i] { receiver->onMessage(Path, message(i)), ++handled; },
+                    Qt::QueuedConnection);
+            }
+        });
+        bool atEnd = false;
+        bool swapped = false;
+        const QMetaObject::Connection c
+            = QObject::connect(quick, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        benchwait::waitFor(
+            [&] {
+                if (!atEnd && handled == count && lastRowShown(count)) {
+                    atEnd = true;
+                    swapped = false;
+                    quick->update();
+                }
+                return atEnd && swapped;
+            },
+            60000, 1);
+        QObject::disconnect(c);
+        poster.join();
+        // What was posted and not yet run finds the application still there.
+        QCoreApplication::processEvents();
+        return atEnd && swapped ? qMax(longest, sinceTick.nsecsElapsed()) : -1;
+    }
 };
 
 Scene *scene = nullptr;
@@ -271,6 +328,40 @@ void run(benchmark::State &state, const char *create)
         }
     }
 }
+
+// The longest stall of the GUI thread while a burst arrives, as manual time.
+void runBurst(benchmark::State &state, const char *create)
+{
+    scene->makeView(create);
+    const bool warm = scene->feed(20);
+    scene->dropView();
+    if (!warm) {
+        state.SkipWithError("the view did not reach its end");
+        return;
+    }
+    for (auto _ : state) {
+        scene->makeView(create);
+        const qint64 longest = scene->burst();
+        scene->dropView();
+        if (longest < 0) {
+            state.SkipWithError("the view did not reach its end");
+            return;
+        }
+        state.SetIterationTime(longest / 1e9);
+    }
+}
+
+void BM_DiscussViewBurstLongestStall(benchmark::State &state)
+{
+    runBurst(state, "createOurs");
+}
+BENCHMARK(BM_DiscussViewBurstLongestStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RichTextListViewBurstLongestStall(benchmark::State &state)
+{
+    runBurst(state, "createAnchor");
+}
+BENCHMARK(BM_RichTextListViewBurstLongestStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DiscussView1000Messages(benchmark::State &state)
 {
@@ -378,6 +469,11 @@ int main(int argc, char **argv)
                                         "BM_RichTextListView1000Messages/iterations:5/manual_time", 1.5);
     reporter.printRatio("BM_EditorListView1000Messages/iterations:5/manual_time",
                         "BM_RichTextListView1000Messages/iterations:5/manual_time", 0);
+    // The GUI thread's longest stall through a burst of 1,000 in a second
+    // (a page flip of the lesson waits that long at most); both sides are
+    // fed through the same board and room cache.
+    reporter.printRatio("BM_DiscussViewBurstLongestStall/iterations:3/manual_time",
+                        "BM_RichTextListViewBurstLongestStall/iterations:3/manual_time", 0);
     printMemory();
     return ok ? 0 : 1;
 }

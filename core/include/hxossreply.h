@@ -34,7 +34,9 @@ public:
     // The object's name in the bucket, or a full "http..." URL.
     QString objectName() const;
     // Where uploads and HEAD checks go: the object name when it is a full
-    // URL, else http://<bucket>.<endpoint>/<object name>.
+    // URL, else http://<bucket>.<endpoint>/<object name>, each segment of
+    // the name percent-encoded ("a b#1.png" is "a%20b%231.png"), so that the
+    // storage holds the object under the name as given.
     QString objectUrl() const;
     // Where downloads go: through the domain name when one is set, else
     // objectUrl().

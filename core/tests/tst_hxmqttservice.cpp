@@ -8,6 +8,7 @@
 #include "hxtestutils.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
@@ -117,6 +118,7 @@ private slots:
     void brokerKilledTwiceDuringAStreamLosesNothing();
     void oversizedPayloadsAreDropped_data();
     void oversizedPayloadsAreDropped();
+    void repeatedKeysLeaveNothingBehind();
     void refusedLoginStopsReconnecting();
     void publishUsesMessageTopicWithQos2();
     void disconnectFromHostStaysDown();
@@ -325,6 +327,9 @@ void TestHxMqttService::dispatchesByPath_data()
     QTest::newRow("array") << QByteArray(R"([{"path":"x"}])") << QStringList();
     QTest::newRow("not JSON") << QByteArray("path=x") << QStringList();
     QTest::newRow("empty payload") << QByteArray() << QStringList();
+    QTest::newRow("repeated keys: the last value")
+        << QByteArray(R"({"path":"y","data":{"k":1,"k":2},"path":"x"})")
+        << QStringList {"A x {\"k\":2}", "B x {\"k\":2}"};
 }
 
 void TestHxMqttService::dispatchesByPath()
@@ -603,6 +608,47 @@ void TestHxMqttService::oversizedPayloadsAreDropped()
     }
     QVERIFY(sendThenBarrier(barrierTopic, payload));
     QCOMPARE(m_journal.size(), delivered ? 1 : 0);
+}
+
+static qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+void TestHxMqttService::repeatedKeysLeaveNothingBehind()
+{
+    // What anyone in a room can send: messages inside the size limit, each
+    // almost all one repeated key with an array value. Twenty of them once
+    // kept about 240 MiB.
+    QVERIFY(ensureConnected());
+    MessageListener room(QStringLiteral("room"), {QStringLiteral("chat")}, &m_journal);
+    m_service->attach(&room);
+    const QByteArray head = R"({"path":"chat","data":{)";
+    QByteArray payload = head;
+    while (payload.size() < 1024 * 1024 - 16)
+        payload += R"("":[0],)";
+    payload += R"("":[1]}})";
+    QVERIFY(payload.size() <= 1024 * 1024);
+
+    QVERIFY(sendThenBarrier(barrierTopic, payload)); // the allocator's first growth
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(sendThenBarrier(barrierTopic, payload));
+    const qint64 grown = residentBytes() - before;
+#ifndef __SANITIZE_ADDRESS__
+    QVERIFY2(grown < 48 * 1024 * 1024, qPrintable(QStringLiteral("%1 MiB kept").arg(grown >> 20)));
+#else
+    // AddressSanitizer holds freed memory back for a while, and reports a
+    // leak at the end instead.
+    Q_UNUSED(grown)
+#endif
+    QCOMPARE(m_journal.size(), 21);
+    QCOMPARE(m_journal.last(), QStringLiteral("room chat {\"\":[1]}"));
 }
 
 QTEST_GUILESS_MAIN(TestHxMqttService)

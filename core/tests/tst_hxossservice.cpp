@@ -83,6 +83,8 @@ private slots:
     void silentServerEndsTheUpload();
     void uploadOfFileOver2GiBIsStreamed();
     void downloadSavesSignedGet();
+    void everyNameComesBackAsSent_data();
+    void everyNameComesBackAsSent();
     void downloadThroughDomainName();
     void downloadFailures_data();
     void downloadFailures();
@@ -184,6 +186,10 @@ void TestHxOssService::transferUrls_data()
                                   << "files.invalid"
                                   << "http://lessons.oss-test.invalid/docs/a.pdf"
                                   << "http://files.invalid/docs/a.pdf";
+    QTest::newRow("name with address syntax")
+        << "ChatPictures/a b#1?x=%2_small.png" << "files.invalid"
+        << "http://lessons.oss-test.invalid/ChatPictures/a%20b%231%3Fx%3D%252_small.png"
+        << "http://files.invalid/ChatPictures/a%20b%231%3Fx%3D%252_small.png";
     QTest::newRow("full URL") << "http://else.invalid/a.pdf" << QString() << "http://else.invalid/a.pdf"
                               << "http://else.invalid/a.pdf";
     QTest::newRow("full URL, domain") << "http://else.invalid/a.pdf"
@@ -378,6 +384,37 @@ void TestHxOssService::downloadSavesSignedGet()
     // Nothing but the file itself is left in the folder.
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("v.mp4*")}, QDir::Files | QDir::Hidden),
              QStringList {QStringLiteral("v.mp4")});
+}
+
+void TestHxOssService::everyNameComesBackAsSent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("domain");
+    QTest::newRow("hash") << "ChatPictures/a#b_small.png" << QString();
+    QTest::newRow("question mark") << "ChatPictures/a?b=1_small.png" << QString();
+    QTest::newRow("blanks") << "ChatPictures/my  picture _small.png" << QString();
+    QTest::newRow("percent") << "ChatPictures/100%25 %_small.png" << QString();
+    QTest::newRow("plus and friends") << "ChatPictures/a+b&c;d=e,f'g_small.png" << QString();
+    QTest::newRow("Chinese and all") << "ChatPictures/截图 #1?.png" << QString();
+    QTest::newRow("through the domain") << "ChatPictures/a #?b_small.jpg" << "files.invalid";
+}
+
+void TestHxOssService::everyNameComesBackAsSent()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, domain);
+    m_service->setDomainName(domain);
+    const QByteArray data = hxtest::patternData(4096) + name.toUtf8();
+    QVERIFY(hxtest::writeFile(path(QStringLiteral("sent.png")), data));
+    const Outcome sent = waitForReply(m_service->uploadFile(path(QStringLiteral("sent.png")), name));
+    QCOMPARE(sent.uploads, QList<int> {200});
+    // The storage holds it under the very name, as the signature named it.
+    QCOMPARE(m_bucket.object(name), data);
+    const Outcome received = waitForReply(m_service->downloadFile(name, path(QStringLiteral("got.png"))));
+    QCOMPARE(received.downloads, QList<int> {200});
+    QCOMPARE(hxtest::readFile(path(QStringLiteral("got.png"))), data);
+    for (const HxTestHttpRequest &request : m_server.requests())
+        QCOMPARE(request.path, QLatin1Char('/') + name);
 }
 
 void TestHxOssService::downloadThroughDomainName()

@@ -1,5 +1,6 @@
 #include "hxmqttservice.h"
 #include "hxmqttservice_p.h"
+#include "hxjson.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -19,7 +20,7 @@ namespace {
 
 constexpr quint16 defaultPort = 1883;
 constexpr int refusedCode = 65539;
-// Anyone in a room may publish, and Qt's JSON parser leaks on repeated keys:
+// Anyone in a room may publish, and each message is parsed whole:
 // nothing the system sends comes near this, so a larger payload is dropped
 // unread.
 constexpr int maxPayloadSize = 1024 * 1024;
@@ -87,7 +88,7 @@ void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &parseError);
+    const QJsonDocument document = hxParseJson(payload, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return;
     const QJsonObject object = document.object();

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QMimeDatabase>
+#include <QStringList>
+#include <QUrl>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -21,6 +23,19 @@ constexpr int headRetryIntervalMs = 500;
 bool isFullUrl(const QString &name)
 {
     return name.startsWith(QLatin1String("http"));
+}
+
+// An object name is data, not address syntax: a file name with "#", "?",
+// "%" or blanks must reach the storage as the same name, so every segment is
+// percent-encoded (the storage decodes the path into the name it signs).
+QString objectAddress(const QString &host, const QString &objectName)
+{
+    const QStringList segments = objectName.split(QLatin1Char('/'));
+    QStringList encoded;
+    encoded.reserve(segments.size());
+    for (const QString &segment : segments)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    return QStringLiteral("http://") + host + QLatin1Char('/') + encoded.join(QLatin1Char('/'));
 }
 
 } // namespace
@@ -306,8 +321,7 @@ QString HxOssReply::objectUrl() const
     Q_D(const HxOssReply);
     if (isFullUrl(d->objectName))
         return d->objectName;
-    return QStringLiteral("http://") + d->bucketName + QLatin1Char('.') + d->endPoint + QLatin1Char('/')
-        + d->objectName;
+    return objectAddress(d->bucketName + QLatin1Char('.') + d->endPoint, d->objectName);
 }
 
 QString HxOssReply::downloadObjectUrl() const
@@ -317,7 +331,7 @@ QString HxOssReply::downloadObjectUrl() const
         return objectUrl();
     if (isFullUrl(d->objectName))
         return d->objectName;
-    return QStringLiteral("http://") + d->domainName + QLatin1Char('/') + d->objectName;
+    return objectAddress(d->domainName, d->objectName);
 }
 
 bool HxOssReply::isProgressEnabled() const

@@ -1,4 +1,5 @@
 #include "hxwebreply.h"
+#include "hxjson.h"
 #include "hxlogurl_p.h"
 #include "hxwebreply_p.h"
 
@@ -94,7 +95,7 @@ void HxWebReplyPrivate::onFinished(QNetworkReply *reply)
     dropNetworkReply();
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    const QJsonDocument document = hxParseJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcWebReply, "parse error: %s %s %s", qUtf8Printable(methodString()),
                   qUtf8Printable(hxLogUrl(request.url())), qUtf8Printable(parseError.errorString()));

@@ -1,4 +1,5 @@
 #include "hxwebservice.h"
+#include "hxjson.h"
 #include "hxlogurl_p.h"
 #include "hxwebreply_p.h"
 #include "hxwebservice_p.h"
@@ -312,7 +313,7 @@ void HxWebServicePrivate::signInResult(QNetworkReply *reply)
         signInReply.clear();
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    const QJsonDocument document = hxParseJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         qCWarning(lcWebService).noquote() << "Error:" << parseError.error << parseError.errorString();
         // A network error has already been reported, and stays the last word.

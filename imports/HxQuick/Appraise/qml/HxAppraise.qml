@@ -22,6 +22,12 @@ HxToolWindow {
         id: handler
         onGetLastAppraiseTimeResult: lastTime.text = result !== "" ? qsTr("last appraise time:") + result
                                                                    : qsTr("no apprise")
+        // A refused start brings no room message: the button comes back
+        // here, so that the teacher can try again.
+        onStartAppraiseResult: {
+            if (!result)
+                startButton.enabled = true
+        }
     }
 
     HxStartMessageInterface {

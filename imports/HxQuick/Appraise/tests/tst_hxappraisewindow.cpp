@@ -64,6 +64,8 @@ private slots:
     void registrations();
     void windowTexts();
     void twoWindowsInTwoProcesses();
+    void refusedStartGivesTheButtonBack_data();
+    void refusedStartGivesTheButtonBack();
 
 private:
     HxTestClassroomServer m_server;
@@ -179,6 +181,40 @@ void tst_HxAppraiseWindow::twoWindowsInTwoProcesses()
     m_server.publish("live/appraise_start", Json());
     QTRY_COMPARE(window->property("starts").toInt(), 2);
     QVERIFY(buttonEnabled(window.data()));
+}
+
+void tst_HxAppraiseWindow::refusedStartGivesTheButtonBack_data()
+{
+    QTest::addColumn<HxTestHttpResponse>("answer");
+    QTest::newRow("refused in the envelope") << m_server.envelope(Json(), 403);
+    QTest::newRow("server error") << HxTestHttpResponse(500);
+}
+
+void tst_HxAppraiseWindow::refusedStartGivesTheButtonBack()
+{
+    QFETCH(HxTestHttpResponse, answer);
+    m_server.answer("GET", "api/v1/appraise_last", Json {{"create_time", "09:30"}});
+    m_server.answer("GET", "api/v1/appraise_start", answer);
+    QQmlEngine engine;
+    engine.addImportPath(stagedImports());
+    QScopedPointer<QQuickWindow> window(createWindow(engine));
+    QVERIFY(window);
+    window->show();
+    QTRY_COMPARE(textOf(window.data(), "lastTimeText"), QStringLiteral("last appraise time:09:30"));
+    QVERIFY(clickStart(window.data()));
+    QVERIFY(!buttonEnabled(window.data()));
+    // Once the request has given up, the teacher may try again.
+    QTRY_VERIFY_WITH_TIMEOUT(buttonEnabled(window.data()), 15000);
+    QCOMPARE(window->property("starts").toInt(), 0);
+    const int asked = m_server.http().requestCount("GET", "/api/v1/appraise_start");
+    QVERIFY(asked >= 1);
+    m_server.answer("GET", "api/v1/appraise_start", Json());
+    QVERIFY(clickStart(window.data()));
+    QVERIFY(!buttonEnabled(window.data()));
+    QTRY_COMPARE(m_server.http().requestCount("GET", "/api/v1/appraise_start"), asked + 1);
+    m_server.publish("live/appraise_start", Json {{"id", 4}});
+    QTRY_VERIFY(buttonEnabled(window.data()));
+    QCOMPARE(window->property("starts").toInt(), 1);
 }
 
 namespace {

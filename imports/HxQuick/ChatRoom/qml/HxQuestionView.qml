@@ -55,39 +55,49 @@ Rectangle {
         id: questionDelegate
         Rectangle {
             id: row
-            readonly property var question: modelData
-            readonly property bool editorOpen: question.inputTextEditVisible !== 0
-            readonly property bool unfolded: question.answerViewVisible !== 0
+            // A removed row fades out after its question object is gone: its
+            // flags then read from `gone`, and what it showed stays as it was.
+            // Bindings read through shown(), which looks at modelData itself:
+            // `question` may not have heard of the deletion yet.
+            readonly property var question: modelData ? modelData : gone
+            readonly property var gone: ({"inputTextEditVisible": 0, "answerViewVisible": 0,
+                                          "toolBarVisible": 0, "cancelButtonVisible": 0, "isAnswered": 0,
+                                          "delegateItemHeight": 0, "answerDatas": null})
+            readonly property bool editorOpen: shown().inputTextEditVisible !== 0
+            readonly property bool unfolded: shown().answerViewVisible !== 0
             readonly property alias replyButton: replyButton
             readonly property alias errorTip: errorTip
             readonly property var replyEditor: editorLoader.item
-            objectName: "question_" + question.messageID
+            objectName: modelData ? "question_" + modelData.messageID : objectName
             x: 11
             width: list.width - 22
             color: "transparent"
-            height: question.delegateItemHeight > 0 ? question.delegateItemHeight : Math.max(getHeight(), 32)
+            height: !modelData ? height
+                               : modelData.delegateItemHeight > 0 ? modelData.delegateItemHeight
+                                                                  : Math.max(getHeight(), 32)
 
+            function shown() { return modelData ? modelData : gone }
             function getHeight() {
                 if (switchLoader.item)
                     return name.height + 45 + switchLoader.height + body.height
                 return name.height + 35 + body.height
             }
             function answersHeight() { return unfolded && answerLoader.item ? answerLoader.item.contentHeight : 0 }
-            function storeHeight(extra) { question.delegateItemHeight = getHeight() + answersHeight() + extra }
+            function storeHeight(extra) { row.shown().delegateItemHeight = getHeight() + answersHeight() + extra }
             function closeEditor() {
                 closeTimer.stop()
-                question.inputTextEditVisible = 0
-                question.cancelButtonVisible = 0
-                question.toolBarVisible = 0
+                row.shown().inputTextEditVisible = 0
+                row.shown().cancelButtonVisible = 0
+                row.shown().toolBarVisible = 0
                 faceLoader.active = false
                 errorTip.visible = false
                 storeHeight(0)
             }
             function submit() {
                 if (!editorOpen) {
-                    question.inputTextEditVisible = 1
-                    question.cancelButtonVisible = 1
-                    question.toolBarVisible = 1
+                    row.shown().inputTextEditVisible = 1
+                    row.shown().cancelButtonVisible = 1
+                    row.shown().toolBarVisible = 1
                     root.isPrivateAnswered = 1
                     editorLoader.item.defaultText = qsTr("answer:")
                     editorLoader.item.setActiveFocus()
@@ -106,9 +116,9 @@ Rectangle {
                     return
                 }
                 HxChatKernel.answerMessageInterface.slotSendMessage({
-                    "destUserName": question.userName,
-                    "destUserID": question.userID,
-                    "destMessageID": question.messageID,
+                    "destUserName": row.shown().userName,
+                    "destUserID": row.shown().userID,
+                    "destMessageID": row.shown().messageID,
                     "isPrivateAnswered": root.isPrivateAnswered,
                     "messageBody": editor.htmlToJson()
                 })
@@ -123,9 +133,9 @@ Rectangle {
                 objectName: "closeTimer"
                 interval: 2000
                 onTriggered: {
-                    question.inputTextEditVisible = 0
-                    question.cancelButtonVisible = 0
-                    question.toolBarVisible = 0
+                    row.shown().inputTextEditVisible = 0
+                    row.shown().cancelButtonVisible = 0
+                    row.shown().toolBarVisible = 0
                     faceLoader.active = false
                     row.storeHeight(0)
                 }
@@ -142,7 +152,7 @@ Rectangle {
                 y: 10
                 width: parent.width + 10
                 isReadOnly: true
-                inputText: question.messageBody
+                inputText: modelData ? modelData.messageBody : inputText
                 onSignalShowImage: {
                     viewer.initial(path, HxChatKernel.questionAnswerImageList())
                     viewer.show()
@@ -154,7 +164,7 @@ Rectangle {
                 anchors.topMargin: 5
                 height: 18
                 width: Math.min(implicitWidth, row.width - time.width - 67)
-                text: question.userName
+                text: modelData ? modelData.userName : text
                 font.pixelSize: 10
                 font.family: HxStyle.cmsFontFamily
                 color: "#737885"
@@ -165,7 +175,7 @@ Rectangle {
                 anchors.left: name.right
                 anchors.leftMargin: 8
                 anchors.top: name.top
-                text: Qt.formatTime(new Date(String(question.time).replace(" ", "T")), "hh:mm")
+                text: modelData ? Qt.formatTime(new Date(String(modelData.time).replace(" ", "T")), "hh:mm") : text
                 font.pixelSize: 10
                 font.family: HxStyle.cmsFontFamily
                 color: "#737885"
@@ -210,7 +220,7 @@ Rectangle {
             }
             Loader {
                 id: toolBarLoader
-                active: question.toolBarVisible !== 0
+                active: row.shown().toolBarVisible !== 0
                 anchors.top: editorLoader.bottom
                 anchors.topMargin: 10
                 width: 100
@@ -244,7 +254,7 @@ HxFaceDialog {
             }
             Loader {
                 id: cancelLoader
-                active: question.cancelButtonVisible !== 0
+                active: row.shown().cancelButtonVisible !== 0
                 anchors.right: replyButton.left
                 anchors.rightMargin: 10
                 anchors.top: editorLoader.bottom
@@ -285,7 +295,7 @@ HxFaceDialog {
                     objectName: "answerList"
                     interactive: false
                     height: contentHeight
-                    model: question.answerDatas
+                    model: row.shown().answerDatas
                     onContentHeightChanged: if (row.unfolded) row.storeHeight(row.editorOpen ? 100 : 0)
                     delegate: HxAnswerItem {
                         width: ListView.view.width
@@ -306,7 +316,7 @@ HxFaceDialog {
             Loader {
                 id: switchLoader
                 objectName: "switchLoader"
-                active: question.isAnswered !== 0
+                active: row.shown().isAnswered !== 0
                 width: parent.width
                 height: active ? 28 : 0
                 anchors.top: row.unfolded ? answerLoader.bottom : row.editorOpen ? replyButton.bottom : time.bottom
@@ -339,7 +349,7 @@ HxFaceDialog {
                     MouseArea {
                         anchors.fill: parent
                         onClicked: {
-                            question.answerViewVisible = row.unfolded ? 0 : 1
+                            row.shown().answerViewVisible = row.unfolded ? 0 : 1
                             row.storeHeight(row.editorOpen ? 100 : 0)
                         }
                     }

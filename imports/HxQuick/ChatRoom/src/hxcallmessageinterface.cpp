@@ -1,6 +1,7 @@
 #include "hxcallmessageinterface.h"
 
 #include "hxchatkernel.h"
+#include "hxjson.h"
 #include "hxmqttservice.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendstagemessages.h"
@@ -113,7 +114,7 @@ void HxCallMessageInterfacePrivate::httpDnsAnswered(QNetworkReply *reply)
 {
     reply->deleteLater();
     resolving = false;
-    const QJsonValue ips = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("ips"));
+    const QJsonValue ips = hxParseJson(reply->readAll()).object().value(QLatin1String("ips"));
     const QJsonArray list = ips.toArray();
     // Only one literal address: the answer becomes an MQTT topic.
     const QHostAddress address(list.size() == 1 ? list.first().toString() : QString());

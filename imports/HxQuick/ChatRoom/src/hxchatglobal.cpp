@@ -48,6 +48,28 @@ bool isFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+bool splitMention(const QString &data, QString *name, QString *id)
+{
+    const int comma = data.lastIndexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    *name = data.left(comma);
+    *id = data.mid(comma + 1);
+    return true;
+}
+
+bool splitPicture(const QString &data, QString *url, QString *width, QString *height)
+{
+    const int last = data.lastIndexOf(QLatin1Char(','));
+    const int before = last > 0 ? data.lastIndexOf(QLatin1Char(','), last - 1) : -1;
+    if (before < 0)
+        return false;
+    *url = data.left(before);
+    *width = data.mid(before + 1, last - before - 1);
+    *height = data.mid(last + 1);
+    return true;
+}
+
 void waitProcessingEvents(int msec)
 {
     const QTime deadline = QTime::currentTime().addMSecs(msec);

@@ -19,6 +19,11 @@ QString chatDataPath();
 // The folder of screenshots and downloaded chat pictures.
 QString chatPicturesPath();
 bool isFile(const QString &path);
+// Content elements keep fields after a comma: a mention is "name,id" and a
+// picture "url,width,height". Names and URLs may hold commas themselves, so
+// the fields are split off from the end. False when a field is missing.
+bool splitMention(const QString &data, QString *name, QString *id);
+bool splitPicture(const QString &data, QString *url, QString *width, QString *height);
 // Runs the event loop (all events, at most 50 ms a call) until msec have
 // passed; other slots may run meanwhile.
 void waitProcessingEvents(int msec);

@@ -5,15 +5,22 @@
 #include "hxossreply.h"
 #include "hxossservice.h"
 
+#include <hxpicturereader.h>
+
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImage>
-#include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcChatPictures, "Hx.ChatRoom.Pictures")
 
@@ -21,6 +28,46 @@ namespace {
 
 const int kMaxDownloads = 10;
 const int kRetryPauseMs = 1000;
+// Pictures are shown in a list row: anything larger is scaled down to this
+// while it is decoded (the editor's own thumbnails are 230x125), and one
+// that declares more pixels than this is no thumbnail and is refused.
+const QSize kShownBound(1024, 1024);
+constexpr qint64 kMaxShownPixels = 2048 * 2048;
+
+// The sizes of copies already looked at, with the file's time and length: a
+// board names the same picture in message after message, and a copy changes
+// only when it is made again. The loaders' thread only.
+struct KnownCopy
+{
+    QDateTime modified;
+    qint64 bytes = 0;
+    QSize size;
+};
+
+QSize copySize(const QString &path)
+{
+    static QHash<QString, KnownCopy> known;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QSize();
+    const auto it = known.constFind(path);
+    if (it != known.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
+        return it->size;
+    const QSize size = hxPictureFileSize(path);
+    known.insert(path, KnownCopy {info.lastModified(), info.size(), size});
+    return size;
+}
+
+// Written whole or not at all: two rows framing one picture at the same
+// time, or a reader of the file, never see half of it.
+bool saveWhole(const QImage &image, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+    return writer.write(image) && file.commit();
+}
 
 QString unescaped(QString text)
 {
@@ -33,7 +80,7 @@ QString unescaped(QString text)
 
 bool isThumbnailInFolder(const QString &path)
 {
-    static const QRegularExpression name(QStringLiteral("^[^/\\\\\\x00-\\x1f]+_small\\.(png|jpg|jpeg)$"),
+    static const QRegularExpression name(QStringLiteral("^[^/\\\\\\x00-\\x1f]+_small\\.(png|jpg|jpeg|bmp)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QFileInfo info(path);
     return QDir::cleanPath(info.path()) == QDir::cleanPath(chatPicturesPath())
@@ -97,9 +144,12 @@ QString HxChatPictureLoader::failedOf(const QString &thumbnail)
 
 QSize HxChatPictureLoader::frame(const QString &thumbnail)
 {
-    const QImage picture(thumbnail);
-    if (picture.isNull())
+    QString why;
+    const QImage picture = hxReadPicture(thumbnail, kShownBound, kMaxShownPixels, &why);
+    if (picture.isNull()) {
+        qCDebug(lcChatPictures).noquote() << thumbnail << ":" << why;
         return QSize();
+    }
     QImage framed(picture.width() + 10, picture.height() + 10, QImage::Format_ARGB32);
     framed.fill(Qt::white);
     QPainter painter(&framed);
@@ -110,9 +160,57 @@ QSize HxChatPictureLoader::frame(const QString &thumbnail)
     painter.drawRoundedRect(QRectF(1, 1, picture.width() + 8, picture.height() + 8), 4, 4);
     painter.drawImage(5, 5, picture);
     painter.end();
-    if (!framed.save(bakOf(thumbnail)))
+    if (!saveWhole(framed, bakOf(thumbnail)))
         qCDebug(lcChatPictures) << "framed copy not saved:" << bakOf(thumbnail);
     return framed.size();
+}
+
+QSize HxChatPictureLoader::scaledCopy(const QString &picture)
+{
+    QString why;
+    const QImage scaled = hxReadPicture(picture, kShownBound, kMaxShownPixels, &why);
+    if (scaled.isNull()) {
+        qCDebug(lcChatPictures).noquote() << picture << ":" << why;
+        return QSize();
+    }
+    if (!saveWhole(scaled, bakOf(picture))) {
+        qCDebug(lcChatPictures) << "scaled copy not saved:" << bakOf(picture);
+        return QSize();
+    }
+    return scaled.size();
+}
+
+// The decode, the frame and the write take their time on the pool; the
+// body changes on the loader's thread, and not at all once its item is gone.
+void HxChatPictureLoader::show(const QString &path)
+{
+    if (m_mode == Plain) {
+        // Shown as downloaded while it is small enough to show; the text
+        // view decodes what its tag names.
+        const QSize declared = hxPictureFileSize(path);
+        const QSize shown = hxBoundedPictureSize(declared, kShownBound, kMaxShownPixels);
+        if (!shown.isValid()) {
+            qCDebug(lcChatPictures) << path << ": no picture to show, declared" << declared;
+            showFailed(path);
+            return;
+        }
+        if (shown == declared) {
+            m_replace(tag(path), sizedTag(path, shown));
+            return;
+        }
+    }
+    auto *watcher = new QFutureWatcher<QSize>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
+        const QSize size = watcher->result();
+        watcher->deleteLater();
+        if (!size.isValid()) {
+            showFailed(path);
+            return;
+        }
+        m_replace(tag(path), sizedTag(bakOf(path), size));
+    });
+    const Mode mode = m_mode;
+    watcher->setFuture(QtConcurrent::run([path, mode] { return mode == Plain ? scaledCopy(path) : frame(path); }));
 }
 
 void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
@@ -136,14 +234,12 @@ void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
 void HxChatPictureLoader::loadPicture(const QString &path)
 {
     if (isFile(path)) {
-        if (m_mode == Plain) {
-            m_replace(tag(path), sizedTag(path, QImageReader(path).size().expandedTo(QSize(0, 0))));
-            return;
-        }
-        QSize size = QImageReader(bakOf(path)).size();
-        if (!size.isValid())
-            size = frame(path);
-        m_replace(tag(path), sizedTag(bakOf(path), size.isValid() ? size : QSize(0, 0)));
+        // A copy made before (framed, or scaled down) is only looked at.
+        const QSize made = copySize(bakOf(path));
+        if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made)
+            m_replace(tag(path), sizedTag(bakOf(path), made));
+        else
+            show(path);
         return;
     }
     const QString objectName = kChatPicturesObjectFolder + QLatin1Char('/') + QFileInfo(path).fileName();
@@ -158,13 +254,7 @@ void HxChatPictureLoader::onDownloaded(const QString &path, int statusCode)
 {
     if (statusCode == 200) {
         m_downloadRetries.remove(path);
-        const QSize size = m_mode == Plain ? QImageReader(path).size() : frame(path);
-        if (!size.isValid()) {
-            qCDebug(lcChatPictures) << path << ": the download is no picture";
-            showFailed(path);
-            return;
-        }
-        m_replace(tag(path), sizedTag(m_mode == Plain ? path : bakOf(path), size));
+        show(path);
         return;
     }
     if (statusCode != 404)

@@ -9,6 +9,9 @@
 // on 404 every second up to ten times, then the failure picture. Made as a
 // child of its item, so a removed item asks nothing more.
 //
+// Anyone in the room names the pictures: they are decoded off the GUI thread
+// within a bound (hxReadPicture), and a picture past it shows as failed.
+//
 // Only tags of plain thumbnail names inside chatPicturesPath() are
 // resolved, and only there is anything written.
 class HxChatPictureLoader : public QObject
@@ -30,11 +33,17 @@ public:
     static QString sizedTag(const QString &path, const QSize &size);
     static QString bakOf(const QString &thumbnail);
     static QString failedOf(const QString &thumbnail);
-    // The framed copy: white, a #e6e6e6 rounded frame, the picture 5 px in.
+    // The framed copy: white, a #e6e6e6 rounded frame, the picture 5 px in,
+    // scaled down to fit a list row first. Refuses (an invalid size) a file
+    // that is no picture or declares more pixels than any sent picture has.
+    // Any thread: it only reads the thumbnail and writes its "_bak" copy.
     static QSize frame(const QString &thumbnail);
+    // The same without the frame, for pictures shown as they are.
+    static QSize scaledCopy(const QString &picture);
 
 private:
     void loadPicture(const QString &path);
+    void show(const QString &path);
     void onDownloaded(const QString &path, int statusCode);
     void showFailed(const QString &path);
 

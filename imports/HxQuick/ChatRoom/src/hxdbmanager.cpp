@@ -90,6 +90,17 @@ void HxDBManager::open(const QString &roomID)
         qCDebug(lcChatDatabase) << "DB Open Error:" << d->connection.lastError();
         return;
     }
+    // The room's cache of what the server holds, written on the GUI thread
+    // in batches while messages arrive: each commit of the default rollback
+    // journal waits for several syncs of the disk, which on a busy disk
+    // held the window for hundreds of ms. A write-ahead log synchronised
+    // only at its checkpoints keeps every committed batch across a crash of
+    // the program; a power cut may lose the last ones, which the server
+    // still has.
+    QSqlQuery pragma(d->connection);
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+        || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        qCDebug(lcChatDatabase) << "journal settings not taken:" << pragma.lastError().text();
     dropTables();
     createTables();
 }

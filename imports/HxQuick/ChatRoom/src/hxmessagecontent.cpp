@@ -58,10 +58,10 @@ QString pictureTag(const QString &path)
 
 // Downloads and framed copies are later written under this name inside the
 // picture folder: only a plain file name of a picture may pass, and on the
-// boards only a thumbnail ("<stem>_small.<png|jpg|jpeg>").
+// boards only a thumbnail ("<stem>_small.<png|jpg|jpeg|bmp>").
 bool isPictureName(const QString &name, bool thumbnail)
 {
-    static const QRegularExpression picture(QStringLiteral("^[^/\\\\\\x00-\\x1f]+\\.(png|jpg|jpeg)$"),
+    static const QRegularExpression picture(QStringLiteral("^[^/\\\\\\x00-\\x1f]+\\.(png|jpg|jpeg|bmp)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const bool plain = picture.match(name).hasMatch() && !name.contains(QLatin1String(".."))
         && !name.startsWith(QLatin1Char('.'));
@@ -82,9 +82,10 @@ void appendImage(HxMessageContent &result, const QString &data, int index, int c
     }
     if (index > 0 && !result.body.endsWith(lineBreak))
         result.body += lineBreak;
-    const QStringList parts = data.split(QLatin1Char(','));
-    const QString name = parts.first().section(QLatin1Char('/'), -1);
-    if (parts.size() == 3 && isPictureName(name, true)) {
+    QString url, width, height;
+    const bool complete = splitPicture(data, &url, &width, &height);
+    const QString name = (complete ? url : data).section(QLatin1Char('/'), -1);
+    if (complete && isPictureName(name, true)) {
         const QString path = chatPicturesPath() + QLatin1Char('/') + name;
         result.body += pictureTag(path);
         if (kind != HxMessageContent::Answer)
@@ -98,12 +99,12 @@ void appendMention(HxMessageContent &result, const QString &data, HxMessageConte
 {
     if (kind != HxMessageContent::Student && kind != HxMessageContent::Teacher)
         return;
-    const QStringList parts = data.split(QLatin1Char(','));
-    if (parts.size() != 2)
+    QString name, id;
+    if (!splitMention(data, &name, &id))
         return;
-    result.body += QLatin1Char('@') + parts.first().toHtmlEscaped() + QLatin1Char(' ');
+    result.body += QLatin1Char('@') + name.toHtmlEscaped() + QLatin1Char(' ');
     if (kind == HxMessageContent::Teacher)
-        result.atUserIDs << parts.last();
+        result.atUserIDs << id;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "hxsendboardmessage.h"
 
+#include "hxchatglobal.h"
 #include "hxchatkernel.h"
 #include "hxmessagecontent.h"
 #include "hxsendmessagemanager.h"
@@ -130,9 +131,9 @@ QString HxSendTeacherMessage::summary(const QJsonObject &data)
         } else if (type == QLatin1String("image")) {
             text += QLatin1Char('[') + QCoreApplication::translate("QObject", "image") + QLatin1Char(']');
         } else if (type == QLatin1String("@")) {
-            const QStringList parts = itemData.split(QLatin1Char(','));
-            if (parts.size() == 2)
-                text += QLatin1Char('@') + parts.first() + QLatin1Char(' ');
+            QString name, id;
+            if (splitMention(itemData, &name, &id))
+                text += QLatin1Char('@') + name + QLatin1Char(' ');
         }
     }
     return text;

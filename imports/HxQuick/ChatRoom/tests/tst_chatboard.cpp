@@ -1,9 +1,13 @@
 #include "chatboardfixture.h"
 #include <hxtestlogcapture.h>
+#include "hxboardreceiver.h"
 #include "hxstudentmessageinterface.h"
 #include "hxteachermessageinterface.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
+
+#include <time.h>
 
 // The two boards' chat messages, from the teacher's send to the row, and
 // from another member's publication to the row.
@@ -21,6 +25,8 @@ private slots:
     void separatorFollowsFiveMinutes();
     void timeIsCutToTheTimeOfDay_data();
     void timeIsCutToTheTimeOfDay();
+    void messageTimesReadAsQtReadsThem_data();
+    void messageTimesReadAsQtReadsThem();
     void incompleteMessageIsNotShown();
     void unknownRoleShowsAsStudent();
     void teacherMentionsReachTheHost();
@@ -116,6 +122,57 @@ void tst_ChatBoard::timeIsCutToTheTimeOfDay()
     QVERIFY(f.publishStudent(f.boardData(7, time, f.text("x"))));
     QTRY_COMPARE(f.rows(f.student())->size(), 1);
     QCOMPARE(f.rows(f.student())->at(0)->time(), shown);
+}
+
+void tst_ChatBoard::messageTimesReadAsQtReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QStringList>("times");
+    const QStringList plain {"2020-03-11 09:30:05", "2020-03-11 23:59:59", "2020-03-12 00:00:00",
+                             "2024-02-29 12:00:00", "2023-02-29 12:00:00", "2023-04-31 08:00:00",
+                             "1999-12-31 23:59:59", "2020-03-11 24:00:00", "2020-03-11 09:60:00",
+                             "2020-3-11 9:30:05", "2020-03-11T09:30:05", "2020-03-11 09:30:05 ",
+                             "", "not a time", "２０２０-03-11 09:30:05", "0000-01-01 00:00:00"};
+    QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai") << plain;
+    QTest::newRow("UTC") << QByteArray("UTC") << plain;
+    // The hours around changes of the offset, in both directions.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin")
+                            << (plain + QStringList {"2020-03-29 01:59:59", "2020-03-29 02:30:00",
+                                                     "2020-03-29 03:00:00", "2020-10-25 01:59:59",
+                                                     "2020-10-25 02:30:00", "2020-10-25 03:00:00",
+                                                     "2020-10-25 02:30:00", "2020-03-29 02:30:00"});
+    QTest::newRow("New York") << QByteArray("America/New_York")
+                              << (plain + QStringList {"2021-03-14 02:15:00", "2021-11-07 01:30:00",
+                                                       "2021-11-07 02:00:00"});
+    QTest::newRow("Lord Howe, half an hour") << QByteArray("Australia/Lord_Howe")
+                                             << QStringList {"2021-04-04 01:45:00", "2021-04-04 02:00:00",
+                                                             "2021-10-03 02:15:00", "2021-10-03 02:45:00"};
+}
+
+void tst_ChatBoard::messageTimesReadAsQtReadsThem()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QStringList, times);
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    HxBoardReceiver receiver; // one for the whole list: its kept offset is under test too
+    for (const QString &time : times) {
+        const QDateTime qt = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        qint64 seconds = -1;
+        QString clock;
+        const bool ok = receiver.secondsOf(time, &seconds, &clock);
+        QCOMPARE(ok, qt.isValid());
+        QCOMPARE(seconds, qt.isValid() ? qt.toSecsSinceEpoch() : 0);
+        if (ok)
+            QCOMPARE(clock, qt.toString(QStringLiteral("hh:mm")));
+    }
+    if (hadZone)
+        qputenv("TZ", previous);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 void tst_ChatBoard::incompleteMessageIsNotShown()

@@ -1,4 +1,6 @@
 #include "chatqmlfixture.h"
+
+#include <hxtestlogcapture.h>
 #include "hxossservice.h"
 
 #include <QImage>
@@ -336,6 +338,7 @@ void tst_ChatBoards::answeredQuestionFadesOut()
     f.click(f.find("noAnswerButton"));
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = f.find("question_77", f.board()->property("noAnswerLoader").value<QObject *>())));
+    HxTestLogCapture log;
     QElapsedTimer clock;
     clock.start();
     QVERIFY(QMetaObject::invokeMethod(noAnswer, "slotRemoveQuestionData", Q_ARG(qlonglong, 77)));
@@ -346,6 +349,8 @@ void tst_ChatBoards::answeredQuestionFadesOut()
     QTRY_VERIFY_WITH_TIMEOUT(!f.find("question_77", f.board()->property("noAnswerLoader").value<QObject *>()),
                              2000);
     QVERIFY(clock.elapsed() >= 950);
+    // The row fades out after its question is gone: nothing reads it then.
+    QVERIFY2(log.matching("qml").isEmpty() && log.matching("TypeError").isEmpty(), qPrintable(log.text()));
 }
 
 bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text)

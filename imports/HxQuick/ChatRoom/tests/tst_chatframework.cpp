@@ -366,6 +366,9 @@ void tst_ChatFramework::contentConversion_data()
         << QStringList {pics + "/a\"b.png"} << none;
     QTest::newRow("jpeg thumbnail") << S << R"([{"type":"image","data":"https://h/p_small.jpeg,1,2"}])"
                                     << tag("p_small.jpeg") << QStringList {pics + "/p.jpeg"} << none;
+    // The editor takes .bmp pictures too, and sends them as they are.
+    QTest::newRow("bmp thumbnail") << S << R"([{"type":"image","data":"https://h/p_small.bmp,1,2"}])"
+                                   << tag("p_small.bmp") << QStringList {pics + "/p.bmp"} << none;
     QTest::newRow("upper-case extension") << S << R"([{"type":"image","data":"https://h/p_small.PNG,1,2"}])"
                                           << tag("p_small.PNG") << QStringList {pics + "/p.PNG"} << none;
     // Picture names are later written to: nothing but a thumbnail's plain
@@ -388,9 +391,14 @@ void tst_ChatFramework::contentConversion_data()
                                      << "@Wang &lt;i&gt; hi" << none << none;
     QTest::newRow("mention teacher records id") << T << R"([{"type":"@","data":"Wang,t9"}])"
                                                 << "@Wang " << none << QStringList {"t9"};
-    QTest::newRow("mention needs two parts")
-        << T << R"([{"type":"@","data":"Wang"},{"type":"@","data":"a,b,c"}])"
-        << "" << none << none;
+    QTest::newRow("mention needs an id") << T << R"([{"type":"@","data":"Wang"}])" << "" << none << none;
+    // The id follows the last comma: a name with commas keeps its mention.
+    QTest::newRow("mention of a name with commas")
+        << T << R"([{"type":"@","data":"Li, Lei,t9"},{"type":"@","data":"a,b,c"}])"
+        << "@Li, Lei @a,b " << none << QStringList {"t9", "c"};
+    QTest::newRow("picture name with a comma")
+        << S << R"([{"type":"image","data":"https://h/ChatPictures/a,b_small.png,1,2"}])"
+        << tag("a,b_small.png") << QStringList {pics + "/a,b.png"} << none;
     QTest::newRow("no mention in answers") << N << R"([{"type":"@","data":"Wang,t9"}])"
                                            << "" << none << none;
     QTest::newRow("type without data") << S << R"([{"type":"text"},{"type":"text","data":"b"}])"

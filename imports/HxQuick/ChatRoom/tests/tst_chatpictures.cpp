@@ -8,8 +8,13 @@
 #include "hxtesthttpresponse.h"
 
 #include <QBuffer>
+#include <QtEndian>
+
+#include <zlib.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QTimer>
 #include <QImage>
 #include <QMutex>
 #include <QNetworkProxy>
@@ -25,26 +30,30 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void otherMembersPictureIsFetchedAndFramed_data();
     void otherMembersPictureIsFetchedAndFramed();
     void missingPictureIsAskedTenTimes();
     void serverErrorLeavesThePlaceholder();
     void fileThatIsNoPictureFails();
+    void hugePictureIsBoundedOffTheGuiThread_data();
+    void hugePictureIsBoundedOffTheGuiThread();
     void removedEntryAsksNothingMore();
     void ownPictureUsesTheLocalCopyOnlyWhenThere();
 
 private:
     QString append(const QString &userID, const QString &name);
     int storageRequests(const QString &name) const;
-    static QByteArray png(int w, int h)
+    static QByteArray picture(int w, int h, const char *format)
     {
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(Qt::red);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        image.save(&buffer, format);
         return bytes;
     }
+    static QByteArray png(int w, int h) { return picture(w, h, "PNG"); }
     QString pics() const { return chatPicturesPath(); }
     QString body(int row = 0) const { return f.rows(f.student())->at(row)->messageBody(); }
 
@@ -110,14 +119,30 @@ int tst_ChatPictures::storageRequests(const QString &name) const
     return m_storage.requests("GET", "/ChatPictures/" + name).size();
 }
 
+void tst_ChatPictures::otherMembersPictureIsFetchedAndFramed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("bakName");
+    QTest::newRow("png") << "p_small.png" << QByteArray("PNG") << "p_bak.png";
+    // Names are data: address syntax in them reaches the storage as part of the name.
+    QTest::newRow("hash, question mark, blanks")
+        << "my pic #1?x=2 _small.png" << QByteArray("PNG") << "my pic #1?x=2 _bak.png";
+    QTest::newRow("percent") << "100%25_small.png" << QByteArray("PNG") << "100%25_bak.png";
+    // The editor takes .bmp as well.
+    QTest::newRow("bmp") << "pasted_small.bmp" << QByteArray("BMP") << "pasted_bak.bmp";
+}
+
 void tst_ChatPictures::otherMembersPictureIsFetchedAndFramed()
 {
-    m_objects.insert("/ChatPictures/p_small.png", HxTestHttpResponse(200, png(20, 10)));
-    append("s1", "p_small.png");
-    const QString bak = pics() + "/p_bak.png";
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, bakName);
+    m_objects.insert("/ChatPictures/" + name, HxTestHttpResponse(200, picture(20, 10, format)));
+    append("s1", name);
+    const QString bak = pics() + "/" + bakName;
     QTRY_COMPARE(body(), "see<br />" + HxChatPictureLoader::sizedTag(bak, QSize(30, 20)));
-    QVERIFY(body().contains("src=\"file://" + bak + "\""));
-    QCOMPARE(storageRequests("p_small.png"), 1);
+    QCOMPARE(storageRequests(name), 1);
     const QImage framed(bak);
     QCOMPARE(framed.size(), QSize(30, 20));
     QCOMPARE(framed.pixelColor(0, 0), QColor(Qt::white));
@@ -125,9 +150,9 @@ void tst_ChatPictures::otherMembersPictureIsFetchedAndFramed()
     QCOMPARE(framed.pixelColor(10, 10), QColor(Qt::red));
     QCOMPARE(framed.pixelColor(29, 19), QColor(Qt::white));
     // A later entry finds both files and asks nothing.
-    append("s2", "p_small.png");
+    append("s2", name);
     QCOMPARE(body(1), "see<br />" + HxChatPictureLoader::sizedTag(bak, QSize(30, 20)));
-    QCOMPARE(storageRequests("p_small.png"), 1);
+    QCOMPARE(storageRequests(name), 1);
 }
 
 void tst_ChatPictures::missingPictureIsAskedTenTimes()
@@ -160,6 +185,114 @@ void tst_ChatPictures::fileThatIsNoPictureFails()
     const QString html = append("s1", "t_small.png");
     QTRY_VERIFY(body() != html);
     QCOMPARE(body(), "see<br />" + HxChatPictureLoader::tag(pics() + "/t_bak_failed.png"));
+}
+
+namespace {
+
+// A black grey-scale PNG as anyone can make it: w x h pixels declared, the
+// rows deflated to a few hundred KB (20000 x 20000 is 389 KB).
+QByteArray blackPng(int w, int h)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char *type, const QByteArray &data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        const quint32 length = qToBigEndian<quint32>(quint32(data.size()));
+        const quint32 crc = qToBigEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+        png.append(reinterpret_cast<const char *>(&length), 4).append(body);
+        png.append(reinterpret_cast<const char *>(&crc), 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(w), header.data());
+    qToBigEndian<quint32>(quint32(h), header.data() + 4);
+    header[8] = 8; // bit depth; colour type 0, grey
+    chunk("IHDR", header);
+
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    const QByteArray row(w + 1, '\0'); // filter byte and the pixels
+    QByteArray data;
+    QByteArray out(1 << 16, '\0');
+    for (int y = 0; y < h; ++y) {
+        const bool last = y == h - 1;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        stream.avail_in = uInt(row.size());
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out.constData(), out.size() - int(stream.avail_out));
+        } while (stream.avail_in > 0 || (last && result != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    chunk("IDAT", data);
+    chunk("IEND", QByteArray());
+    return png;
+}
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void tst_ChatPictures::hugePictureIsBoundedOffTheGuiThread_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QSize>("shown"); // invalid: the failure picture
+    QTest::newRow("20000 x 20000, refused unread") << 20000 << QSize();
+    QTest::newRow("4800 x 4800, no thumbnail") << 4800 << QSize();
+    QTest::newRow("1800 x 1800, scaled down") << 1800 << QSize(1034, 1034);
+}
+
+void tst_ChatPictures::hugePictureIsBoundedOffTheGuiThread()
+{
+    QFETCH(int, side);
+    QFETCH(QSize, shown);
+    const QByteArray file = blackPng(side, side);
+    m_objects.insert("/ChatPictures/huge_small.png", HxTestHttpResponse(200, file));
+
+    // The peak resident size from here on ("5" starts it afresh), and the
+    // longest the GUI thread went without running a 10 ms timer.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    clear.close();
+    const qint64 before = statusKiB("VmRSS:");
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticks.start();
+
+    const QString html = append("s1", "huge_small.png");
+    QTRY_VERIFY_WITH_TIMEOUT(body() != html, 30000);
+    ticks.stop();
+    const qint64 grownKiB = statusKiB("VmHWM:") - before;
+    qDebug("%d x %d (%d KB): peak grew by %lld MiB, the GUI thread's longest gap %lld ms", side, side,
+           int(file.size() / 1024), grownKiB / 1024, longestGap);
+    if (shown.isValid()) {
+        QCOMPARE(body(), "see<br />" + HxChatPictureLoader::sizedTag(pics() + "/huge_bak.png", shown));
+        QCOMPARE(QImageReader(pics() + "/huge_bak.png").size(), shown);
+    } else {
+        QCOMPARE(body(), "see<br />" + HxChatPictureLoader::tag(pics() + "/huge_bak_failed.png"));
+        QVERIFY(!isFile(pics() + "/huge_bak.png"));
+    }
+    // A whole decode and frame of 20000 x 20000 takes over 2 GiB.
+    QVERIFY2(grownKiB < 64 * 1024, qPrintable(QString::number(grownKiB / 1024)));
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
 }
 
 void tst_ChatPictures::removedEntryAsksNothingMore()

@@ -7,6 +7,8 @@
 // A target includes this header in its one source and defines
 // hxfuzz::targetName, hxfuzz::setUp() (makes its objects, once) and
 // hxfuzz::feed() (one input through them); the fuzzer's entry points are here.
+#include <hxjson.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -35,7 +37,8 @@ inline void startApplication(int *argc, char ***argv, const char *name)
 
 inline QJsonValue valueOf(const QByteArray &bytes)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    // As the MQTT service and the web replies read what they are sent.
+    const QJsonDocument document = hxParseJson(bytes);
     if (document.isObject())
         return document.object();
     if (document.isArray())

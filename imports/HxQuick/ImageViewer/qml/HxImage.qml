@@ -33,20 +33,52 @@ Rectangle {
 
     color: "#484d5c"
 
+    // A picture that is not shown: no picture, or one past the size bound.
+    property bool refused: false
+    // The path whose download is awaited before it is shown.
+    property string downloading: ""
+
     HxImageHandler {
         id: handler
+        onPictureDownloaded: {
+            if (path !== root.downloading)
+                return
+            root.downloading = ""
+            if (ok)
+                root.showLocal(path, handler.getLocalPicture(path))
+            else
+                root.refused = true
+        }
     }
 
+    // Pictures are decoded from the disk only, at a size read from their
+    // header first (a remote one once its download is there): anyone in the
+    // room names them.
     function setImageSource(path) {
         resetView()
+        refused = false
+        downloading = ""
         var local = handler.getLocalPicture(path)
         if (local !== "") {
             currentPicture = local
+            showLocal(path, local)
         } else {
             currentPicture = handler.getRemotePicture(path)
+            image.source = ""
+            downloading = path
             handler.downLoadPicture(path)
         }
-        image.source = currentPicture
+    }
+
+    function showLocal(path, url) {
+        var size = handler.pictureSize(path)
+        if (url === "" || size.width <= 0) {
+            image.source = ""
+            refused = true
+            return
+        }
+        image.sourceSize = size
+        image.source = url
     }
 
     function fit() {
@@ -182,14 +214,14 @@ Rectangle {
     BusyIndicator {
         objectName: "busyIndicator"
         anchors.centerIn: parent
-        running: image.status === Image.Loading
+        running: image.status === Image.Loading || root.downloading !== ""
     }
 
     Text {
         id: statusText
         objectName: "statusText"
         anchors.centerIn: parent
-        visible: image.status === Image.Error
+        visible: image.status === Image.Error || root.refused
         text: qsTr("image load fail")
         color: "white"
         font.family: HxStyle.cmsFontFamily

@@ -1,5 +1,7 @@
 #include "hximagehandler.h"
 
+#include <hxpicturereader.h>
+
 #include "hxossreply.h"
 #include "hxossservice.h"
 
@@ -70,8 +72,18 @@ void HxImageHandler::downLoadPicture(const QString &path)
     if (!reply)
         return;
     const char *routine = Q_FUNC_INFO;
-    connect(reply, &HxOssReply::downloadFinished, this, [routine](int statusCode) {
+    connect(reply, &HxOssReply::downloadFinished, this, [this, routine, path](int statusCode) {
         if (statusCode != 200)
             qCDebug(lcImageHandler) << routine << "downLoad big image failed" << statusCode;
+        Q_EMIT pictureDownloaded(path, statusCode == 200);
     });
+}
+
+QSize HxImageHandler::pictureSize(const QString &path) const
+{
+    const QSize declared = hxPictureFileSize(path);
+    const QSize size = hxBoundedPictureSize(declared, QSize(4096, 4096));
+    if (!size.isValid())
+        qCDebug(lcImageHandler) << "picture not shown:" << path << "declares" << declared;
+    return size.isValid() ? size : QSize(-1, -1);
 }

@@ -61,6 +61,8 @@ private slots:
 
     void remotePictureIsShownAndDownloaded();
     void failedPictureShowsTheMessage();
+    void picturesAreDecodedWithinABound_data();
+    void picturesAreDecodedWithinABound();
     void fitIsTheZoomFloor();
     void zoomKeepsTheCentre();
     void rotationWraps();
@@ -193,7 +195,7 @@ void tst_HxImageViewer::remotePictureIsShownAndDownloaded()
     QObject *image = find("image");
     QCOMPARE(pane()->property("currentPicture").toString(),
              QStringLiteral("http://lessons.oss-test.invalid/ChatPictures/slow.png"));
-    QTRY_COMPARE(image->property("status").toInt(), 2); // Image.Loading
+    // Shown from the disk once its download is there.
     QVERIFY(find("busyIndicator")->property("running").toBool());
     QVERIFY(!find("statusText")->property("visible").toBool());
     QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 10000); // Image.Ready
@@ -217,9 +219,9 @@ void tst_HxImageViewer::failedPictureShowsTheMessage()
     const QString path = pictures() + QStringLiteral("/missing.png");
     open(path, {path});
     QObject *image = find("image");
-    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 3, 10000); // Image.Error
     QObject *status = find("statusText");
-    QVERIFY(status->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(status->property("visible").toBool(), 10000);
+    QCOMPARE(image->property("status").toInt(), 0); // Image.Null: nothing was decoded
     QCOMPARE(status->property("text").toString(), QStringLiteral("image load fail"));
     QVERIFY(!find("busyIndicator")->property("running").toBool());
     QTRY_COMPARE(log.count(QStringLiteral("downLoad big image failed")), 1);
@@ -227,6 +229,37 @@ void tst_HxImageViewer::failedPictureShowsTheMessage()
     // Nothing has loaded in this pane yet: no controls.
     QCOMPARE(find("toolBar")->property("opacity").toReal(), 0.0);
     QVERIFY(!find("toolBar")->property("visible").toBool());
+}
+
+void tst_HxImageViewer::picturesAreDecodedWithinABound_data()
+{
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<QSize>("decoded"); // invalid: refused, the message shows
+    QTest::newRow("small, as it is") << QSize(300, 200) << QSize(300, 200);
+    QTest::newRow("large, scaled down") << QSize(6000, 3000) << QSize(4096, 2048);
+    QTest::newRow("past any photograph, refused") << QSize(6000, 6000) << QSize();
+}
+
+void tst_HxImageViewer::picturesAreDecodedWithinABound()
+{
+    QFETCH(QSize, declared);
+    QFETCH(QSize, decoded);
+    QImage grey(declared, QImage::Format_Grayscale8);
+    grey.fill(128);
+    const QString path = local(QStringLiteral("named.png"), grey);
+    grey = QImage();
+    open(path, {path});
+    QObject *image = find("image");
+    if (decoded.isValid()) {
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 20000); // Image.Ready
+        QCOMPARE(image->property("sourceSize").toSize(), decoded);
+        QCOMPARE(image->property("implicitWidth").toReal(), qreal(decoded.width()));
+        QVERIFY(!find("statusText")->property("visible").toBool());
+    } else {
+        QTRY_VERIFY(find("statusText")->property("visible").toBool());
+        QCOMPARE(image->property("status").toInt(), 0); // nothing decoded
+        QVERIFY(!find("busyIndicator")->property("running").toBool());
+    }
 }
 
 void tst_HxImageViewer::fitIsTheZoomFloor()

@@ -58,7 +58,9 @@ Item {
         onFailed: loading.failed()
     }
 
+    // Only the confirmation of this page's own cancel counts the draws down.
     HxCancelMessageInterface {
+        handler: handler
         onCancelSuccessed: {
             page.playCount -= 1
             page.resume()

@@ -1,11 +1,35 @@
 #include "hxcancelmessageinterface.h"
 
+#include "hxhttphandler.h"
+
+#include <hxwebservice.h>
+
+#include <QJsonObject>
+
 HxCancelMessageInterface::HxCancelMessageInterface(QObject *parent)
     : HxClassroomListener(QStringLiteral("live/lottery_cancel"), parent)
 {
 }
 
-void HxCancelMessageInterface::handleMessage(const QJsonObject &)
+HxHttpHandler *HxCancelMessageInterface::handler() const
 {
+    return m_handler;
+}
+
+void HxCancelMessageInterface::setHandler(HxHttpHandler *handler)
+{
+    if (m_handler == handler)
+        return;
+    m_handler = handler;
+    Q_EMIT handlerChanged();
+}
+
+void HxCancelMessageInterface::handleMessage(const QJsonObject &data)
+{
+    const QJsonValue sender = data.value(QLatin1String("uuid"));
+    if (!sender.isUndefined() && sender.toString() != HxWebService::instance()->userid())
+        return;
+    if (m_handler && !m_handler->takeCancelConfirmation(data))
+        return;
     Q_EMIT cancelSuccessed();
 }

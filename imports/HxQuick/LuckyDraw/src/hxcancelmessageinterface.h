@@ -2,17 +2,35 @@
 
 #include <hxclassroomlistener.h>
 
+#include <QPointer>
+
+#include "hxhttphandler.h"
+
 // "live/lottery_cancel": the server has cancelled the open draw.
+//
+// Anyone in the room can publish on the path, so a message that names its
+// sender ("uuid") is heard only when that is this user. With a `handler` (the
+// page's own), the message must also confirm the cancel that handler asked
+// for and has not heard yet (HxHttpHandler::takeCancelConfirmation), so a
+// stranger's cancel, or a late one of an earlier window, counts nothing down.
 class HxCancelMessageInterface : public HxClassroomListener
 {
     Q_OBJECT
+    Q_PROPERTY(HxHttpHandler *handler READ handler WRITE setHandler NOTIFY handlerChanged)
 
 public:
     explicit HxCancelMessageInterface(QObject *parent = nullptr);
 
+    HxHttpHandler *handler() const;
+    void setHandler(HxHttpHandler *handler);
+
 Q_SIGNALS:
     void cancelSuccessed();
+    void handlerChanged();
 
 protected:
     void handleMessage(const QJsonObject &data) override;
+
+private:
+    QPointer<HxHttpHandler> m_handler;
 };

@@ -40,6 +40,11 @@ public:
     void emitFailed() { Q_EMIT q_ptr->failed(); }
 
     HxHttpHandler *const q_ptr;
+    // The round of the latest state answer, and the one cancelled while its
+    // confirmation is awaited (0: none).
+    int stateRound = 0;
+    int cancelledRound = 0;
+    bool cancelAwaited = false;
 };
 
 void HxHttpHandlerPrivate::post(const QString &path, const QJsonObject &body, bool logBody)
@@ -53,7 +58,7 @@ HxClassroomRequest HxHttpHandlerPrivate::luckyDrawRequest()
 {
     HxHttpHandler *q = q_ptr;
     return HxClassroomRequest::get(QStringLiteral("api/v1/lottery"))
-        .expect(HxClassroomRequest::Expect::Object, [q](const QJsonValue &data) {
+        .expect(HxClassroomRequest::Expect::Object, [this, q](const QJsonValue &data) {
             const QJsonObject object = data.toObject();
             // "active": an earlier draw is still open.
             const bool isEnd = object.value(QLatin1String("active")).toBool(false);
@@ -65,6 +70,7 @@ HxClassroomRequest HxHttpHandlerPrivate::luckyDrawRequest()
                 else if (lottery.toObject().contains(QLatin1String("round")))
                     round = lottery.toObject().value(QLatin1String("round")).toInt();
             }
+            stateRound = round;
             Q_EMIT q->getLuckyDrawSuccessed(isEnd, round);
         });
 }
@@ -110,7 +116,21 @@ void HxHttpHandler::endLuckyDraw(const QVariantList &winnerList)
 void HxHttpHandler::cancelLuckyDraw()
 {
     Q_D(HxHttpHandler);
+    d->cancelledRound = d->stateRound;
+    d->cancelAwaited = true;
     d->post(QStringLiteral("api/v1/lottery_cancel"), QJsonObject {{"is_cancel", 1}}, false);
+}
+
+bool HxHttpHandler::takeCancelConfirmation(const QJsonObject &data)
+{
+    Q_D(HxHttpHandler);
+    if (!d->cancelAwaited)
+        return false;
+    const QJsonValue round = data.value(QLatin1String("round"));
+    if (!round.isUndefined() && round.toInt(-1) != d->cancelledRound)
+        return false;
+    d->cancelAwaited = false;
+    return true;
 }
 
 void HxHttpHandler::getLuckyDraw()

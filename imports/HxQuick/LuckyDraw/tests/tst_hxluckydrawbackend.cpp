@@ -12,6 +12,7 @@
 #include <hxstartmessageinterface.h>
 #include <hxtestclassroomserver.h>
 #include <hxtestlogcapture.h>
+#include <hxwebservice.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +62,7 @@ private slots:
     void failedAfterRetries();
     void endMessageFillsWinners();
     void startAndCancelMessages();
+    void onlyTheOwnCancelIsConfirmed();
     void kernel();
 
 private:
@@ -326,6 +328,61 @@ void tst_HxLuckyDrawBackend::startAndCancelMessages()
     QVERIFY(roomIsHeard());
     QCOMPARE(started.count(), 1);
     QCOMPARE(cancelled.count(), 1);
+}
+
+void tst_HxLuckyDrawBackend::onlyTheOwnCancelIsConfirmed()
+{
+    // The page's handler saw an open draw among three and cancels it.
+    m_server.answer("GET", "api/v1/lottery", Json {{"active", true}, {"lottery", QJsonArray {1, 2, 3}}});
+    m_server.answer("POST", "api/v1/lottery_cancel", Json());
+    HxWebService::instance()->setUserid(QStringLiteral("teacher-1"));
+    HxHttpHandler handler;
+    HxCancelMessageInterface cancel;
+    QCOMPARE(cancel.handler(), nullptr);
+    cancel.setHandler(&handler);
+    QCOMPARE(cancel.handler(), &handler);
+    QSignalSpy cancelled(&cancel, &HxCancelMessageInterface::cancelSuccessed);
+    QSignalSpy stateKnown(&handler, &HxHttpHandler::getLuckyDrawSuccessed);
+    handler.getLuckyDraw();
+    QTRY_COMPARE(stateKnown.count(), 1);
+
+    // Before the page has asked for any cancel, nobody's counts.
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}});
+    QVERIFY(roomIsHeard());
+    QCOMPARE(cancelled.count(), 0);
+
+    handler.cancelLuckyDraw();
+    QVERIFY(m_server.http().waitForRequests(2));
+    const struct
+    {
+        Json data;
+        int heard;
+    } messages[] = {
+        {Json {{"is_cancel", 1}, {"uuid", "student-7"}}, 0}, // a student's, or another teacher's
+        {Json {{"is_cancel", 1}, {"uuid", "teacher-1"}, {"round", 2}}, 0}, // an earlier round
+        {Json {{"is_cancel", 1}, {"round", "3"}}, 0}, // a round that is no number
+        {Json {{"is_cancel", 1}, {"uuid", "teacher-1"}, {"round", 3}}, 1}, // the one asked for
+        {Json {{"is_cancel", 1}, {"uuid", "teacher-1"}, {"round", 3}}, 1}, // heard once only
+    };
+    for (const auto &message : messages) {
+        m_server.publish("live/lottery_cancel", message.data);
+        QVERIFY(roomIsHeard());
+        QCOMPARE(cancelled.count(), message.heard);
+    }
+
+    // A server that names neither confirms the cancel asked for, once.
+    handler.cancelLuckyDraw();
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}});
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}});
+    QVERIFY(roomIsHeard());
+    QCOMPARE(cancelled.count(), 2);
+
+    // Without a handler the sender is still checked.
+    cancel.setHandler(nullptr);
+    m_server.publish("live/lottery_cancel", Json {{"uuid", "student-7"}});
+    m_server.publish("live/lottery_cancel", Json {{"uuid", "teacher-1"}});
+    QVERIFY(roomIsHeard());
+    QCOMPARE(cancelled.count(), 3);
 }
 
 void tst_HxLuckyDrawBackend::kernel()

@@ -69,6 +69,7 @@ private slots:
     void drawWinners();
     void drawEndsForAnyCount();
     void openDrawCancelledThenFullRound();
+    void cancelsOfOthersCountNothing();
     void winnerField();
     void noStudents();
     void failedQueryRetries();
@@ -94,6 +95,7 @@ private:
     }
 
     HxTestClassroomServer m_server;
+    bool m_holdCancels = false;
     QScopedPointer<QQmlEngine> m_engine;
     QScopedPointer<QQuickWindow> m_window;
 };
@@ -104,7 +106,10 @@ void tst_HxLuckyDrawWindow::initTestCase()
     QVERIFY2(m_server.start(), qPrintable(m_server.errorString()));
     hxtest::pointServicesAt(m_server.webBaseUrl(), m_server.brokerPort(), m_server.roomTopic());
     // The server as it behaves: each start, end and cancel is confirmed in the room.
-    m_server.answerThenPublish("POST", "api/v1/lottery_cancel", "live/lottery_cancel", [](const Json &) {
+    m_server.answerThenPublish("POST", "api/v1/lottery_cancel", "live/lottery_cancel", [this](const Json &) {
+        // Held back: a confirmation that comes late, or not at all.
+        if (m_holdCancels)
+            return Json();
         return Json {{"is_cancel", 1}};
     });
     m_server.answerThenPublish("POST", "api/v1/lottery_start", "live/lottery_start", [](const Json &) {
@@ -118,6 +123,7 @@ void tst_HxLuckyDrawWindow::initTestCase()
 
 void tst_HxLuckyDrawWindow::init()
 {
+    m_holdCancels = false;
     m_server.http().clearRequests();
     m_server.answer("GET", "api/v1/lottery", Json {{"active", false}, {"lottery", QJsonArray()}});
     m_engine.reset(new QQmlEngine);
@@ -374,6 +380,41 @@ void tst_HxLuckyDrawWindow::openDrawCancelledThenFullRound()
     QTRY_VERIFY(!hxtest::findIn(page("startPage"), "loading")->property("visible").toBool());
     press(page("endPage"), "closeButton");
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+void tst_HxLuckyDrawWindow::cancelsOfOthersCountNothing()
+{
+    // A window finds a draw left open among three and cancels it; the
+    // confirmation does not come while the window is open.
+    m_holdCancels = true;
+    m_server.answer("GET", "api/v1/lottery",
+                    Json {{"active", true}, {"lottery", QJsonArray {Json(), Json(), Json()}}});
+    QVERIFY(openWindow(students(2)));
+    QTRY_COMPARE(m_server.http().requestCount("POST", "/api/v1/lottery_cancel"), 1);
+    QObject *start = page("startPage");
+    QCOMPARE(start->property("playCount").toInt(), 3);
+    // Someone else's cancel, while this one is awaited.
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}, {"uuid", "student-7"}});
+    QVERIFY(roomIsHeard());
+    QCOMPARE(start->property("playCount").toInt(), 3);
+    m_window.reset();
+    m_engine.reset(new QQmlEngine);
+    m_engine->addImportPath(stagedImports());
+
+    // The teacher opens the tool again: nothing is open and none was held.
+    m_server.answer("GET", "api/v1/lottery", Json {{"active", false}, {"lottery", QJsonArray()}});
+    QVERIFY(openWindow(students(2)));
+    start = page("startPage");
+    QTRY_VERIFY(hxtest::findIn(start, "startButton")->property("enabled").toBool());
+    QCOMPARE(start->property("playCount").toInt(), 0);
+    // The first window's confirmation arrives now, and a student's too.
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}});
+    m_server.publish("live/lottery_cancel", Json {{"is_cancel", 1}, {"uuid", "student-7"}});
+    QVERIFY(roomIsHeard());
+    QCOMPARE(start->property("playCount").toInt(), 0);
+    QObject *logButton = hxtest::findIn(start, "logButton");
+    QVERIFY(!logButton->property("visible").toBool());
+    QCOMPARE(m_server.http().requestCount("POST", "/api/v1/lottery_cancel"), 1);
 }
 
 void tst_HxLuckyDrawWindow::winnerField()

@@ -21,6 +21,9 @@ Window {
     readonly property alias board: boardLoader.item
     readonly property alias toolBar: toolBarLoader.item
     readonly property alias saveDialog: saveDialog
+    // While the save dialog is open, Escape is the dialog's: it closes the
+    // dialog alone and the annotation stays.
+    property bool saveDialogOpen: false
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
@@ -160,6 +163,7 @@ Window {
         objectName: "background"
         anchors.fill: parent
         focus: true
+        escapeEnabled: !root.saveDialogOpen
         onSaveToClipBoard: root.saveToClipBoard()
         onRightButtonClicked: {
             if (capturerLoader.item && !boardLoader.active)
@@ -273,7 +277,10 @@ Window {
             onSignalPenWidth: root.setPenWidth(index)
             onSignalPenColor: root.setPenColor(index)
             onSignalUndo: root.undo()
-            onSignalSave: saveDialog.open()
+            onSignalSave: {
+                saveDialog.open()
+                root.saveDialogOpen = saveDialog.valid
+            }
             onSignalNo: root.close()
             onSignalYes: root.saveToClipBoard()
         }
@@ -287,7 +294,11 @@ Window {
         filename: root.defaultFileName
         nameFilters: ["Image Files(*.jpg *.png)"]
         // The URL as it is: the board and the capturer take its local file.
-        onAccepted: root.saveToLocal(fileUrl.toString())
+        onAccepted: {
+            root.saveDialogOpen = false
+            root.saveToLocal(fileUrl.toString())
+        }
+        onRejected: root.saveDialogOpen = false
     }
 
     Component.onCompleted: {

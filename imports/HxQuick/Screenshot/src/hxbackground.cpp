@@ -135,7 +135,7 @@ void HxBackgroundPrivate::holdEscape(bool hold)
 {
     if (!escape)
         return;
-    if (!hold)
+    if (!hold || !escapeEnabled)
         escape->setShortcut(QKeySequence());
     else if (!escape->isRegistered())
         escape->setShortcut(QKeySequence(QStringLiteral("escape")));
@@ -161,6 +161,21 @@ HxBackground::HxBackground(QQuickItem *parent)
 }
 
 HxBackground::~HxBackground() = default;
+
+bool HxBackground::isEscapeEnabled() const
+{
+    return d_func()->escapeEnabled;
+}
+
+void HxBackground::setEscapeEnabled(bool enabled)
+{
+    Q_D(HxBackground);
+    if (d->escapeEnabled == enabled)
+        return;
+    d->escapeEnabled = enabled;
+    d->holdEscape(!d->window || d->window->isVisible());
+    emit escapeEnabledChanged();
+}
 
 QVariant HxBackground::originPainting() const
 {

@@ -30,6 +30,10 @@ class HxBackground : public QQuickPaintedItem
     Q_PROPERTY(QPoint endPoint READ endPoint WRITE setEndPoint NOTIFY endPointChanged)
     Q_PROPERTY(bool isCapturerVisible READ isCapturerVisible WRITE setIsCapturerVisible NOTIFY
                    isCapturerVisibleChanged)
+    // True by default. While false (a dialog of the screenshot is open) the
+    // hot key is let go, so that Escape reaches that dialog and closes it
+    // alone, and the annotation stays.
+    Q_PROPERTY(bool escapeEnabled READ isEscapeEnabled WRITE setEscapeEnabled NOTIFY escapeEnabledChanged)
 
 public:
     explicit HxBackground(QQuickItem *parent = nullptr);
@@ -52,6 +56,8 @@ public:
     void setEndPoint(const QPoint &point);
     bool isCapturerVisible() const;
     void setIsCapturerVisible(bool visible);
+    bool isEscapeEnabled() const;
+    void setEscapeEnabled(bool enabled);
 
     void paint(QPainter *painter) override;
 
@@ -71,6 +77,7 @@ Q_SIGNALS:
     void startPointChanged();
     void endPointChanged();
     void isCapturerVisibleChanged();
+    void escapeEnabledChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

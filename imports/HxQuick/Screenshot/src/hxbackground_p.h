@@ -35,6 +35,7 @@ public:
     HxPicture originPainting;
     bool pressed = false;
     bool isCapturerVisible = false;
+    bool escapeEnabled = true;
     QCursor cursor;
     QxtGlobalShortcut *escape = nullptr;
     QPointer<QQuickWindow> window;

@@ -41,6 +41,7 @@ private slots:
     void saveProposesTheCreationTimeInPictures();
     void saveIntoAnAbsoluteFolder();
     void cancelledSaveChangesNothing();
+    void escapeClosesTheSaveDialogOnly();
     void openSeveralFiles();
 
 private:
@@ -184,6 +185,27 @@ void tst_HxScreenshotDialogs::cancelledSaveChangesNothing()
     QVERIFY(findItem(m_window.get(), "capturer"));
     QVERIFY(dialog->property("fileUrl").toUrl().isEmpty());
     QVERIFY(QDir(m_pictures).entryList(QDir::Files).isEmpty());
+}
+
+void tst_HxScreenshotDialogs::escapeClosesTheSaveDialogOnly()
+{
+    m_window = createScreenshot(*m_engine);
+    QVERIFY(m_window);
+    QObject *dialog = m_window->property("saveDialog").value<QObject *>();
+    QSignalSpy rejected(dialog, SIGNAL(rejected()));
+    openSaveDialog();
+    QVERIFY(!waitForDialog("save image").isEmpty());
+    QVERIFY(xdotool({"key", "Escape"}));
+    // Either the dialog goes, or (the fault) the whole screenshot does.
+    QTRY_VERIFY(shownDialog("save image").isEmpty() || !m_window->isVisible());
+    QVERIFY2(m_window->isVisible(), "Escape in the save dialog closed the screenshot");
+    QTRY_COMPARE(rejected.count(), 1);
+    QVERIFY(findItem(m_window.get(), "capturer"));
+    QVERIFY(QDir(m_pictures).entryList(QDir::Files).isEmpty());
+    // Escape is the screenshot's again.
+    QTRY_VERIFY(findItem(m_window.get(), "background")->property("escapeEnabled").toBool());
+    QVERIFY(xdotool({"key", "Escape"}));
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 void tst_HxScreenshotDialogs::openSeveralFiles()
