@@ -39,6 +39,7 @@ private slots:
     void blocksInRealTime_data();
     void blocksInRealTime();
     void pauseAndResumeEvents();
+    void endOfFileAndStartAgain_data();
     void endOfFileAndStartAgain();
     void volumeAndPlayAloud_data();
     void volumeAndPlayAloud();
@@ -75,6 +76,10 @@ void TestAudioFile::initTestCase()
     second.seconds = 1;
     second.audioCodec = "pcm_s16le";
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.wav"), second, &error), qPrintable(error));
+    second.audioCodec = "aac";
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.m4a"), second, &error), qPrintable(error));
+    second.audioCodec = "libmp3lame";
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.mp3"), second, &error), qPrintable(error));
     HxTestMediaOptions picture;
     picture.audio = false;
     picture.seconds = 1;
@@ -158,22 +163,37 @@ void TestAudioFile::pauseAndResumeEvents()
     QCOMPARE(events[2].infoType, int(INFO_TYPE_STATE));
 }
 
+void TestAudioFile::endOfFileAndStartAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wav") << "second.wav";
+    QTest::newRow("m4a") << "second.m4a";
+    QTest::newRow("mp3") << "second.mp3";
+}
+
 void TestAudioFile::endOfFileAndStartAgain()
 {
+    QFETCH(QString, file);
     AudioFile audio;
-    QCOMPARE(HX_InitAudioFile(audio.h, path("second.wav").toUtf8().constData(), true), 0);
-    QCOMPARE(HX_StartAudioFile(audio.h), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 1, 5000);
-    // One second is 43 whole blocks; the last part block is not delivered.
-    const int blocks = audio.recorder.audioBlocks;
-    QVERIFY2(blocks >= 42 && blocks <= 44, qPrintable(QString::number(blocks)));
-    QTest::qWait(200);
-    QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 1);
-    QCOMPARE(audio.recorder.audioBlocks.load(), blocks);
-    // A start after the end plays the file again from its beginning.
-    QCOMPARE(HX_StartAudioFile(audio.h), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 2, 5000);
-    QVERIFY(audio.recorder.audioBlocks >= 2 * blocks - 1);
+    QCOMPARE(HX_InitAudioFile(audio.h, path(file).toUtf8().constData(), true), 0);
+    for (int run = 1; run <= 3; ++run) {
+        // A start after the end plays the file again from its beginning:
+        // the whole tone, with the position moving through the file.
+        audio.recorder.resetPeak();
+        const int before = audio.recorder.audioBlocks;
+        QCOMPARE(HX_StartAudioFile(audio.h), 0);
+        float seconds = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(HX_GetCurTime(audio.h, seconds) == 0 && seconds >= 0.5f, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run, 5000);
+        // One second is 43 whole blocks; the last part block is not
+        // delivered (coded formats add a little lead-in and padding).
+        const int blocks = audio.recorder.audioBlocks - before;
+        QVERIFY2(blocks >= 42 && blocks <= 46, qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
+        QVERIFY2(audio.recorder.peak > 2000, qPrintable(QStringLiteral("run %1: peak %2").arg(run).arg(audio.recorder.peak)));
+        QTest::qWait(200);
+        QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run);
+        QCOMPARE(audio.recorder.audioBlocks.load(), before + blocks);
+    }
 }
 
 void TestAudioFile::volumeAndPlayAloud_data()
