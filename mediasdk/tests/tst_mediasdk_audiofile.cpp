@@ -6,6 +6,9 @@
 #include "mediasdk.h"
 
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 #include <QtTest>
 
 namespace {
@@ -41,6 +44,7 @@ private slots:
     void pauseAndResumeEvents();
     void endOfFileAndStartAgain_data();
     void endOfFileAndStartAgain();
+    void otherOutputsComeAndGo();
     void volumeAndPlayAloud_data();
     void volumeAndPlayAloud();
     void seekAndTimes();
@@ -80,6 +84,9 @@ void TestAudioFile::initTestCase()
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.m4a"), second, &error), qPrintable(error));
     second.audioCodec = "libmp3lame";
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.mp3"), second, &error), qPrintable(error));
+    HxTestMediaOptions clip;
+    clip.seconds = 5;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("clip.mp4"), clip, &error), qPrintable(error));
     HxTestMediaOptions picture;
     picture.audio = false;
     picture.seconds = 1;
@@ -194,6 +201,36 @@ void TestAudioFile::endOfFileAndStartAgain()
         QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run);
         QCOMPARE(audio.recorder.audioBlocks.load(), before + blocks);
     }
+}
+
+// The process's other SDL audio users (players, on threads of their own,
+// here one whose speaker cannot be opened) take and let go of SDL's audio
+// while the file plays, also at its end and new start: the file's output
+// plays on, to the end, and again.
+void TestAudioFile::otherOutputsComeAndGo()
+{
+    HX_HANDLE other = HX_CreateLocalPlayer();
+    QCOMPARE(HX_InitLocalPlayer(other, path("clip.mp4").toUtf8().constData()), 0);
+    std::atomic<bool> stop {false};
+    std::thread churn([&] {
+        while (!stop) {
+            HX_StartLocalPlayer(other, false, "no such speaker");
+            HX_StopLocalPlayer(other);
+        }
+    });
+    AudioFile audio;
+    QCOMPARE(HX_InitAudioFile(audio.h, path("second.m4a").toUtf8().constData(), true), 0);
+    for (int run = 1; run <= 4; ++run) {
+        const int before = audio.recorder.audioBlocks;
+        QCOMPARE(HX_StartAudioFile(audio.h), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run, 5000);
+        const int blocks = audio.recorder.audioBlocks - before;
+        QVERIFY2(blocks >= 42, qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
+    }
+    stop = true;
+    churn.join();
+    HX_UnInitLocalPlayer(other);
+    HX_ReleaseLocalPlayer(other);
 }
 
 void TestAudioFile::volumeAndPlayAloud_data()
