@@ -61,9 +61,9 @@ void makeInput()
         const double t = double(i) / SampleRate;
         noise = noise * 1103515245u + 12345u;
         // Two tones and a little noise: the encoder has a spectrum to code.
-        const short value = static_cast<short>(6000 * std::sin(2 * M_PI * 440 * t)
-                                               + 2000 * std::sin(2 * M_PI * 1330 * t)
-                                               + int((noise >> 16) & 0x1ff) - 256);
+        const short value
+            = static_cast<short>(6000 * std::sin(2 * M_PI * 440 * t) + 2000 * std::sin(2 * M_PI * 1330 * t)
+                                 + int((noise >> 16) & 0x1ff) - 256);
         tone[2 * i] = value;
         tone[2 * i + 1] = static_cast<short>(value / 2);
     }
@@ -116,9 +116,10 @@ double runSdk()
             const auto start = std::chrono::steady_clock::now();
             const int blocks = SampleRate * Seconds / SamplesPerBlock;
             for (int block = 0; block < blocks; ++block) {
-                std::this_thread::sleep_until(start + std::chrono::microseconds(
-                                                  static_cast<long long>(block) * SamplesPerBlock * 1000000
-                                                  / SampleRate));
+                std::this_thread::sleep_until(
+                    start
+                    + std::chrono::microseconds(static_cast<long long>(block) * SamplesPerBlock * 1000000
+                                                / SampleRate));
                 encoder.AddAudio(tone.data() + size_t(block) * SamplesPerBlock * 2, SamplesPerBlock * 2,
                                  static_cast<long long>(block) * 10);
             }
@@ -137,10 +138,34 @@ double runFfmpeg()
     const QByteArray program = HxTestFfmpeg::ffmpegProgram().toUtf8();
     const QByteArray audio = folder->filePath("tone.pcm").toUtf8();
     const QByteArray bitRate = QByteArray::number(AudioBitRate);
-    const std::vector<const char *> arguments
-        = {program.constData(), "-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
-           "-f",    "s16le", "-ar", "44100", "-ac", "2", "-i", audio.constData(), "-c:a", "aac", "-b:a",
-           bitRate.constData(), "-ar", "44100", "-ac", "2", "-f", "null", "-", nullptr};
+    const std::vector<const char *> arguments = {program.constData(),
+                                                 "-hide_banner",
+                                                 "-nostdin",
+                                                 "-loglevel",
+                                                 "error",
+                                                 "-threads",
+                                                 "1",
+                                                 "-re",
+                                                 "-f",
+                                                 "s16le",
+                                                 "-ar",
+                                                 "44100",
+                                                 "-ac",
+                                                 "2",
+                                                 "-i",
+                                                 audio.constData(),
+                                                 "-c:a",
+                                                 "aac",
+                                                 "-b:a",
+                                                 bitRate.constData(),
+                                                 "-ar",
+                                                 "44100",
+                                                 "-ac",
+                                                 "2",
+                                                 "-f",
+                                                 "null",
+                                                 "-",
+                                                 nullptr};
     const pid_t child = fork();
     if (child == 0) {
         execv(arguments[0], const_cast<char *const *>(arguments.data()));
@@ -207,7 +232,7 @@ int main(int argc, char **argv)
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
-    printf("AAC CPU time, SDK / ffmpeg, median of %zu rounds: %.3f (target <= 1.50): %s; load average %.2f\n", n,
-           median, median <= 1.5 ? "met" : "MISSED", load[0]);
+    printf("AAC CPU time, SDK / ffmpeg, median of %zu rounds: %.3f (target <= 1.50): %s; load average %.2f\n",
+           n, median, median <= 1.5 ? "met" : "MISSED", load[0]);
     return 0;
 }

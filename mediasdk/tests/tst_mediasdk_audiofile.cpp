@@ -7,9 +7,9 @@
 
 #include <QTemporaryDir>
 
+#include <QtTest>
 #include <atomic>
 #include <thread>
-#include <QtTest>
 
 namespace {
 
@@ -195,8 +195,10 @@ void TestAudioFile::endOfFileAndStartAgain()
         // One second is 43 whole blocks; the last part block is not
         // delivered (coded formats add a little lead-in and padding).
         const int blocks = audio.recorder.audioBlocks - before;
-        QVERIFY2(blocks >= 42 && blocks <= 46, qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
-        QVERIFY2(audio.recorder.peak > 2000, qPrintable(QStringLiteral("run %1: peak %2").arg(run).arg(audio.recorder.peak)));
+        QVERIFY2(blocks >= 42 && blocks <= 46,
+                 qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
+        QVERIFY2(audio.recorder.peak > 2000,
+                 qPrintable(QStringLiteral("run %1: peak %2").arg(run).arg(audio.recorder.peak)));
         QTest::qWait(200);
         QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run);
         QCOMPARE(audio.recorder.audioBlocks.load(), before + blocks);

@@ -216,7 +216,10 @@ void TestPlayWindow::windowDestroyedWhileDrawing()
         QTest::qWait(60);
         stop = true;
         drawer.join();
-        QVERIFY2(drawn - after <= 1, qPrintable(QStringLiteral("round %1: %2 pictures into a gone window").arg(round).arg(drawn - after)));
+        QVERIFY2(
+            drawn - after <= 1,
+            qPrintable(
+                QStringLiteral("round %1: %2 pictures into a gone window").arg(round).arg(drawn - after)));
     }
 }
 

@@ -282,7 +282,9 @@ void TestMediaSdkPush::stopEncodesABacklog()
         std::lock_guard<std::mutex> guard(packets.lock);
         const long long samples = static_cast<long long>(packets.audio.size()) * 1024;
         QVERIFY2(samples >= 44100 && samples <= 44100 + 3 * 1024,
-                 qPrintable(QStringLiteral("round %1: %2 packets for 44100 samples").arg(round).arg(packets.audio.size())));
+                 qPrintable(QStringLiteral("round %1: %2 packets for 44100 samples")
+                                .arg(round)
+                                .arg(packets.audio.size())));
     }
 }
 
