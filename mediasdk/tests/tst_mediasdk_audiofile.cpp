@@ -6,7 +6,10 @@
 #include "mediasdk.h"
 
 #include <QTemporaryDir>
+
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -39,7 +42,9 @@ private slots:
     void blocksInRealTime_data();
     void blocksInRealTime();
     void pauseAndResumeEvents();
+    void endOfFileAndStartAgain_data();
     void endOfFileAndStartAgain();
+    void otherOutputsComeAndGo();
     void volumeAndPlayAloud_data();
     void volumeAndPlayAloud();
     void seekAndTimes();
@@ -75,6 +80,13 @@ void TestAudioFile::initTestCase()
     second.seconds = 1;
     second.audioCodec = "pcm_s16le";
     QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.wav"), second, &error), qPrintable(error));
+    second.audioCodec = "aac";
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.m4a"), second, &error), qPrintable(error));
+    second.audioCodec = "libmp3lame";
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("second.mp3"), second, &error), qPrintable(error));
+    HxTestMediaOptions clip;
+    clip.seconds = 5;
+    QVERIFY2(HxTestFfmpeg::makeMediaFile(path("clip.mp4"), clip, &error), qPrintable(error));
     HxTestMediaOptions picture;
     picture.audio = false;
     picture.seconds = 1;
@@ -158,22 +170,69 @@ void TestAudioFile::pauseAndResumeEvents()
     QCOMPARE(events[2].infoType, int(INFO_TYPE_STATE));
 }
 
+void TestAudioFile::endOfFileAndStartAgain_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wav") << "second.wav";
+    QTest::newRow("m4a") << "second.m4a";
+    QTest::newRow("mp3") << "second.mp3";
+}
+
 void TestAudioFile::endOfFileAndStartAgain()
 {
+    QFETCH(QString, file);
     AudioFile audio;
-    QCOMPARE(HX_InitAudioFile(audio.h, path("second.wav").toUtf8().constData(), true), 0);
-    QCOMPARE(HX_StartAudioFile(audio.h), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 1, 5000);
-    // One second is 43 whole blocks; the last part block is not delivered.
-    const int blocks = audio.recorder.audioBlocks;
-    QVERIFY2(blocks >= 42 && blocks <= 44, qPrintable(QString::number(blocks)));
-    QTest::qWait(200);
-    QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 1);
-    QCOMPARE(audio.recorder.audioBlocks.load(), blocks);
-    // A start after the end plays the file again from its beginning.
-    QCOMPARE(HX_StartAudioFile(audio.h), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), 2, 5000);
-    QVERIFY(audio.recorder.audioBlocks >= 2 * blocks - 1);
+    QCOMPARE(HX_InitAudioFile(audio.h, path(file).toUtf8().constData(), true), 0);
+    for (int run = 1; run <= 3; ++run) {
+        // A start after the end plays the file again from its beginning:
+        // the whole tone, with the position moving through the file.
+        audio.recorder.resetPeak();
+        const int before = audio.recorder.audioBlocks;
+        QCOMPARE(HX_StartAudioFile(audio.h), 0);
+        float seconds = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(HX_GetCurTime(audio.h, seconds) == 0 && seconds >= 0.5f, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run, 5000);
+        // One second is 43 whole blocks; the last part block is not
+        // delivered (coded formats add a little lead-in and padding).
+        const int blocks = audio.recorder.audioBlocks - before;
+        QVERIFY2(blocks >= 42 && blocks <= 46,
+                 qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
+        QVERIFY2(audio.recorder.peak > 2000,
+                 qPrintable(QStringLiteral("run %1: peak %2").arg(run).arg(audio.recorder.peak)));
+        QTest::qWait(200);
+        QCOMPARE(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run);
+        QCOMPARE(audio.recorder.audioBlocks.load(), before + blocks);
+    }
+}
+
+// The process's other SDL audio users (players, on threads of their own,
+// here one whose speaker cannot be opened) take and let go of SDL's audio
+// while the file plays, also at its end and new start: the file's output
+// plays on, to the end, and again.
+void TestAudioFile::otherOutputsComeAndGo()
+{
+    HX_HANDLE other = HX_CreateLocalPlayer();
+    QCOMPARE(HX_InitLocalPlayer(other, path("clip.mp4").toUtf8().constData()), 0);
+    std::atomic<bool> stop {false};
+    std::thread churn([&] {
+        while (!stop) {
+            HX_StartLocalPlayer(other, false, "no such speaker");
+            HX_StopLocalPlayer(other);
+        }
+    });
+    AudioFile audio;
+    QCOMPARE(HX_InitAudioFile(audio.h, path("second.m4a").toUtf8().constData(), true), 0);
+    for (int run = 1; run <= 4; ++run) {
+        const int before = audio.recorder.audioBlocks;
+        QCOMPARE(HX_StartAudioFile(audio.h), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(HxEventLog::instance().count(audio.h, OBJ_TYPE_AUDIOFILE, 9), run, 5000);
+        const int blocks = audio.recorder.audioBlocks - before;
+        QVERIFY2(blocks >= 42, qPrintable(QStringLiteral("run %1: %2 blocks").arg(run).arg(blocks)));
+    }
+    stop = true;
+    churn.join();
+    HX_UnInitLocalPlayer(other);
+    HX_ReleaseLocalPlayer(other);
 }
 
 void TestAudioFile::volumeAndPlayAloud_data()

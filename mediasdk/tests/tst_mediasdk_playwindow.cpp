@@ -1,5 +1,6 @@
 // The file player's picture output into a real X11 window (under the test
 // runner's Xvfb).
+#include "csdlvideotarget.h"
 #include "cx11errorguard.h"
 #include "hxplayertestutils.h"
 #include "hxtestffmpeg.h"
@@ -11,7 +12,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +87,7 @@ private slots:
     void refusesAnUnknownWindow_data();
     void refusesAnUnknownWindow();
     void windowDestroyedWhilePlaying();
+    void windowDestroyedWhileDrawing();
     void errorsOnAHeldWindowAreSwallowed();
 
 private:
@@ -157,13 +162,9 @@ void TestPlayWindow::refusesAnUnknownWindow()
     }
 }
 
-// The caller destroys its window between two pictures: drawing stops, the
-// pictures still reach the callback, and stopping (which frees SDL's objects
-// on the gone window) ends normally. The window is destroyed while the player
-// is paused, so that it goes between pictures: one destroyed in the middle of
-// a picture can bring down the OpenGL driver (Mesa's software driver reads
-// the size of a drawable it could not ask about), which no error handler of
-// the SDK prevents; callers stop the player before destroying its window.
+// The caller destroys its window while the player draws into it: drawing
+// stops, the pictures still reach the callback, and stopping (which frees
+// SDL's objects on the gone window) ends normally.
 void TestPlayWindow::windowDestroyedWhilePlaying()
 {
     auto window = std::make_unique<NativeWindow>(200, 150);
@@ -175,16 +176,51 @@ void TestPlayWindow::windowDestroyedWhilePlaying()
     QCOMPARE(HX_InitLocalPlayer(h, m_dir.filePath("clip.mp4").toUtf8().constData()), 0);
     QCOMPARE(HX_StartLocalPlayer(h, false, nullptr), 0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > 5, 5000);
-    QCOMPARE(HX_PauseLocalPlayer(h), 0);
-    // A picture being drawn when the pause came ends first.
-    QTest::qWait(300);
     window.reset();
     const int before = recorder.videoFrames;
-    QCOMPARE(HX_ResumeLocalPlayer(h), 0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.videoFrames > before + 10, 5000);
     QCOMPARE(HX_StopLocalPlayer(h), 0);
     QCOMPARE(HX_UnInitLocalPlayer(h), 0);
     HX_ReleaseLocalPlayer(h);
+}
+
+// The caller's window goes while pictures are drawn into it as fast as they
+// can be, at a different moment of a picture in every round: the process
+// lives on, and the target stops drawing.
+void TestPlayWindow::windowDestroyedWhileDrawing()
+{
+    const int width = 640;
+    const int height = 480;
+    std::vector<uint8_t> picture(size_t(width) * height * 3 / 2, 200);
+    for (int round = 0; round < 40; ++round) {
+        auto window = std::make_unique<NativeWindow>(800, 600);
+        QVERIFY(window->isValid());
+        CSdlVideoTarget target;
+        QVERIFY(target.InitVideo());
+        QVERIFY(target.Create(window->handle(), width, height));
+        std::atomic<bool> stop {false};
+        std::atomic<int> drawn {0};
+        std::thread drawer([&] {
+            while (!stop) {
+                if (target.Draw(picture.data(), width))
+                    ++drawn;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(drawn > 2, 5000);
+        std::this_thread::sleep_for(std::chrono::microseconds((round * 1931) % 20000));
+        window.reset();
+        QTest::qWait(30);
+        const int after = drawn;
+        QTest::qWait(60);
+        stop = true;
+        drawer.join();
+        QVERIFY2(
+            drawn - after <= 1,
+            qPrintable(
+                QStringLiteral("round %1: %2 pictures into a gone window").arg(round).arg(drawn - after)));
+    }
 }
 
 namespace {

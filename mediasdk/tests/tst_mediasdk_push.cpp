@@ -76,6 +76,7 @@ private slots:
     void pushesWhatWasSet_data();
     void pushesWhatWasSet();
     void packetsCarryTheirStamps();
+    void stopEncodesABacklog();
     void noiseSuppressionTakesEffectWhileEncoding();
     void sendCounters();
     void failsWithinTheTimeOut_data();
@@ -254,6 +255,37 @@ void TestMediaSdkPush::packetsCarryTheirStamps()
     QVERIFY(periods.size() > 100);
     for (double period : periods)
         QVERIFY2(qAbs(period - 44.1) < 0.5, qPrintable(QString::number(period)));
+}
+
+// A stop that finds blocks waiting (in the ring, and whole frames of a block
+// that the thread had begun to cut up) encodes all of them, in whole frames
+// and a short last one.
+void TestMediaSdkPush::stopEncodesABacklog()
+{
+    for (int round = 0; round < 16; ++round) {
+        PacketLog packets;
+        PushHandle push = startedPush(320, 240, 25, &packets);
+        QVERIFY(push);
+        // Blocks of 100 ms as fast as they can be handed over, the last one
+        // of 500 ms: the stop comes while the thread is cutting it up.
+        std::vector<short> block(22050 * 2);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<short>(4000 * std::sin(double(i / 2) * 2 * M_PI * 1000 / 44100));
+        long long now = 0;
+        HX_GetCurrentTime(now);
+        for (int n = 0; n < 5; ++n)
+            HX_AddCaptureData_Pcm(push.get(), block.data(), 4410 * 2, now + 100 * n);
+        HX_AddCaptureData_Pcm(push.get(), block.data(), int(block.size()), now + 500);
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 2500));
+        QCOMPARE(HX_StopEncode(push.get()), 0);
+        HX_StopPush(push.get());
+        std::lock_guard<std::mutex> guard(packets.lock);
+        const long long samples = static_cast<long long>(packets.audio.size()) * 1024;
+        QVERIFY2(samples >= 44100 && samples <= 44100 + 3 * 1024,
+                 qPrintable(QStringLiteral("round %1: %2 packets for 44100 samples")
+                                .arg(round)
+                                .arg(packets.audio.size())));
+    }
 }
 
 void TestMediaSdkPush::noiseSuppressionTakesEffectWhileEncoding()

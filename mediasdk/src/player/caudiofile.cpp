@@ -359,8 +359,15 @@ void CAudioFile::deliver(AVFrame *block)
     if (m_output) {
         if (!m_playAloud)
             std::fill(m_block.begin(), m_block.end(), 0);
-        m_output->Play(reinterpret_cast<const uint8_t *>(m_block.data()), count * 2);
-        return;
+        if (m_output->Play(reinterpret_cast<const uint8_t *>(m_block.data()), count * 2) == 0)
+            return;
+        // The device went away under the file: the rest of it goes by the
+        // clock; the next start opens a device again.
+        WriteLog(LOGLEVEL_ERRORR, "CAudioFile::ReadThread the audio output has gone, going on without it");
+        m_output->Forget();
+        m_output.reset();
+        m_paceStart = 0;
+        m_paceBlocks = 0;
     }
     // No device: the clock takes its place, one block every 23.2 ms.
     const uint64_t now = GetCurrentTimeMs();

@@ -1,5 +1,6 @@
 #include "caudioplayer.h"
 
+#include "csdlaudio.h"
 #include "sdklog.h"
 #include "volumetable.h"
 
@@ -23,7 +24,7 @@ int CAudioPlayer::StartAudioPlayer(const AudioOutputParams &params, SDL_AudioCal
         ~TlsCleanup() { SDL_TLSCleanup(); }
     } tlsCleanup;
     StopAudioPlayer();
-    int ret = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    const int ret = CSdlAudio::Acquire() ? 0 : -1;
     if (ret != 0) {
         WriteLog(LOGLEVEL_INF,
                  "CAudioPlayer::StartAudioPlayer SDL_Init failed, return value = %d, LastError = %s", ret,
@@ -44,13 +45,16 @@ int CAudioPlayer::StartAudioPlayer(const AudioOutputParams &params, SDL_AudioCal
     // No changes allowed: SDL converts to what the device plays, so the
     // callback always gets the rate and layout the player produces.
     SDL_AudioSpec obtained;
-    m_device = SDL_OpenAudioDevice(name, 0, &desired, &obtained, 0);
+    {
+        std::lock_guard<std::mutex> guard(CSdlAudio::DeviceLock());
+        m_device = SDL_OpenAudioDevice(name, 0, &desired, &obtained, 0);
+    }
     if (m_device == 0) {
         WriteLog(
             LOGLEVEL_INF,
             "CAudioPlayer::StartAudioPlayer SDL_OpenAudioDevice failed, return value = %d, LastError = %s", 0,
             SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        CSdlAudio::Release();
         m_sdlStarted = false;
         return -1;
     }
@@ -61,11 +65,12 @@ int CAudioPlayer::StartAudioPlayer(const AudioOutputParams &params, SDL_AudioCal
 int CAudioPlayer::StopAudioPlayer()
 {
     if (m_device != 0) {
+        std::lock_guard<std::mutex> guard(CSdlAudio::DeviceLock());
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
     }
     if (m_sdlStarted) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        CSdlAudio::Release();
         m_sdlStarted = false;
     }
     return 0;

@@ -121,7 +121,7 @@ void CAudioEncoder::encodeFrame(AVFrame *frame, AVPacket *packet, const int16_t 
 {
     // The frame's buffer holds a whole encoder frame; a short last frame
     // uses its start.
-    if (av_frame_make_writable(frame) < 0)
+    if (sampleCount <= 0 || sampleCount > m_frameSize || av_frame_make_writable(frame) < 0)
         return;
     const uint8_t *input[] = {reinterpret_cast<const uint8_t *>(samples)};
     if (swr_convert(m_convert.get(), frame->data, sampleCount, input, sampleCount) != sampleCount)
@@ -175,13 +175,17 @@ void CAudioEncoder::drainAtStop(AVFrame *frame, AVPacket *packet)
 {
     const size_t valuesPerFrame = size_t(m_frameSize) * m_channels;
     int64_t ptsMs = m_lastSentPtsMs;
-    while (pop(ptsMs, false)) {
-        m_accumulated.append(m_work.data(), m_work.length());
-        m_work.setLength(0);
+    // The stop may have come between two frames of a block: whole frames
+    // wait in the accumulation as well as in the ring.
+    for (;;) {
         size_t used = 0;
         for (; m_accumulated.length() - used >= valuesPerFrame; used += valuesPerFrame)
             encodeOne(frame, packet, m_accumulated.data() + used, ptsMs, m_frameSize);
         m_accumulated.consume(used);
+        if (!pop(ptsMs, false))
+            break;
+        m_accumulated.append(m_work.data(), m_work.length());
+        m_work.setLength(0);
     }
     const size_t left = m_accumulated.length() / m_channels * m_channels;
     if (left > 0) {

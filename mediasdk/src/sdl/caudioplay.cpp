@@ -1,5 +1,6 @@
 #include "caudioplay.h"
 
+#include "csdlaudio.h"
 #include "sdklog.h"
 
 #include <SDL.h>
@@ -11,7 +12,7 @@ CAudioPlay::~CAudioPlay()
 {
     closeDevice();
     if (m_audioInit)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        CSdlAudio::Release();
 }
 
 int CAudioPlay::StartPlay(void *owner)
@@ -29,7 +30,7 @@ int CAudioPlay::InitPlay(int rate, int format, int channels, int samples)
 {
     WriteLog(LOGLEVEL_INF, "CAudioPlay::InitPlay");
     if (!m_audioInit) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (!CSdlAudio::Acquire()) {
             WriteLog(LOGLEVEL_ERRORR, "CAudioPlay::SDL_Init");
             return -1;
         }
@@ -46,7 +47,10 @@ int CAudioPlay::InitPlay(int rate, int format, int channels, int samples)
     wanted.userdata = this;
     // No changes allowed: SDL converts to what the device wants, so PCM at
     // 44100 Hz never plays at another device rate (and pitch).
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    {
+        std::lock_guard<std::mutex> guard(CSdlAudio::DeviceLock());
+        m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    }
     if (m_device == 0) {
         WriteLog(LOGLEVEL_ERRORR, "CAudioPlay::InitPlay %s", SDL_GetError());
         return -1;
@@ -66,11 +70,23 @@ int CAudioPlay::Play(const uint8_t *data, int bytes)
     m_remaining.store(bytes);
     SDL_PauseAudioDevice(m_device, 0);
     while (m_remaining.load() > 0) {
-        if (!m_active)
+        // A device SDL closed under us (another user of SDL in the process
+        // shut its audio down) never takes the rest: no waiting for it.
+        if (!m_active || SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_PLAYING)
             return -1;
         SDL_Delay(1);
     }
     return 0;
+}
+
+void CAudioPlay::Forget()
+{
+    // SDL has closed it (or lost it): its id may already name another
+    // user's device, so it is not closed again.
+    m_active = false;
+    m_device = 0;
+    m_remaining = 0;
+    m_read = nullptr;
 }
 
 int CAudioPlay::StopPlay()
@@ -83,8 +99,10 @@ int CAudioPlay::StopPlay()
 
 void CAudioPlay::closeDevice()
 {
-    if (m_device != 0)
+    if (m_device != 0) {
+        std::lock_guard<std::mutex> guard(CSdlAudio::DeviceLock());
         SDL_CloseAudioDevice(m_device);
+    }
     m_device = 0;
     m_remaining = 0;
     m_read = nullptr;

@@ -25,9 +25,11 @@ public:
     // starting the device.
     int InitPlay(int rate, int format, int channels, int samples);
     // Blocks until the device has taken the whole block; -1 without an open
-    // device, or when the device is stopped meanwhile.
+    // device, or when the device is stopped or closed meanwhile.
     int Play(const uint8_t *data, int bytes);
     int StopPlay();
+    // After a Play that found the device gone: lets it go without a close.
+    void Forget();
 
     bool IsActive() const { return m_active; }
     void *Owner() const { return m_owner; }

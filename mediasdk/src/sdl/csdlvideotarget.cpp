@@ -95,7 +95,15 @@ bool CSdlVideoTarget::createWindow()
 
 bool CSdlVideoTarget::createRenderer()
 {
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    // A caller's window may be destroyed at any moment, also while a picture
+    // is drawn into it. OpenGL drivers do not survive that (Mesa's software
+    // driver goes on with the size of a drawable it could not ask about and
+    // can end the process); SDL's software renderer only sends the finished
+    // picture to the window, and an error about a window that went is one
+    // CX11ErrorGuard swallows. So no OpenGL context is ever made on a
+    // caller's window.
+    const bool callersWindow = !m_ownWindow && x11Driver();
+    m_renderer = SDL_CreateRenderer(m_window, -1, callersWindow ? SDL_RENDERER_SOFTWARE : 0);
     if (m_renderer)
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_IYUV, SDL_TEXTUREACCESS_STREAMING, m_width,
                                       m_height);

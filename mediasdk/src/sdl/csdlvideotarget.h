@@ -26,7 +26,10 @@ struct SDL_Window;
 // through Xlib, whose default error handler ends the process on a window id
 // that does not exist. A caller's window that goes away while pictures are
 // drawn is noticed the same way, before the next picture; one that goes in
-// the middle of a picture is left to CX11ErrorGuard.
+// the middle of a picture is left to CX11ErrorGuard. Pictures reach a
+// caller's window through SDL's software renderer, never through OpenGL,
+// whose drivers cannot be kept from ending the process when the window goes
+// in the middle of a picture.
 class CSdlVideoTarget
 {
 public:
