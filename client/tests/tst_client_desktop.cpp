@@ -21,6 +21,7 @@ private slots:
     void labelsAreDrawn_data();
     void labelsAreDrawn();
     void everyGlyphLoaded();
+    void inClassNothingShowsAboveThePicture();
 
 private:
     QString allOutput() const { return logs() + QString::fromUtf8(hxtest::readFile(m_data.filePath("core.out"))); }
@@ -134,6 +135,57 @@ void tst_ClientDesktop::everyGlyphLoaded()
              qPrintable(QStringLiteral("%1 lines, the first: %2")
                             .arg(output.count(QStringLiteral("load glyph failed")))
                             .arg(failed.match(output).captured(0))));
+}
+
+// "上课": the capture draws its copy of the picture off screen. Above the
+// picture, in the band that its viewport (of the push's aspect, 954 x 537,
+// centred in the 958 x 669 area under the title bar) leaves, only the
+// area's own colour shows.
+void tst_ClientDesktop::inClassNothingShowsAboveThePicture()
+{
+    QVERIFY(clickUntilLogged(m_stream, 64, 800 - 45, QStringLiteral("Switcher(start class)")));
+    // The capturer writes into the push block from its first picture on.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("attach memory: push_")), 30000);
+    // The connection card goes once the push runs.
+    QImage shot;
+    QVERIFY(waitFor(
+        m_stream, QStringLiteral("in-class"),
+        [](const QImage &image) { return QColor(image.pixel(480, 420)) != QColor(Qt::white); }, 30000, &shot));
+    // The room's demo document from the cloud-disk window ("课件"): the
+    // tool layer over the picture is clear where a document shows.
+    QString disk;
+    for (int attempt = 0; attempt < 5 && disk.isEmpty(); ++attempt) {
+        QVERIFY(click(m_stream, 860, 800 - 69));
+        QTest::qWait(2000);
+        xdotool({"search", "--onlyvisible", "--name", "^课件$"}, &disk);
+    }
+    QVERIFY(!disk.isEmpty());
+    const QRect status(1040 - 24 - 16 - 72, 40 + 64 + 60, 72, 120);
+    QVERIFY(xdotool({"mousemove", "--window", disk, "500", "580"}));
+    QVERIFY(waitFor(disk, QStringLiteral("disk"),
+                    [&](const QImage &image) { return hasColour(image, status, QColor("#ff895f")); }, 20000));
+    QVERIFY(click(disk, status.x() + 14, status.y() + 30));
+    // The page under the viewport's top edge: its white body.
+    QVERIFY(waitFor(
+        m_stream, QStringLiteral("in-class"),
+        [](const QImage &image) { return QColor(image.pixel(600, 400)) == QColor(Qt::white); }, 20000, &shot));
+    QTest::qWait(1000);
+    shot = grab(m_stream, QStringLiteral("in-class"));
+    // Right of the recording countdown card, left of the camera picture.
+    const QRect band(300, 42, 440, 60);
+    int off = 0;
+    QColor first;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x) {
+            const QColor seen(shot.pixel(x, y));
+            const QColor area("#393a3d");
+            if (qAbs(seen.red() - area.red()) + qAbs(seen.green() - area.green()) + qAbs(seen.blue() - area.blue()) > 6) {
+                if (!off)
+                    first = seen;
+                ++off;
+            }
+        }
+    QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 pixels, the first %2").arg(off).arg(first.name())));
 }
 
 QTEST_MAIN(tst_ClientDesktop)
