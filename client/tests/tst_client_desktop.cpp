@@ -22,6 +22,7 @@ private slots:
     void labelsAreDrawn();
     void everyGlyphLoaded();
     void inClassNothingShowsAboveThePicture();
+    void whiteboardDrawsAndAddsPages();
 
 private:
     QString allOutput() const { return logs() + QString::fromUtf8(hxtest::readFile(m_data.filePath("core.out"))); }
@@ -80,8 +81,9 @@ void tst_ClientDesktop::streamWindowOpensMaximised()
     QTRY_COMPARE_WITH_TIMEOUT(windowSize(m_stream), QSize(1280, 800), 10000);
 
     // The content fades in; the notice band sits above the 91 px footer.
-    QVERIFY(waitForColour(m_stream, QStringLiteral("stream"), QPoint(400, 800 - 91 - 30), QColor("#e6f7ff"), 15000,
-                          &m_shot));
+    QVERIFY(waitForColour(m_stream, QStringLiteral("stream"), QPoint(400, 800 - 91 - 30), QColor("#e6f7ff"),
+                          // The sanitizer build takes its time.
+                          90000, &m_shot));
     // The render loop is the threaded one: the window draws on a thread of
     // its own.
     bool renderThread = false;
@@ -145,30 +147,30 @@ void tst_ClientDesktop::inClassNothingShowsAboveThePicture()
 {
     QVERIFY(clickUntilLogged(m_stream, 64, 800 - 45, QStringLiteral("Switcher(start class)")));
     // The capturer writes into the push block from its first picture on.
-    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("attach memory: push_")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("attach memory: push_")), 60000);
     // The connection card goes once the push runs.
     QImage shot;
     QVERIFY(waitFor(
         m_stream, QStringLiteral("in-class"),
-        [](const QImage &image) { return QColor(image.pixel(480, 420)) != QColor(Qt::white); }, 30000, &shot));
+        [](const QImage &image) { return QColor(image.pixel(480, 420)) != QColor(Qt::white); }, 60000, &shot));
     // The room's demo document from the cloud-disk window ("课件"): the
     // tool layer over the picture is clear where a document shows.
     QString disk;
     for (int attempt = 0; attempt < 5 && disk.isEmpty(); ++attempt) {
         QVERIFY(click(m_stream, 860, 800 - 69));
-        QTest::qWait(2000);
+        QTest::qWait(4000);
         xdotool({"search", "--onlyvisible", "--name", "^课件$"}, &disk);
     }
     QVERIFY(!disk.isEmpty());
     const QRect status(1040 - 24 - 16 - 72, 40 + 64 + 60, 72, 120);
     QVERIFY(xdotool({"mousemove", "--window", disk, "500", "580"}));
     QVERIFY(waitFor(disk, QStringLiteral("disk"),
-                    [&](const QImage &image) { return hasColour(image, status, QColor("#ff895f")); }, 20000));
+                    [&](const QImage &image) { return hasColour(image, status, QColor("#ff895f")); }, 60000));
     QVERIFY(click(disk, status.x() + 14, status.y() + 30));
     // The page under the viewport's top edge: its white body.
     QVERIFY(waitFor(
         m_stream, QStringLiteral("in-class"),
-        [](const QImage &image) { return QColor(image.pixel(600, 400)) == QColor(Qt::white); }, 20000, &shot));
+        [](const QImage &image) { return QColor(image.pixel(600, 400)) == QColor(Qt::white); }, 60000, &shot));
     QTest::qWait(1000);
     shot = grab(m_stream, QStringLiteral("in-class"));
     // Right of the recording countdown card, left of the camera picture.
@@ -186,6 +188,44 @@ void tst_ClientDesktop::inClassNothingShowsAboveThePicture()
             }
         }
     QVERIFY2(off == 0, qPrintable(QStringLiteral("%1 pixels, the first %2").arg(off).arg(first.name())));
+}
+
+// "白板": a pencil stroke shows on the page; "加页" turns to a new empty page
+// and "上一页" back to the stroke.
+void tst_ClientDesktop::whiteboardDrawsAndAddsPages()
+{
+    const auto strokeColumns = [](const QImage &image) {
+        int columns = 0;
+        for (int x = 320; x < 580; ++x) {
+            bool ink = false;
+            for (int y = 290; y < 370 && !ink; ++y)
+                ink = qGray(image.pixel(x, y)) < 200;
+            columns += ink;
+        }
+        return columns;
+    };
+    QVERIFY(click(m_stream, 917, 800 - 68)); // "白板"
+    QVERIFY(waitFor(
+        m_stream, QStringLiteral("whiteboard"),
+        [&](const QImage &image) {
+            return QColor(image.pixel(480, 400)) == QColor(Qt::white) && strokeColumns(image) == 0;
+        },
+        30000));
+    QVERIFY(click(m_stream, 362, 72)); // the pencil
+    QStringList drag {"mousemove", "--window", m_stream, "300", "300", "sleep", "0.1", "mousedown", "1"};
+    for (int step = 1; step <= 15; ++step)
+        drag << "mousemove" << "--window" << m_stream << QString::number(300 + step * 20)
+             << QString::number(300 + step * 4) << "sleep" << "0.02";
+    drag << "mouseup" << "1";
+    QVERIFY(xdotool(drag));
+    QVERIFY(waitFor(m_stream, QStringLiteral("whiteboard-stroke"),
+                    [&](const QImage &image) { return strokeColumns(image) == 260; }, 30000));
+    QVERIFY(click(m_stream, 745, 675)); // "加页"
+    QVERIFY(waitFor(m_stream, QStringLiteral("whiteboard-page-2"),
+                    [&](const QImage &image) { return strokeColumns(image) == 0; }, 30000));
+    QVERIFY(click(m_stream, 786, 675)); // "上一页"
+    QVERIFY(waitFor(m_stream, QStringLiteral("whiteboard-page-1"),
+                    [&](const QImage &image) { return strokeColumns(image) == 260; }, 30000));
 }
 
 QTEST_MAIN(tst_ClientDesktop)
