@@ -23,6 +23,9 @@ private slots:
     void everyGlyphLoaded();
     void inClassNothingShowsAboveThePicture();
     void whiteboardDrawsAndAddsPages();
+    void footerToolWindowsOpen_data();
+    void footerToolWindowsOpen();
+    void scriptsRanWithoutErrors();
 
 private:
     QString allOutput() const { return logs() + QString::fromUtf8(hxtest::readFile(m_data.filePath("core.out"))); }
@@ -226,6 +229,61 @@ void tst_ClientDesktop::whiteboardDrawsAndAddsPages()
     QVERIFY(click(m_stream, 786, 675)); // "上一页"
     QVERIFY(waitFor(m_stream, QStringLiteral("whiteboard-page-1"),
                     [&](const QImage &image) { return strokeColumns(image) == 260; }, 30000));
+}
+
+void tst_ClientDesktop::footerToolWindowsOpen_data()
+{
+    QTest::addColumn<int>("x");
+    // The footer's mini apps with a window of their own, clicked on their labels.
+    QTest::newRow("发起评价") << 180;
+    QTest::newRow("答题器") << 258;
+    QTest::newRow("签到") << 395;
+    QTest::newRow("音效") << 456;
+    QTest::newRow("抽奖") << 516;
+}
+
+// Each opens its window (the class runs, so the tools are allowed), and its
+// close button closes it.
+void tst_ClientDesktop::footerToolWindowsOpen()
+{
+    QFETCH(int, x);
+    QString pid;
+    QVERIFY(xdotool({"getwindowpid", m_stream}, &pid));
+    const auto windows = [&pid] {
+        QString ids;
+        xdotool({"search", "--onlyvisible", "--pid", pid, "."}, &ids);
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QStringList before = windows();
+    QVERIFY(click(m_stream, x, 771));
+    QString opened;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &id : windows())
+                if (!before.contains(id))
+                    opened = id;
+            return !opened.isEmpty();
+        }(),
+        30000);
+    const QSize size = windowSize(opened);
+    // Drawn: its white title area (the title at the left, close at the right).
+    QVERIFY(waitFor(
+        opened, QStringLiteral("tool-window"),
+        [&](const QImage &image) {
+            return image.size() == size && QColor(image.pixel(size.width() / 2, 6)) == Qt::white;
+        },
+        30000));
+    QVERIFY(click(opened, size.width() - 20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!windows().contains(opened), 30000);
+}
+
+// Every script of the lesson ran without an error.
+void tst_ClientDesktop::scriptsRanWithoutErrors()
+{
+    const QRegularExpression error(QStringLiteral("^.*(TypeError|ReferenceError).*$"),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = error.match(logs());
+    QVERIFY2(!found.hasMatch(), qPrintable(found.captured(0)));
 }
 
 QTEST_MAIN(tst_ClientDesktop)
