@@ -763,10 +763,23 @@ void tst_ClientUi::monitorScreenshotWhilePushing()
     QVERIFY(hxtest::writeFile(file, picture));
     HxLiveConfigReplica::instance()->setActivePush(true);
     QTRY_VERIFY(m_liveSource->activePush());
+    // As the live core reports a push that runs: no push time-out.
+    m_liveSource->setPushing(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_storage.object(QStringLiteral("monitor/room101.jpg")), picture, 15000);
+    QElapsedTimer sinceUpload;
+    sinceUpload.start();
     QTRY_VERIFY(!QFileInfo::exists(file));
-    QTest::qWait(5500);
-    QVERIFY(m_capture->text().contains(QStringLiteral("screenshot not exist!!!")));
+    // The capturer writes the next one some 25 s later: the ticks between
+    // say nothing; a snapshot overdue is reported, once.
+    const QString missing = QStringLiteral("screenshot not exist!!!");
+    const int before = m_capture->text().count(missing);
+    QTest::qWait(11000);
+    QCOMPARE(m_capture->text().count(missing), before);
+    QTRY_VERIFY_WITH_TIMEOUT(m_capture->text().count(missing) > before, 30000);
+    QVERIFY2(sinceUpload.elapsed() > 25000, qPrintable(QString::number(sinceUpload.elapsed())));
+    QTest::qWait(10500);
+    QCOMPARE(m_capture->text().count(missing), before + 1);
+    m_liveSource->setPushing(false);
     // The push going off reports the lesson dismissed.
     const int reports = m_server.requestCount("PUT", QStringLiteral("/api/v1/room_status_down"));
     HxLiveConfigReplica::instance()->setActivePush(false);

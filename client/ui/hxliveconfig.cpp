@@ -57,6 +57,9 @@ QString richLine(int numbers)
         + span(UnitStyle, placeholder) + QStringLiteral("</p></body></html>");
 }
 
+// The capturer's snapshot period (25 s) and one upload tick more.
+constexpr qint64 ScreenshotOverdueMs = 30000;
+
 QString twoDigits(qint64 value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -331,6 +334,8 @@ void HxLiveConfigPrivate::onActivePushChanged()
             QObject::connect(screenshotTimer, &QTimer::timeout, owner, [this] { uploadScreenshot(); });
         }
         screenshotTimer->start();
+        screenshotWait.start();
+        screenshotOverdueReported = false;
     } else if (screenshotTimer) {
         screenshotTimer->stop();
     }
@@ -339,9 +344,17 @@ void HxLiveConfigPrivate::onActivePushChanged()
 void HxLiveConfigPrivate::uploadScreenshot()
 {
     if (!QFile::exists(screenshotFile)) {
-        qWarning("screenshot not exist!!!");
+        // The stream window's capturer writes a snapshot about every 25 s and
+        // each upload takes it away, so most ticks find none: only a snapshot
+        // overdue is worth the warning, once until the next one comes.
+        if (screenshotWait.elapsed() > ScreenshotOverdueMs && !screenshotOverdueReported) {
+            qWarning("screenshot not exist!!!");
+            screenshotOverdueReported = true;
+        }
         return;
     }
+    screenshotWait.restart();
+    screenshotOverdueReported = false;
     HxTeacherKernel *kernel = HxTeacherKernel::instance();
     const QString roomId = kernel ? kernel->readyInfo()->roomId() : QString();
     HxOssReply *reply = HxOssService::instance()->uploadFile(

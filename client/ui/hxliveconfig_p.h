@@ -5,6 +5,7 @@
 #include <hxlistmodel.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 
@@ -62,6 +63,8 @@ public:
     QString durationTime = QStringLiteral("00:00:00");
     QTimer *screenshotTimer = nullptr;
     QString screenshotFile;
+    QElapsedTimer screenshotWait; // since the last snapshot found, or the push began
+    bool screenshotOverdueReported = false;
     QTimer *restTimer = nullptr;
     QDateTime restEnd;
     QString restTime;

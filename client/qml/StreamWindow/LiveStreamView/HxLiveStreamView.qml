@@ -90,9 +90,14 @@ FocusScope {
         clip: true
 
         // 1. The capture, off screen: it must still be rendered to be grabbed.
+        // Its picture is as large as the push resolution: without that size
+        // the item would stand 100 px left of the area, and its copy of the
+        // picture would show where the viewport leaves the area uncovered.
         HxVideoSource {
             id: videoSource
             objectName: "videoSource"
+            width: resolution.width
+            height: resolution.height
             x: -width - 100
             active: HxLiveConfigReplica.activePush
             resolution: HxLiveConfigReplica.pushResolution
