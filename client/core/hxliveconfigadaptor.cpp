@@ -292,8 +292,13 @@ QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSi
     QString error = QStringLiteral("too large");
     if (pixelBytes <= INT_MAX - 1024) {
         const auto newName = [&name, &block, &size] { return name = blockName(block.kind, size); };
+        // A reader still attached when the block goes must not keep it
+        // past its own end, however that end comes.
         block.memory = QSharedPointer<QSharedMemory>(
-            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release());
+            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release(), [](QSharedMemory *memory) {
+                HxReleaseSharedBlock(memory);
+                delete memory;
+            });
     } else {
         name = blockName(block.kind, size);
     }

@@ -22,6 +22,8 @@
 #include "hxvideoplayerreplica.h"
 #include "hxwhitingconfig.h"
 
+#include <hxsharedblock.h>
+
 #include <hxwebservice.h>
 #include <mvscheduler.h>
 #include <mvstandardpaths.h>
@@ -152,6 +154,10 @@ QObject *HxRoutes::core()
         qCInfo(lcMain, "pick@buildTime=%s", version.buildTime().toLocal8Bit().constData());
     }
     qCDebug(lcMain, "step 1: %lld", step(timer));
+    // Frame blocks of an earlier run that was killed hold megabytes each
+    // until the machine restarts.
+    for (const char *kind : {"push_", "pull_", "video_"})
+        HxReclaimSharedBlocks(QLatin1String(kind));
     if (!HxKernelAdaptor::initializeAdaptor())
         return nullptr;
     qCDebug(lcMain, "step 2: %lld", step(timer));
