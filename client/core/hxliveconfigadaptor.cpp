@@ -2,6 +2,7 @@
 #include "hxliveconfigadaptor_p.h"
 
 #include "hxkerneladaptor.h"
+#include "hxsafeurl.h"
 #include "hxsharedblock.h"
 
 #include <QLoggingCategory>
@@ -485,7 +486,7 @@ void HxLiveConfigAdaptor::setLivePushUrl(const QUrl &livePushUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePushUrl == livePushUrl)
         return;
-    qCInfo(lcLiveConfigAdaptor, "set livePushUrl: %s", livePushUrl.toString().toUtf8().constData());
+    qCInfo(lcLiveConfigAdaptor, "set livePushUrl: %s", hxSafeUrl(livePushUrl).toUtf8().constData());
     d->livePushUrl = livePushUrl;
     emit livePushUrlChanged(livePushUrl);
 }
@@ -495,7 +496,7 @@ void HxLiveConfigAdaptor::setLivePullUrl(const QUrl &livePullUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePullUrl == livePullUrl)
         return;
-    qCInfo(lcLiveConfigAdaptor, "set livePullUrl: %s", livePullUrl.toString().toUtf8().constData());
+    qCInfo(lcLiveConfigAdaptor, "set livePullUrl: %s", hxSafeUrl(livePullUrl).toUtf8().constData());
     d->livePullUrl = livePullUrl;
     emit livePullUrlChanged(livePullUrl);
 }
