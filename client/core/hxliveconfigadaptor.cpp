@@ -674,6 +674,21 @@ void HxLiveConfigAdaptor::quitDetectWindow()
         kernel->quitRoute(QStringLiteral("/detectUi"));
 }
 
+void HxLiveConfigAdaptor::liveCoreRestarted()
+{
+    Q_D(HxLiveConfigAdaptor);
+    setPushFps(0);
+    setUpFlow(0);
+    if (!d->activePush) {
+        setPushing(false);
+        return;
+    }
+    qCWarning(lcLiveConfigAdaptor, "the live core ended during the push; a new one takes it up");
+    setPushing(false);
+    d->pushTimeout->start();
+    emit videoDataLost();
+}
+
 void HxLiveConfigAdaptor::callAudioDataLost()
 {
     Q_D(HxLiveConfigAdaptor);

@@ -10,6 +10,7 @@
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfig.h"
+#include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
 #include "hxminiappitem.h"
@@ -160,6 +161,12 @@ QObject *HxRoutes::core()
         HxReclaimSharedBlocks(QLatin1String(kind));
     if (!HxKernelAdaptor::initializeAdaptor())
         return nullptr;
+    // A route process that crashed or was killed is started again by the
+    // run; the push that the live core carried needs a word.
+    MvScheduler::setRouteRestartHandler([](const QString &route, int) {
+        if (route == QLatin1String("/liveCore") && HxLiveConfigAdaptor::instance())
+            HxLiveConfigAdaptor::instance()->liveCoreRestarted();
+    });
     qCDebug(lcMain, "step 2: %lld", step(timer));
     HxKernelAdaptor::instance()->call(
         QStringLiteral("/loginUi"), HxKernelAdaptorPrivate::forwardedArguments(MvScheduler::lastArguments()));

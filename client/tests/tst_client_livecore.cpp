@@ -95,14 +95,19 @@ QRemoteObjectDynamicReplica *tst_ClientLiveCore::acquire(const QString &type)
 
 void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun_data()
 {
+    // The live core's own end during the push, then the run's end.
+    QTest::addColumn<int>("liveCoreEnd");
     QTest::addColumn<int>("end");
-    QTest::newRow("kernel quit") << 0;
-    QTest::newRow("SIGTERM of the core") << int(SIGTERM);
-    QTest::newRow("SIGKILL of the core") << int(SIGKILL);
+    QTest::newRow("kernel quit") << 0 << 0;
+    QTest::newRow("SIGTERM of the core") << 0 << int(SIGTERM);
+    QTest::newRow("SIGKILL of the core") << 0 << int(SIGKILL);
+    QTest::newRow("SIGKILL of the live core, then kernel quit") << int(SIGKILL) << 0;
+    QTest::newRow("SIGSEGV of the live core, then SIGTERM of the core") << int(SIGSEGV) << int(SIGTERM);
 }
 
 void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
 {
+    QFETCH(int, liveCoreEnd);
     QFETCH(int, end);
     HxTestRtmpServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -159,6 +164,23 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
     QTRY_VERIFY_WITH_TIMEOUT(live->property("pushing").toBool(), 20000);
     QVERIFY(logs().contains(QStringLiteral("attach memory: %1").arg(name)));
     QVERIFY(server.errorLog().contains(QLatin1String("name='staged'")));
+
+    // A live core that dies takes the push with it for a moment: another
+    // one takes its place and pushes again, the teacher hears of it.
+    if (liveCoreEnd != 0) {
+        const int published = server.errorLog().count(QLatin1String("name='staged'"));
+        QSignalSpy lost(live, SIGNAL(videoDataLost()));
+        const qint64 old = liveCore[0];
+        QVERIFY(::kill(pid_t(old), liveCoreEnd) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (liveCore = routeProcesses(guardian, QStringLiteral("/liveCore"))).size() == 1 && liveCore[0] != old,
+            10000);
+        QTRY_COMPARE(lost.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(server.errorLog().count(QLatin1String("name='staged'")) > published, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->property("pushing").toBool(), 20000);
+        QVERIFY(logs().contains(QStringLiteral("route \"/liveCore\" ended unexpectedly and was started again, 1")));
+        QVERIFY(live->property("activePush").toBool());
+    }
     writer.stop();
     block.detach();
 

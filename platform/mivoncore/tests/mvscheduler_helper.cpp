@@ -1,6 +1,6 @@
 // A program of routes for the scheduler's tests. The core obeys lines on its
 // stdin: "call <route> [args...]" (arguments separated by '|'), "quit <route>".
-// Every route logs its arguments; "/fail" returns false; "/quitter" quits
+// Every route logs its arguments; the core logs the restarts of routes; "/fail" returns false; "/quitter" quits
 // the route named by its first argument; the cleanup route notes its run in
 // "cleanup.txt" of the data folder.
 #include "mvscheduler.h"
@@ -46,6 +46,9 @@ bool logArguments()
 bool core()
 {
     logArguments();
+    MvScheduler::setRouteRestartHandler([](const QString &route, int restarts) {
+        qCInfo(lcHelper, "restarted %s %d", qUtf8Printable(route), restarts);
+    });
     MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), true);
     MvScheduler::settings()->sync();
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
