@@ -34,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -117,6 +119,20 @@ void passIdentityToWebService()
     HxWebService::instance()->setAccessToken(kernel->accessToken());
 }
 
+// The teacher started the program again while it runs: the windows of this
+// process come to the front.
+void bringWindowsForward()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        if (window->windowState() & Qt::WindowMinimized)
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
 QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine)
 {
     engine->addImportPath(QDir::cleanPath(MvStandardPaths::rootPath(QStringLiteral("../imports"))));
@@ -192,6 +208,7 @@ QObject *HxRoutes::login()
         return nullptr;
     }
     qCDebug(lcMain, "/login step 3: %lld", step(timer));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 
@@ -222,6 +239,7 @@ QObject *HxRoutes::ready()
     }
     qCDebug(lcMain, "/ready step 4: %lld", step(timer));
     MvScheduler::quit(QStringLiteral("/loginUi"));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 

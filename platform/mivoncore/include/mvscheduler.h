@@ -40,6 +40,12 @@ class QSettings;
 class MIVONCORE_EXPORT MvScheduler
 {
 public:
+    // Before initialize(): one run per program, user and data folder. A
+    // later start (not one made from inside a run, such as the program
+    // starting itself again) asks the live run to bring its windows forward
+    // (setActivationHandler) and ends at once, within initialize().
+    static void setSingleRun(bool single);
+
     // First call of main(), before any Qt object: reads the route of this
     // process and, in the first process of a run, starts the guardian.
     static void initialize();
@@ -67,6 +73,13 @@ public:
     // many times in a row that happened. After a few in a row the run ends
     // instead, as if the core had been asked to quit.
     static void setRouteRestartHandler(std::function<void(const QString &route, int restarts)> handler);
+
+    // In a route process with windows: what brings them forward when the
+    // program is started again while the run lives.
+    static void setActivationHandler(std::function<void()> handler);
+    // Brings the run's windows forward: in the core, asks every other route
+    // process of the run; elsewhere, runs this process's handler.
+    static void activateRun();
 
     static QStringList lastArguments();
     // The route this process runs: "/" in the first process, empty for the

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +282,90 @@ bool restartCrashed(int channel, const std::string &runFolder, std::vector<Child
 }
 
 } // namespace
+
+std::string ownerKey()
+{
+    const char *data = getenv("HX_DATA_PATH");
+    const char *home = getenv("HOME");
+    return selfExecutable() + '\n' + (data ? data : "") + '\n' + (home ? home : "") + '\n';
+}
+
+void writeOwner(const std::string &runFolder)
+{
+    const std::string path = runFolder + "/owner";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string key = ownerKey();
+    const ssize_t ignored = write(fd, key.data(), key.size());
+    (void)ignored;
+    close(fd);
+}
+
+namespace {
+
+std::string readSmallFile(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    char buffer[8192];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// "activate" to the core of the run in `folder`; true when a process of
+// this user took it.
+bool sendActivate(const std::string &socketPath)
+{
+    sockaddr_un address {};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool sent = false;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid()) {
+            const char request[] = "activate\n";
+            sent = send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == ssize_t(sizeof request - 1);
+        }
+    }
+    close(fd);
+    return sent;
+}
+
+} // namespace
+
+bool activateLiveRun(const std::string &routeSocketName)
+{
+    const std::string base = runtimeBase();
+    if (base.empty())
+        return false;
+    const std::string key = ownerKey();
+    DIR *dir = opendir(base.c_str());
+    if (!dir)
+        return false;
+    bool activated = false;
+    while (dirent *entry = readdir(dir)) {
+        if (strncmp(entry->d_name, "mivon-run.", 10) != 0)
+            continue;
+        const std::string folder = base + "/" + entry->d_name;
+        if (!isPrivateFolder(folder) || readSmallFile(folder + "/owner") != key)
+            continue;
+        if (sendActivate(folder + "/" + routeSocketName)) {
+            activated = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return activated;
+}
 
 std::string makeRunFolder()
 {

@@ -30,6 +30,16 @@ constexpr char NoticeMarker = '\x01';
 // failure (with a message on stderr).
 std::string makeRunFolder();
 
+// The name of a run's owner: the same program for the same user and data
+// folder. Written into the run folder, read by a later start.
+std::string ownerKey();
+void writeOwner(const std::string &runFolder);
+
+// A live run of the same owner, answering on its core's socket: asks it to
+// bring its windows forward and returns true. `routeSocketName` is the file
+// name of the core's socket in a run folder.
+bool activateLiveRun(const std::string &routeSocketName);
+
 // Starts the guardian of the run in `runFolder`; returns the core's end of
 // the channel, or -1.
 int start(const std::string &runFolder);

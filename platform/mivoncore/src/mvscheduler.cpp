@@ -7,6 +7,7 @@
 #include "mvstandardpaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ Q_LOGGING_CATEGORY(lcScheduler, "Mv.Scheduler")
 namespace {
 
 constexpr int QuitWaitMs = 5000;
+constexpr char ParentRunVariable[] = "HX_SCHEDULER_PARENT_RUN";
 
 struct Route
 {
@@ -52,6 +54,8 @@ struct SchedulerState
     QByteArray key;
     QByteArray iv;
     std::function<void(const QString &, int)> restartHandler;
+    std::function<void()> activationHandler;
+    bool singleRun = false;
     QSocketNotifier *guardianWatch = nullptr;
 };
 
@@ -273,13 +277,25 @@ void MvScheduler::initialize()
         // run whose guardian was killed would leave windows up and a push
         // going with nobody to end them.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // What this process starts is started from inside a run.
+        setenv(ParentRunVariable, run.c_str(), 1);
         return;
     }
     s.route = QStringLiteral("/");
+    // A start by a process of a run (the program starting itself again for
+    // another user, an update) is a hand-over, not a second click.
+    const bool handOver = !takeVariable(ParentRunVariable).empty();
+    if (s.singleRun && !handOver
+        && MvRunGuardian::activateLiveRun(
+            QFileInfo(MvRouteServer::socketPath(QString(), s.route)).fileName().toStdString())) {
+        fprintf(stderr, "MvScheduler: the program runs already; its window was brought forward\n");
+        exit(0);
+    }
     const std::string folder = MvRunGuardian::makeRunFolder();
     if (folder.empty())
         return;
     s.runFolder = QString::fromStdString(folder);
+    MvRunGuardian::writeOwner(folder);
     s.guardianChannel = MvRunGuardian::start(folder);
     if (s.guardianChannel < 0)
         fprintf(stderr, "MvScheduler: cannot start the run's guardian\n");
@@ -348,6 +364,42 @@ void MvScheduler::quit(const QString &route)
         return;
     }
     endRoute(route, false);
+}
+
+void MvScheduler::setSingleRun(bool single)
+{
+    state().singleRun = single;
+}
+
+void MvScheduler::setActivationHandler(std::function<void()> handler)
+{
+    state().activationHandler = std::move(handler);
+}
+
+void MvScheduler::activateRun()
+{
+    SchedulerState &s = state();
+    if (s.route != QLatin1String("/")) {
+        if (s.activationHandler)
+            s.activationHandler();
+        return;
+    }
+    // The core has no window: the routes that have one show theirs.
+    const QDir folder(s.runFolder);
+    const QString own = QFileInfo(MvRouteServer::socketPath(s.runFolder, s.route)).fileName();
+    for (const QString &name : folder.entryList({QStringLiteral("*.route")}, QDir::System | QDir::Files)) {
+        if (name == own)
+            continue;
+        QLocalSocket socket;
+        socket.connectToServer(folder.filePath(name));
+        if (!socket.waitForConnected(1000) || !mvPeerIsSameUser(socket.socketDescriptor()))
+            continue;
+        socket.write("activate\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    if (s.activationHandler)
+        s.activationHandler();
 }
 
 void MvScheduler::setRouteRestartHandler(std::function<void(const QString &, int)> handler)

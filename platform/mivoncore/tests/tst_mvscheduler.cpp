@@ -37,6 +37,7 @@ private slots:
     void killedCoreEndsTheRunAndCleansUpOnce();
     void killedRouteStartsAgainUntilItKeepsEnding();
     void killedGuardianEndsTheRunAndCleansUpOnce();
+    void secondStartBringsTheRunForward();
     void runFolderIsPrivateAndRefusesOtherUsers();
     void logLinesAndSettings();
 
@@ -316,6 +317,49 @@ void tst_MvScheduler::killedGuardianEndsTheRunAndCleansUpOnce()
     QTRY_COMPARE(cleanupLines().size(), 1);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(logs().contains(QStringLiteral("the run's guardian has gone; the run ends")));
+}
+
+// A program of one run per user: a second start while the run lives brings
+// the run's window forward and ends; one from inside the run (the program
+// starting itself again), or for another data folder, is a run of its own.
+void tst_MvScheduler::secondStartBringsTheRunForward()
+{
+    qputenv("HX_TEST_SINGLE_RUN", "1");
+    startCore();
+    command("call /window");
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/window\" args=")));
+    auto startAgain = [this](const QProcessEnvironment &env) {
+        auto second = std::make_unique<HxTestProcess>();
+        second->setProcessEnvironment(env);
+        second->start(QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"), QStringList());
+        return second;
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<HxTestProcess> second = startAgain(env);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE(logs().count(QStringLiteral("window brought forward")), 1);
+    QCOMPARE(logs().count(QStringLiteral("route \"/\" args=")), 1);
+
+    // Started from inside the run, and for another data folder: new runs.
+    QTemporaryDir otherData;
+    QProcessEnvironment handOver = env;
+    handOver.insert(QStringLiteral("HX_SCHEDULER_PARENT_RUN"),
+                    environment(routeProcesses(m_guardian, QStringLiteral("/window")).value(0))
+                        .value(QStringLiteral("HX_SCHEDULER_RUN")));
+    QVERIFY(!handOver.value(QStringLiteral("HX_SCHEDULER_PARENT_RUN")).isEmpty());
+    QProcessEnvironment otherUser = env;
+    otherUser.insert(QStringLiteral("HX_DATA_PATH"), otherData.path());
+    for (const QProcessEnvironment &own : {handOver, otherUser}) {
+        std::unique_ptr<HxTestProcess> run = startAgain(own);
+        qint64 guardian = 0;
+        QTRY_VERIFY((guardian = guardianOf(run->processId())) != 0);
+        QVERIFY(isRunning(run->processId()));
+        run->killNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(guardian), 15000);
+    }
+    QCOMPARE(logs().count(QStringLiteral("window brought forward")), 1);
+    qunsetenv("HX_TEST_SINGLE_RUN");
 }
 
 void tst_MvScheduler::runFolderIsPrivateAndRefusesOtherUsers()
