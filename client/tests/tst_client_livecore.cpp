@@ -227,8 +227,7 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
         next.setProcessEnvironment(env);
         next.setLogFile(m_data.filePath(QStringLiteral("next.out")));
         QVERIFY2(next.startAndWait(program, {}), qPrintable(next.report()));
-        QTRY_VERIFY_WITH_TIMEOUT(logs().count(QStringLiteral("/login step 3:")) == 2, 10000);
-        QVERIFY(logs().contains(QStringLiteral("left by ended process %1").arg(corePid)));
+        QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("left by ended process %1").arg(corePid)), 10000);
         next.killNow();
     }
     QSharedMemory gone(name);

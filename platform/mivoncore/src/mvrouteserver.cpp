@@ -3,6 +3,7 @@
 #include "mvscheduler.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -90,6 +91,15 @@ void MvRouteServer::onNewConnection()
     }
 }
 
+void mvNoteEndAsked()
+{
+    const QString folder = MvScheduler::runtimePath();
+    if (folder.isEmpty() || MvScheduler::isCleanupProcess())
+        return;
+    QFile marker(folder + QStringLiteral("/ending.%1").arg(QCoreApplication::applicationPid()));
+    marker.open(QIODevice::WriteOnly);
+}
+
 void MvRouteServer::onQuitRequest(QLocalSocket *socket)
 {
     const QByteArray request = socket->readAll();
@@ -100,6 +110,7 @@ void MvRouteServer::onQuitRequest(QLocalSocket *socket)
     if (!request.contains("quit"))
         return;
     qCInfo(lcScheduler) << "quit requested";
+    mvNoteEndAsked();
     QCoreApplication::quit();
 }
 
@@ -108,5 +119,6 @@ void MvRouteServer::onTerminateSignal()
     char bytes[16];
     while (read(signalPipe[0], bytes, sizeof bytes) > 0) { }
     qCInfo(lcScheduler) << "terminated";
+    mvNoteEndAsked();
     QCoreApplication::quit();
 }

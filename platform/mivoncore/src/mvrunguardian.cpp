@@ -143,9 +143,15 @@ std::vector<pid_t> endingPids;
 // started again by the main loop.
 std::vector<Child> crashed;
 
+std::string guardedRunFolder;
+
+// Ended by the guardian, or asked by anyone to end (the route process noted
+// it in the run folder before it began to go).
 bool isEnding(pid_t pid)
 {
-    return std::find(endingPids.begin(), endingPids.end(), pid) != endingPids.end();
+    if (std::find(endingPids.begin(), endingPids.end(), pid) != endingPids.end())
+        return true;
+    return access((guardedRunFolder + "/ending." + std::to_string(pid)).c_str(), F_OK) == 0;
 }
 
 // A signal that asks a process to end is a wish; any other one (a crash, a
@@ -171,6 +177,7 @@ void reap(std::vector<Child> &children, bool block)
             children.erase(found);
         }
         endingPids.erase(std::remove(endingPids.begin(), endingPids.end(), pid), endingPids.end());
+        unlink((guardedRunFolder + "/ending." + std::to_string(pid)).c_str());
         if (block && children.empty())
             break;
     }
@@ -424,6 +431,7 @@ void run(int channel, const std::string &runFolder)
     signal(SIGPIPE, SIG_IGN);
 
     const pid_t core = getppid();
+    guardedRunFolder = runFolder;
     std::vector<Child> children;
     std::vector<char> buffer(MaxMessage);
     bool ending = false;

@@ -360,6 +360,7 @@ void MvScheduler::quit(const QString &route)
 {
     const SchedulerState &s = state();
     if (!s.cleanup && route == s.route) {
+        mvNoteEndAsked();
         QCoreApplication::quit();
         return;
     }

@@ -14,6 +14,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHelper, "Test.Helper")
@@ -91,6 +93,14 @@ bool cleanup()
 
 } // namespace
 
+// Crashes on its way out, as a process whose sanitizer reports at exit.
+bool crashAtEnd()
+{
+    logArguments();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { abort(); });
+    return true;
+}
+
 bool window()
 {
     logArguments();
@@ -107,6 +117,7 @@ int main(int argc, char *argv[])
     MvScheduler::addServiceRoute(QStringLiteral("/a"), logArguments);
     MvScheduler::addServiceRoute(QStringLiteral("/fail"), [] { return false; });
     MvScheduler::addServiceRoute(QStringLiteral("/window"), window);
+    MvScheduler::addServiceRoute(QStringLiteral("/crashAtEnd"), crashAtEnd);
     MvScheduler::addServiceRoute(QStringLiteral("/quitter"), quitter);
     MvScheduler::addCleanupRoute(cleanup);
     return app.exec();

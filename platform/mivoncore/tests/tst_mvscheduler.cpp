@@ -270,15 +270,23 @@ void tst_MvScheduler::killedRouteStartsAgainUntilItKeepsEnding()
     }
     QTRY_VERIFY(logs().count(QStringLiteral("route \"/a\" args=x|y\n")) == 4);
 
-    // A quit and a false result are ends the route chose.
+    // A quit, a false result and a crash after a quit was asked are ends
+    // the route chose.
+    command("call /crashAtEnd");
+    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/crashAtEnd")).size(), 1);
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/crashAtEnd\" args=")));
     command("call /fail");
     command("call /quitter /a");
+    command("quit /crashAtEnd");
     QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
     QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/fail")).isEmpty());
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/crashAtEnd")).isEmpty());
     QTest::qWait(1000);
-    QVERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
-    QVERIFY(routeProcesses(m_guardian, QStringLiteral("/fail")).isEmpty());
+    for (const char *route : {"/a", "/fail", "/crashAtEnd"})
+        QVERIFY2(routeProcesses(m_guardian, QLatin1String(route)).isEmpty(), route);
     QVERIFY(!logs().contains(QStringLiteral("restarted /fail")));
+    QVERIFY(!logs().contains(QStringLiteral("restarted /crashAtEnd")));
+    QVERIFY(QDir(runFolder().isEmpty() ? folder : runFolder()).entryList({QStringLiteral("ending.*")}, QDir::System | QDir::Files).isEmpty());
 
     // Four ends in a row: the run ends as a quit of the core would end it.
     command("call /a z");
