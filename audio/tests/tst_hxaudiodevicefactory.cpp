@@ -287,7 +287,7 @@ void TestAudioDeviceFactory::microphoneTest()
     // included.
     factory->start("VirtualMic", file);
     QTRY_VERIFY(QFileInfo(file).size() > 46);
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     QVERIFY(!QFile::exists(file));
     QCOMPARE(states.count(), 2);

@@ -10,6 +10,7 @@
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfig.h"
+#include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
 #include "hxminiappitem.h"
@@ -22,6 +23,8 @@
 #include "hxvideoplayerreplica.h"
 #include "hxwhitingconfig.h"
 
+#include <hxsharedblock.h>
+
 #include <hxwebservice.h>
 #include <mvscheduler.h>
 #include <mvstandardpaths.h>
@@ -31,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -114,6 +119,20 @@ void passIdentityToWebService()
     HxWebService::instance()->setAccessToken(kernel->accessToken());
 }
 
+// The teacher started the program again while it runs: the windows of this
+// process come to the front.
+void bringWindowsForward()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        if (window->windowState() & Qt::WindowMinimized)
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
 QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine)
 {
     engine->addImportPath(QDir::cleanPath(MvStandardPaths::rootPath(QStringLiteral("../imports"))));
@@ -152,8 +171,18 @@ QObject *HxRoutes::core()
         qCInfo(lcMain, "pick@buildTime=%s", version.buildTime().toLocal8Bit().constData());
     }
     qCDebug(lcMain, "step 1: %lld", step(timer));
+    // Frame blocks of an earlier run that was killed hold megabytes each
+    // until the machine restarts.
+    for (const char *kind : {"push_", "pull_", "video_"})
+        HxReclaimSharedBlocks(QLatin1String(kind));
     if (!HxKernelAdaptor::initializeAdaptor())
         return nullptr;
+    // A route process that crashed or was killed is started again by the
+    // run; the push that the live core carried needs a word.
+    MvScheduler::setRouteRestartHandler([](const QString &route, int) {
+        if (route == QLatin1String("/liveCore") && HxLiveConfigAdaptor::instance())
+            HxLiveConfigAdaptor::instance()->liveCoreRestarted();
+    });
     qCDebug(lcMain, "step 2: %lld", step(timer));
     HxKernelAdaptor::instance()->call(
         QStringLiteral("/loginUi"), HxKernelAdaptorPrivate::forwardedArguments(MvScheduler::lastArguments()));
@@ -179,6 +208,7 @@ QObject *HxRoutes::login()
         return nullptr;
     }
     qCDebug(lcMain, "/login step 3: %lld", step(timer));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 
@@ -209,6 +239,7 @@ QObject *HxRoutes::ready()
     }
     qCDebug(lcMain, "/ready step 4: %lld", step(timer));
     MvScheduler::quit(QStringLiteral("/loginUi"));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 

@@ -1,6 +1,9 @@
 #include "mvrouteserver_p.h"
 
+#include "mvscheduler.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -88,11 +91,26 @@ void MvRouteServer::onNewConnection()
     }
 }
 
+void mvNoteEndAsked()
+{
+    const QString folder = MvScheduler::runtimePath();
+    if (folder.isEmpty() || MvScheduler::isCleanupProcess())
+        return;
+    QFile marker(folder + QStringLiteral("/ending.%1").arg(QCoreApplication::applicationPid()));
+    marker.open(QIODevice::WriteOnly);
+}
+
 void MvRouteServer::onQuitRequest(QLocalSocket *socket)
 {
-    if (!socket->readAll().contains("quit"))
+    const QByteArray request = socket->readAll();
+    if (request.contains("activate")) {
+        qCInfo(lcScheduler) << "activation requested";
+        MvScheduler::activateRun();
+    }
+    if (!request.contains("quit"))
         return;
     qCInfo(lcScheduler) << "quit requested";
+    mvNoteEndAsked();
     QCoreApplication::quit();
 }
 
@@ -101,5 +119,6 @@ void MvRouteServer::onTerminateSignal()
     char bytes[16];
     while (read(signalPipe[0], bytes, sizeof bytes) > 0) { }
     qCInfo(lcScheduler) << "terminated";
+    mvNoteEndAsked();
     QCoreApplication::quit();
 }

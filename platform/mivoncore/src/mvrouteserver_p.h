@@ -31,5 +31,10 @@ private:
     QSocketNotifier *m_signalNotifier = nullptr;
 };
 
+// Notes in the run folder that this process was asked to end, so that the
+// guardian does not count a crash on the way out (a sanitizer's report at
+// exit, say) as a route that was taken away and must come back.
+void mvNoteEndAsked();
+
 // Peer credentials of a connected local socket.
 bool mvPeerIsSameUser(qintptr descriptor, qint64 *pid = nullptr);
