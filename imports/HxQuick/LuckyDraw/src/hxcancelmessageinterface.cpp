@@ -16,8 +16,11 @@ HxHttpHandler *HxCancelMessageInterface::handler() const
     return m_handler;
 }
 
-void HxCancelMessageInterface::setHandler(HxHttpHandler *handler)
+void HxCancelMessageInterface::setHandler(QObject *object)
 {
+    HxHttpHandler *handler = qobject_cast<HxHttpHandler *>(object);
+    if (object && !handler)
+        qWarning("lottery cancel: the handler is no lucky draw handler (%s)", object->metaObject()->className());
     if (m_handler == handler)
         return;
     m_handler = handler;

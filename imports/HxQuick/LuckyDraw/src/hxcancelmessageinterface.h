@@ -13,16 +13,21 @@
 // page's own), the message must also confirm the cancel that handler asked
 // for and has not heard yet (HxHttpHandler::takeCancelConfirmation), so a
 // stranger's cancel, or a late one of an earlier window, counts nothing down.
+//
+// The property is typed QObject: the answer sheet and appraise plugins each
+// register a class of the same name, and where all of them are loaded (the
+// client) QML finds the first "HxHttpHandler*" by name and refuses ours.
 class HxCancelMessageInterface : public HxClassroomListener
 {
     Q_OBJECT
-    Q_PROPERTY(HxHttpHandler *handler READ handler WRITE setHandler NOTIFY handlerChanged)
+    Q_PROPERTY(QObject *handler READ handler WRITE setHandler NOTIFY handlerChanged)
 
 public:
     explicit HxCancelMessageInterface(QObject *parent = nullptr);
 
     HxHttpHandler *handler() const;
-    void setHandler(HxHttpHandler *handler);
+    // Anything but the lucky draw's own handler is taken as none.
+    void setHandler(QObject *handler);
 
 Q_SIGNALS:
     void cancelSuccessed();
