@@ -122,27 +122,48 @@ if [ -n "$left" ]; then
 fi
 
 # The leaks of a LeakSanitizer report that are no fault of ours, by the shape
-# of the whole stack, which no suppression can name: GLib leaks the first
-# block of its quark table on purpose once the table grows, and that block
-# comes from GLib's constructor, run by the dynamic loader. A leak is waived
-# only when, beneath the allocator, every frame is GLib's and the stack ends
-# in the loader: no frame of any other library, ours included, and a stack
-# unwound to its end (the fast unwinder stops at GLib's first frame; tests
-# that need the waiver unwind in full). Prints how many leaks stay.
+# of the whole stack, which no suppression can name (a suppression matches a
+# name anywhere in the stack, so it also waives what a library allocates for
+# code of ours that it calls). The stack must be unwound far enough to show
+# its shape (the fast unwinder stops at the first frame of a library built
+# without frame pointers; tests that need these waivers unwind in full), and
+# a leak is waived only as one of:
+# - GLib's constructor: GLib leaks the first block of its quark table on
+#   purpose once the table grows. Beneath the allocator every frame is
+#   GLib's, and the stack ends in the dynamic loader that ran it.
+# - Qt Quick's own image textures: its software textures, with their pixmaps
+#   and the SVG pictures painted into them, stay in a cycle at exit. Between
+#   the allocator and Qt's texture or image code
+#   (QSGRenderContext::textureForFactory, QQuickImage::updatePaintNode,
+#   QQuickPixmap::load, QQuickTextureFactory::textureFactoryForImage, the SVG
+#   image plugin) every frame is a system library's: no texture factory or
+#   image provider of ours made it.
+# Prints how many leaks stay (1 for a report without any).
 leaks_left() {
   awk '
     function close_leak() {
       if (!inleak) return
-      if (!(frames > 0 && bad == 0 && lastloader)) kept++
+      if (!(frames > 0 && ((gliball && lastloader) || qtanchor))) kept++
       inleak = 0
     }
-    /^(Direct|Indirect) leak of / { close_leak(); inleak = 1; leaks++; frames = 0; bad = 0; lastloader = 0; next }
+    /^(Direct|Indirect) leak of / {
+      close_leak(); inleak = 1; leaks++
+      frames = 0; gliball = 1; lastloader = 0; qtanchor = 0; oursabove = 0
+      next
+    }
     inleak && /^ *#[0-9]+ / {
       if ($0 ~ /libsanitizer|libasan\.so/) next
       frames++
       # The loader, by its module or, where it is symbolized, its sources.
       lastloader = ($0 ~ /\/ld-linux[^ )]*\.so/ || $0 ~ / in (call_init|_dl_init|_dl_start_user) elf\/dl-/)
-      if (!lastloader && $0 !~ /\/libglib-2\.0\.so/) bad = 1
+      syslib = lastloader || $0 ~ /\((\/usr)?\/lib(64|\/x86_64-linux-gnu)?\/[^ )]*\)$/
+      if (!lastloader && $0 !~ /\/libglib-2\.0\.so/) gliball = 0
+      if (!qtanchor && !oursabove && syslib && ($0 ~ / in QSGRenderContext::textureForFactory\(/ \
+          || $0 ~ / in QQuickImage::updatePaintNode\(/ || $0 ~ / in QQuickTextureFactory::textureFactoryForImage\(/ \
+          || $0 ~ / in QQuickPixmap::load\(/ \
+          || $0 ~ /\/imageformats\/libqsvg\.so/))
+        qtanchor = 1
+      if (!syslib) oursabove = 1
       next
     }
     inleak { close_leak() }
@@ -156,7 +177,7 @@ for file in "$reports"/report.* "$reports"/process-*; do
     */report.*)
       if grep -q 'ERROR: LeakSanitizer' "$file" && ! grep -qE 'ERROR: (Address|UndefinedBehavior)Sanitizer|runtime error:' "$file" \
         && [ "$(leaks_left "$file")" -eq 0 ]; then
-        echo "hxtest-run: leaks of GLib's constructor only (waived) in process ${file##*.}"
+        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures only (waived) in process ${file##*.}"
         continue
       fi
       # Warnings of the runtime that are no finding stay notes.

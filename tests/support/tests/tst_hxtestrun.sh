@@ -55,10 +55,25 @@ glib2=" (/lib/x86_64-linux-gnu/libglib-2.0.so.0+0x3b8e1)"
 loader="call_init elf/dl-init.c:74;_dl_init elf/dl-init.c:121"
 start=" (/lib64/ld-linux-x86-64.so.2+0x1ab9f)"
 ours="HxKernel::HxKernel() ../core/src/hxkernel.cpp:12 (/build/libMivonLiveCore.so+0x1234)"
+qtnew="QRasterPaintEngine::init() (/lib/x86_64-linux-gnu/libQt5Gui.so.5+0x3f562d)"
+qtinner=" (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x21b6bc)"
+qtsvg=" (/usr/lib/x86_64-linux-gnu/qt5/plugins/imageformats/libqsvg.so+0x44da)"
+qtfactory="QSGRenderContext::textureForFactory(QQuickTextureFactory*, QQuickWindow*) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1dc50b)"
+qtimage="QQuickImage::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x2ba994)"
+qtread="QImageReader::read(QImage*) (/lib/x86_64-linux-gnu/libQt5Gui.so.5+0x1abf2b)"
+qtload="QQuickPixmap::load(QQmlEngine*, QUrl const&, QRect const&, QSize const&, QFlags<QQuickPixmap::Option>, QQuickImageProviderOptions const&, int, int) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x157681)"
+ourprovider="RkQmlImageImageProvider::requestTexture(QString const&, QSize*, QSize const&) ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:21"
+ourfactory="RkQmlImageTextureFactory::createTexture(QQuickWindow*) const ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:114"
 for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$start" \
            "1|our constructor, run by the loader|$glib;$ours;$loader;$start" \
            "1|GLib's allocation, unwound fast|$glib" \
-           "1|GLib's allocation for our code|$glib;$glib2;$ours"; do
+           "1|GLib's allocation for our code|$glib;$glib2;$ours" \
+           "0|Qt Quick's texture|$qtnew;$qtinner;$qtfactory;$qtimage;$ours" \
+           "0|Qt's SVG picture in a texture|$qtnew;$qtsvg;$qtimage;$ours" \
+           "1|a texture of our factory|$qtnew;$ourfactory;$qtfactory;$qtimage;$ours" \
+           "0|Qt's picture for an image item|$qtread;$qtload;$ours" \
+           "1|a picture of our image provider|$qtread;$ourprovider;$qtload;$ours" \
+           "1|Qt's allocation, unwound fast|$qtnew"; do
   IFS='|' read -r want name frames <<<"$row"
   IFS=';' read -r -a list <<<"$frames"
   leak "${list[@]}" >"$out.leak"
