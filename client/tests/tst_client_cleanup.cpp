@@ -385,6 +385,7 @@ void tst_ClientCleanup::realRunCleansUpAfterTheCore()
 
     // A route process that crashes leaves its dump, once it runs its route.
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains("/login step 1:"), 10000);
+    m_process->expectCrash(login[0]);
     QVERIFY(::kill(pid_t(login[0]), SIGSEGV) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         !QDir(data("crashes")).entryList({"MivonLiveTV-loginUi-*.dmp"}, QDir::Files).isEmpty(), 10000);

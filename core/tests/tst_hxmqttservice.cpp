@@ -129,6 +129,10 @@ private:
     // Sends `payload` and then a barrier message; true once the barrier has
     // come back, so whatever `payload` caused has happened by then.
     bool sendThenBarrier(const QString &topic, const QByteArray &payload);
+    // The subscriptions go out once the connection stands, and the broker
+    // drops what is published on a topic before it has taken ours: true
+    // once a probe published on `topic` has come back.
+    bool waitUntilSubscribed(const QString &topic);
     int connectionsToPasswordPort() const;
 
     HxTestBroker *m_broker = nullptr;
@@ -205,6 +209,23 @@ bool TestHxMqttService::sendThenBarrier(const QString &topic, const QByteArray &
     const bool arrived = QTest::qWaitFor([&] { return m_barriers > before; }, 5000);
     m_journal.removeAll(QStringLiteral("barrier barrier {}"));
     return arrived;
+}
+
+bool TestHxMqttService::waitUntilSubscribed(const QString &topic)
+{
+    MessageListener probe(QStringLiteral("probe"), {QStringLiteral("probe")}, &m_journal);
+    bool heard = false;
+    probe.onMessageHook = [&] { heard = true; };
+    m_service->attach(&probe);
+    QElapsedTimer waited;
+    waited.start();
+    while (!heard && waited.elapsed() < 10000) {
+        if (!m_peer->publish(topic, R"({"path":"probe","data":{}})", 1))
+            break;
+        QTest::qWaitFor([&] { return heard; }, 200);
+    }
+    m_journal.removeAll(QStringLiteral("probe probe {}"));
+    return heard;
 }
 
 int TestHxMqttService::connectionsToPasswordPort() const
@@ -354,6 +375,8 @@ void TestHxMqttService::listenersLearnTheTopic()
     m_service->subscribe(QStringLiteral("chat_t1"), 2);
     QVERIFY(ensureDisconnected());
     QVERIFY(ensureConnected());
+    QVERIFY(waitUntilSubscribed(QStringLiteral("chat_t1")));
+    QVERIFY(waitUntilSubscribed(barrierTopic));
     MessageListener listener(QStringLiteral("L"), {QStringLiteral("t")}, &m_journal);
     QStringList topics;
     listener.onMessageHook = [&] { topics << m_service->deliveringTopic(); };

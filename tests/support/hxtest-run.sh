@@ -8,6 +8,11 @@
 # Everything started here is stopped, and the sandbox removed, when the test ends.
 # For a sanitizer build it also hands the test the leak waivers (lsan.supp) and
 # keeps the libraries the test unloads (sanitize/hxkeeplibraries.c).
+#
+# The test fails, whatever its own verdict, when any process it started (the
+# route processes of a program it starts included) left a sanitizer report,
+# a crash dump in a data folder of the sandbox, or an unexpected end noted by
+# HxTestProcess (HX_TEST_REPORTS); each is printed after the test's output.
 set -u
 needs="$1"; shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -45,6 +50,18 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$lsan_supp:prin
 keep="$(dirname "$1")/libhxkeeplibraries.so"
 [ -f "$keep" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
+# Every process of the test writes its sanitizer reports into a file of its
+# own here (report.<pid>), not into a stream that the test may never read,
+# such as the stderr of a route process. The sanitizers read both variables.
+reports="$sandbox/reports"
+mkdir -p "$reports"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/report"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/report"
+# Leaks are judged here, from the reports, so a leak report does not end the
+# process by itself (exitcode concerns leaks only while abort_on_error is set:
+# every other finding still aborts).
+export LSAN_OPTIONS="$LSAN_OPTIONS:exitcode=0"
+
 has() { case ",$needs," in *",$1,"*) return 0;; esac; return 1; }
 
 if has x11; then
@@ -77,8 +94,106 @@ PA
   pactl info >/dev/null 2>&1 || { echo "hxtest-run: PulseAudio did not start"; cat "$sandbox/pulse.log"; exit 1; }
 fi
 
+# Set only now: the peers started above are not the test's processes.
+export HX_TEST_REPORTS="$reports"
 if [ -f "$keep" ]; then
   LD_PRELOAD="$keep${LD_PRELOAD:+:$LD_PRELOAD}" "$@"
 else
   "$@"
 fi
+status=$?
+
+# Processes of the test that are still ending (routes the guardian ends once
+# their core has gone) write their leak reports as they exit.
+of_the_test() (
+  # The commands of this look-up are no processes of the test.
+  unset HX_TEST_REPORTS
+  grep -zlsxF "HX_TEST_REPORTS=$reports" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 | tr '\n' ' '
+)
+for _ in $(seq 150); do
+  [ -z "$(of_the_test)" ] && break
+  sleep 0.1
+done
+left=$(of_the_test)
+if [ -n "$left" ]; then
+  echo "hxtest-run: still running 15 s after the test ended, now killed: $left"
+  ps -o pid,ppid,args -p "${left// /,}" 2>/dev/null
+  for pid in $left; do kill -KILL "$pid" 2>/dev/null; done
+fi
+
+# The leaks of a LeakSanitizer report that are no fault of ours, by the shape
+# of the whole stack, which no suppression can name (a suppression matches a
+# name anywhere in the stack, so it also waives what a library allocates for
+# code of ours that it calls). The stack must be unwound far enough to show
+# its shape (the fast unwinder stops at the first frame of a library built
+# without frame pointers; tests that need these waivers unwind in full), and
+# a leak is waived only as one of:
+# - GLib's constructor: GLib leaks the first block of its quark table on
+#   purpose once the table grows. Beneath the allocator every frame is
+#   GLib's, and the stack ends in the dynamic loader that ran it.
+# - Qt Quick's own image textures: its software textures, with their pixmaps
+#   and the SVG pictures painted into them, stay in a cycle at exit. Between
+#   the allocator and Qt's texture or image code
+#   (QSGRenderContext::textureForFactory, QQuickImage::updatePaintNode,
+#   QQuickPixmap::load, QQuickTextureFactory::textureFactoryForImage, the SVG
+#   image plugin) every frame is a system library's: no texture factory or
+#   image provider of ours made it.
+# Prints how many leaks stay (1 for a report without any).
+leaks_left() {
+  awk '
+    function close_leak() {
+      if (!inleak) return
+      if (!(frames > 0 && ((gliball && lastloader) || qtanchor))) kept++
+      inleak = 0
+    }
+    /^(Direct|Indirect) leak of / {
+      close_leak(); inleak = 1; leaks++
+      frames = 0; gliball = 1; lastloader = 0; qtanchor = 0; oursabove = 0
+      next
+    }
+    inleak && /^ *#[0-9]+ / {
+      if ($0 ~ /libsanitizer|libasan\.so/) next
+      frames++
+      # The loader, by its module or, where it is symbolized, its sources.
+      lastloader = ($0 ~ /\/ld-linux[^ )]*\.so/ || $0 ~ / in (call_init|_dl_init|_dl_start_user) elf\/dl-/)
+      syslib = lastloader || $0 ~ /\((\/usr)?\/lib(64|\/x86_64-linux-gnu)?\/[^ )]*\)$/
+      if (!lastloader && $0 !~ /\/libglib-2\.0\.so/) gliball = 0
+      if (!qtanchor && !oursabove && syslib && ($0 ~ / in QSGRenderContext::textureForFactory\(/ \
+          || $0 ~ / in QQuickImage::updatePaintNode\(/ || $0 ~ / in QQuickTextureFactory::textureFactoryForImage\(/ \
+          || $0 ~ / in QQuickPixmap::load\(/ \
+          || $0 ~ /\/imageformats\/libqsvg\.so/))
+        qtanchor = 1
+      if (!syslib) oursabove = 1
+      next
+    }
+    inleak { close_leak() }
+    END { close_leak(); print (leaks ? kept + 0 : 1) }' "$1"
+}
+
+faults=0
+for file in "$reports"/report.* "$reports"/process-*; do
+  [ -s "$file" ] || continue
+  case "$file" in
+    */report.*)
+      if grep -q 'ERROR: LeakSanitizer' "$file" && ! grep -qE 'ERROR: (Address|UndefinedBehavior)Sanitizer|runtime error:' "$file" \
+        && [ "$(leaks_left "$file")" -eq 0 ]; then
+        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures only (waived) in process ${file##*.}"
+        continue
+      fi
+      # Warnings of the runtime that are no finding stay notes.
+      if grep -qE 'ERROR: [A-Za-z]*Sanitizer|runtime error:|^SUMMARY: ' "$file"; then
+        echo "hxtest-run: FAIL: sanitizer report of process ${file##*.}:"; faults=1
+      else
+        echo "hxtest-run: note of the sanitizer runtime in process ${file##*.}:"
+      fi ;;
+    *) echo "hxtest-run: FAIL: a process of the test ended unexpectedly:"; faults=1 ;;
+  esac
+  cat "$file"
+done
+# Dumps in data folders of the sandbox that no test folder took away with it.
+while IFS= read -r -d '' dump; do
+  echo "hxtest-run: FAIL: crash dump $dump:"; faults=1
+  head -c 16384 "$dump"; echo
+done < <(find "$sandbox" -path '*/crashes/*' -name '*.dmp' -print0 2>/dev/null)
+[ "$faults" -eq 0 ] || [ "$status" -ne 0 ] || status=1
+exit "$status"

@@ -17,6 +17,14 @@ class HxTestProcessPrivate;
 // The class collects the child's output itself (stdout and stderr merged, in
 // the order they arrive) so that a failing test can show it; read it with
 // output() rather than readAll().
+//
+// A child that ends by a signal this object did not send (a crash, or the
+// abort of a sanitizer's finding), and a crash dump that appears in the
+// child's "crashes" data folder while it runs (its own, or one of the route
+// processes it starts), fail the test: each is noted in the folder that
+// hxtest-run.sh names in HX_TEST_REPORTS, which the runner reads when the
+// test program has ended. A test that crashes a process on purpose says so
+// with expectCrash().
 class HxTestProcess : public QProcess
 {
     Q_OBJECT
@@ -46,6 +54,10 @@ public:
     // SIGKILL, as a crash would, and reaps the child.
     void killNow();
     bool sendSignal(int signal);
+    // The test itself crashes `pid` (0: the child), or has it crashed: its
+    // end by a signal and its crash dump are then what the test wants.
+    void expectCrash(qint64 pid = 0);
+
     // The pid the child had, still valid after it ended (0 if never started).
     qint64 lastProcessId() const;
 

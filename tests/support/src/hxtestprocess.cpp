@@ -1,7 +1,12 @@
 #include "hxtestprocess.h"
 
+#include <QAtomicInt>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -13,6 +18,11 @@ class HxTestProcessPrivate
 {
 public:
     void drain(HxTestProcess *q);
+    QStringList dumps() const;
+    void watchDumps(HxTestProcess *q);
+    void checkEnd(HxTestProcess *q);
+    void checkDumps(HxTestProcess *q);
+    void note(HxTestProcess *q, const QString &what);
 
     pid_t parentPid = ::getpid();
     qint64 pid = 0;
@@ -20,7 +30,77 @@ public:
     QString logFile;
     QByteArray output;
     QByteArray standardOutput;
+    // Signals sent through this object, and pids the test crashes itself.
+    QSet<int> sentSignals;
+    QSet<qint64> expectedCrashes;
+    bool expectOwnCrash = false;
+    QString dumpFolder;
+    QSet<QString> knownDumps;
 };
+
+// The dumps of the child's data folder, however deep the program files them.
+QStringList HxTestProcessPrivate::dumps() const
+{
+    QStringList found;
+    if (dumpFolder.isEmpty())
+        return found;
+    QDirIterator it(dumpFolder, {QStringLiteral("*.dmp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+void HxTestProcessPrivate::watchDumps(HxTestProcess *q)
+{
+    // The child's HX_DATA_PATH, or ours that it inherits; without one the
+    // dumps land in the sandbox's home, where hxtest-run.sh looks itself.
+    const QProcessEnvironment environment = q->processEnvironment();
+    const QString data = environment.isEmpty() ? qEnvironmentVariable("HX_DATA_PATH")
+                                               : environment.value(QStringLiteral("HX_DATA_PATH"));
+    dumpFolder = data.isEmpty() ? QString() : data + QStringLiteral("/crashes");
+    // Dumps a test writes as fixtures, or that an earlier child left, are
+    // not this child's.
+    const QStringList before = dumps();
+    knownDumps = QSet<QString>(before.begin(), before.end());
+}
+
+void HxTestProcessPrivate::checkEnd(HxTestProcess *q)
+{
+    // QProcess gives the signal number as the exit code of a crash.
+    if (q->exitStatus() == QProcess::CrashExit && !sentSignals.contains(q->exitCode()) && !expectOwnCrash
+        && !expectedCrashes.contains(pid))
+        note(q, QStringLiteral("ended by signal %1, which the test did not send").arg(q->exitCode()));
+    checkDumps(q);
+}
+
+void HxTestProcessPrivate::checkDumps(HxTestProcess *q)
+{
+    static const QRegularExpression dumpPid(QStringLiteral("-(\\d+)\\.dmp$"));
+    for (const QString &dump : dumps()) {
+        if (knownDumps.contains(dump))
+            continue;
+        knownDumps.insert(dump);
+        const qint64 of = dumpPid.match(dump).captured(1).toLongLong();
+        if (expectedCrashes.contains(of) || (expectOwnCrash && of == pid))
+            continue;
+        QFile file(dump);
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.read(16384) : QByteArray();
+        note(q, QStringLiteral("a process of its run crashed: %1\n%2").arg(dump, QString::fromLocal8Bit(text)));
+    }
+}
+
+void HxTestProcessPrivate::note(HxTestProcess *q, const QString &what)
+{
+    static QAtomicInt serial;
+    const QString text = what + QLatin1Char('\n') + q->report();
+    qCWarning(lcTestProcess).noquote() << text;
+    const QString folder = qEnvironmentVariable("HX_TEST_REPORTS");
+    if (folder.isEmpty())
+        return;
+    QFile file(QStringLiteral("%1/process-%2-%3.txt").arg(folder).arg(::getpid()).arg(serial.fetchAndAddRelaxed(1)));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toLocal8Bit());
+}
 
 void HxTestProcessPrivate::drain(HxTestProcess *q)
 {
@@ -43,13 +123,33 @@ HxTestProcess::HxTestProcess(QObject *parent)
     setProcessChannelMode(QProcess::MergedChannels);
     connect(this, &QProcess::readyReadStandardOutput, this, [this] { d_func()->drain(this); });
     connect(this, &QProcess::readyReadStandardError, this, [this] { d_func()->drain(this); });
-    connect(this, &QProcess::started, this, [this] { d_func()->pid = processId(); });
+    connect(this, &QProcess::started, this, [this] {
+        Q_D(HxTestProcess);
+        d->pid = processId();
+        d->sentSignals.clear();
+        d->watchDumps(this);
+    });
+    connect(this, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this] { d_func()->checkEnd(this); });
 }
 
 HxTestProcess::~HxTestProcess()
 {
+    Q_D(HxTestProcess);
     if (state() != QProcess::NotRunning)
         killNow();
+    // Route processes of a program may still have crashed after it ended.
+    if (d->pid > 0)
+        d->checkDumps(this);
+}
+
+void HxTestProcess::expectCrash(qint64 pid)
+{
+    Q_D(HxTestProcess);
+    if (pid == 0)
+        d->expectOwnCrash = true;
+    else
+        d->expectedCrashes.insert(pid);
 }
 
 void HxTestProcess::setOwnProcessGroup(bool own)
@@ -100,6 +200,7 @@ bool HxTestProcess::sendSignal(int signal)
         d->pid = processId();
     if (d->pid <= 0)
         return false;
+    d->sentSignals.insert(signal);
     // Until the child has called setpgid() its group does not exist yet; the
     // plain pid still reaches it then.
     if (d->ownGroup && ::kill(-pid_t(d->pid), signal) == 0)

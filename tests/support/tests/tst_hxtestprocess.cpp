@@ -2,6 +2,8 @@
 #include "hxtestutils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -50,6 +52,8 @@ private slots:
     void stop_data();
     void stop();
     void ownProcessGroupTakesHelpersDown();
+    void unexpectedEndsAreNoted_data();
+    void unexpectedEndsAreNoted();
     void outputIsCollected_data();
     void outputIsCollected();
     void freeLoopbackPortsAreDistinctAndUsable();
@@ -108,6 +112,81 @@ void TestHxTestProcess::ownProcessGroupTakesHelpersDown()
 
     process.stop(2000);
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(helperPid), 5000);
+}
+
+void TestHxTestProcess::unexpectedEndsAreNoted_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("signalSent"); // by the test, through the object; 0: none
+    QTest::addColumn<bool>("expected");  // expectCrash() for the child
+    QTest::addColumn<bool>("noted");
+
+    // $DUMPS is the child's crashes folder; a dump is named as the crash
+    // handler names it, after the pid of the process that crashed.
+    QTest::newRow("clean exit") << QStringLiteral("exit 0") << 0 << false << false;
+    QTest::newRow("failure exit is the test's to judge") << QStringLiteral("exit 3") << 0 << false << false;
+    QTest::newRow("crash") << QStringLiteral("kill -SEGV $$") << 0 << false << true;
+    QTest::newRow("sanitizer abort") << QStringLiteral("kill -ABRT $$") << 0 << false << true;
+    QTest::newRow("crash the test wants") << QStringLiteral("kill -SEGV $$") << 0 << true << false;
+    QTest::newRow("stopped by the test") << QStringLiteral("exec sleep 30") << SIGTERM << false << false;
+    QTest::newRow("killed by the test") << QStringLiteral("exec sleep 30") << SIGKILL << false << false;
+    QTest::newRow("crash while stopping") << QStringLiteral("trap 'kill -SEGV $$' TERM; sleep 30 & wait")
+                                          << SIGTERM << false << true;
+    QTest::newRow("dump of a route process")
+        << QStringLiteral("mkdir -p \"$DUMPS\"; echo SIGSEGV >\"$DUMPS/prog-loginUi-1700000000-4242.dmp\"")
+        << 0 << false << true;
+    QTest::newRow("dump of its own crash the test wants")
+        << QStringLiteral("mkdir -p \"$DUMPS\"; echo SIGSEGV >\"$DUMPS/prog-core-1700000000-$$.dmp\"; kill -SEGV $$")
+        << 0 << true << false;
+}
+
+void TestHxTestProcess::unexpectedEndsAreNoted()
+{
+    QFETCH(QString, script);
+    QFETCH(int, signalSent);
+    QFETCH(bool, expected);
+    QFETCH(bool, noted);
+
+    // The notes of this test's children go to a folder of its own, not to
+    // the runner's, which would fail this test for the cases meant to be noted.
+    QTemporaryDir dir;
+    const QByteArray runnerReports = qgetenv("HX_TEST_REPORTS");
+    const QString reports = dir.filePath(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(reports));
+    qputenv("HX_TEST_REPORTS", reports.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HX_TEST_REPORTS", runnerReports); });
+
+    // A dump a test wrote before the start is a fixture, not a crash.
+    const QString dumps = dir.filePath(QStringLiteral("data/crashes"));
+    QVERIFY(QDir().mkpath(dumps + QStringLiteral("/oldDumpFile")));
+    QFile fixture(dumps + QStringLiteral("/oldDumpFile/prog-core-1600000000-77.dmp"));
+    QVERIFY(fixture.open(QIODevice::WriteOnly) && fixture.write("old") == 3);
+    fixture.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HX_DATA_PATH"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("DUMPS"), dumps);
+
+    {
+        HxTestProcess process;
+        process.setOwnProcessGroup(true); // the shell's sleep goes down with it
+        process.setProcessEnvironment(environment);
+        if (expected)
+            process.expectCrash();
+        QVERIFY(process.startAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), script}));
+        if (signalSent) {
+            QTest::qWait(200); // let the shell install its trap
+            if (signalSent == SIGTERM)
+                process.stop(5000);
+            else
+                QVERIFY(process.sendSignal(signalSent));
+        }
+        QVERIFY(process.waitForFinished(10000) || process.state() == QProcess::NotRunning);
+    }
+    const QStringList notes = QDir(reports).entryList(QDir::Files);
+    QString text;
+    for (const QString &name : notes)
+        text += QString::fromLocal8Bit(hxtest::readFile(reports + QLatin1Char('/') + name));
+    QVERIFY2(notes.isEmpty() != noted, qPrintable(text));
 }
 
 void TestHxTestProcess::outputIsCollected_data()
