@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hxdbengine_p.h"
 #include "hxdbmanager.h"
 
 #include <QHash>
@@ -10,78 +11,6 @@
 #include <QThreadStorage>
 
 #include <memory>
-
-struct sqlite3;
-struct sqlite3_stmt;
-
-// One value of a row handed to HxDBManagerPrivate::insertRow(): what a
-// QVariant of the row would bind, without a QVariant per value. Utf8 text
-// must stay valid until the insert returns.
-struct HxDBValue
-{
-    enum Kind { Null, Int, Int64, Utf8, Text };
-    Kind kind = Null;
-    qint64 number = 0;
-    const char *utf8 = nullptr;
-    int size = 0;
-    QString text;
-
-    void setNull() { kind = Null; }
-    void setNumber(Kind numberKind, qint64 value)
-    {
-        kind = numberKind;
-        number = value;
-    }
-    void setUtf8(const char *data, int length)
-    {
-        kind = Utf8;
-        utf8 = data;
-        size = length;
-    }
-    // A null QString binds NULL, as in a QVariant row.
-    void setText(const QString &value)
-    {
-        kind = value.isNull() ? Null : Text;
-        text = value;
-    }
-    QString toString() const
-    {
-        return kind == Utf8 ? QString::fromUtf8(utf8, size)
-            : kind == Text  ? text
-            : kind == Null  ? QString()
-                            : QString::number(number);
-    }
-};
-
-// One thread's connection to the store's file with its prepared statements.
-class HxDBConnection
-{
-public:
-    HxDBConnection(const QString &name, const QString &path);
-    ~HxDBConnection();
-
-    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
-    // The file's own handle under the Qt connection, which every operation
-    // uses: binding through it skips the driver's per-value bookkeeping,
-    // which costs more than the write itself. Null when the driver hides it.
-    sqlite3 *handle() const { return m_handle; }
-    // Any statement, prepared once per connection and text.
-    sqlite3_stmt *statement(const QString &sql, QString *error);
-    // The same, looked up by the text's address: `sql` must outlive the
-    // connection (the insert plans' texts do).
-    sqlite3_stmt *rawStatement(const QString &sql, QString *error);
-    // Finalizes every statement prepared here (they are prepared again on
-    // next use). While one is left, SQLite refuses to close the file.
-    void releaseStatements();
-    int transactionDepth = 0;
-    bool transactionFailed = false;
-
-private:
-    QString m_name;
-    QHash<const QChar *, sqlite3_stmt *> m_rawStatements;
-    QHash<QString, sqlite3_stmt *> m_statementsByText;
-    sqlite3 *m_handle = nullptr;
-};
 
 class HxDBManagerPrivate
 {
