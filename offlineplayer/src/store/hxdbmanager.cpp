@@ -1,5 +1,6 @@
 #include "hxdbmanager.h"
 #include "hxdbmanager_p.h"
+#include "hxdbschema_p.h"
 
 #include "hxaccountmanager.h"
 #include "hxofflineplayer.h"
@@ -24,123 +25,9 @@ Q_LOGGING_CATEGORY(lcStore, "Hx.DBManager")
 
 namespace {
 
-enum class As { Text, Int, Int64, Bool };
-
-struct Column
-{
-    const char *name;
-    const char *type;
-};
-
-struct Table
-{
-    const char *name;
-    QList<Column> columns;
-    const char *createWarning;
-};
-
-// Reads take columns by position: the order is part of the file format.
-const QList<Table> &tables()
-{
-    static const QList<Table> all = {
-        {"download_tbl",
-         {{"lesson_id", "TEXT"},
-          {"lesson_name", "TEXT"},
-          {"file_name", "TEXT"},
-          {"download_url", "TEXT"},
-          {"save_path", "TEXT"},
-          {"downlaod_time", "DOUBLE"},
-          {"current_postion", "INTEGER"},
-          {"totle_time", "INTEGER"},
-          {"last_time", "DOUBLE"},
-          {"parent_id", "TEXT"}},
-         "create downlaod table failed!"},
-        {"lesson_title_tbl",
-         {{"catalog_id", "TEXT"},
-          {"catalog_name", "TEXT"},
-          {"depth", "TEXT"},
-          {"has_guide", "TEXT"},
-          {"is_audition", "TEXT"},
-          {"learning_contents", "TEXT"},
-          {"learning_guide", "TEXT"},
-          {"learning_target", "TEXT"},
-          {"lesson_count", "TEXT"},
-          {"parent_id", "TEXT"},
-          {"sequence", "TEXT"},
-          {"suggest_time_length", "TEXT"},
-          {"weight", "TEXT"}},
-         "create lesson title table failed!"},
-        {"lesson_tbl",
-         {{"lesson_id", "TEXT"},
-          {"lesson_name", "TEXT"},
-          {"lesson_type", "TEXT"},
-          {"download_url", "TEXT"},
-          {"parent_id", "TEXT"},
-          {"sequence", "INTEGER"},
-          {"video_length", "INTEGER"},
-          {"is_download", "INTEGER"}},
-         "create lesson table failed!"},
-        {"config_tbl", {{"key", "TEXT"}, {"value", "TEXT"}}, "create config table failed!"},
-        {"course_tbl",
-         {{"course_id", "TEXT"},
-          {"course_name", "TEXT"},
-          {"course_path", "TEXT"},
-          {"course_type", "TEXT"},
-          {"live_type", "TEXT"},
-          {"expired_date", "DOUBLE"},
-          {"sequence", "INTEGER"},
-          {"is_class", "INTEGER"}},
-         "create Course table failed!"},
-        {"catalog_tbl",
-         {{"catalog_id", "TEXT"},
-          {"catalog_name", "TEXT"},
-          {"catalog_path", "TEXT"},
-          {"catalog_type", "TEXT"},
-          {"live_type", "TEXT"},
-          {"parent_id", "TEXT"},
-          {"expired_date", "DOUBLE"},
-          {"sequence", "INTEGER"},
-          {"is_class", "INTEGER"}},
-         "create catalog table failed!"},
-    };
-    return all;
-}
-
-const Table *findTable(const QString &name)
-{
-    for (const Table &table : tables()) {
-        if (name == QLatin1String(table.name))
-            return &table;
-    }
-    return nullptr;
-}
-
-QString createStatement(const Table &table)
-{
-    QStringList columns;
-    for (int i = 0; i < table.columns.size(); ++i) {
-        const Column &column = table.columns.at(i);
-        const bool text = qstrcmp(column.type, "TEXT") == 0;
-        columns << QStringLiteral("%1 %2%3 DEFAULT %4")
-                       .arg(QLatin1String(column.name), QLatin1String(column.type),
-                            i == 0 ? QStringLiteral(" UNIQUE") : QString(),
-                            text ? QStringLiteral("''") : QStringLiteral("0"));
-    }
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-        .arg(QLatin1String(table.name), columns.join(", "));
-}
-
-QString insertStatement(const Table &table)
-{
-    QStringList names;
-    QStringList marks;
-    for (const Column &column : table.columns) {
-        names << QLatin1String(column.name);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(table.name), names.join(", "), marks.join(", "));
-}
+using As = HxDBSchema::As;
+using InsertPlan = HxDBEngine::InsertPlan;
+using RowText = HxDBEngine::RowText;
 
 // A DOUBLE column keeps an expiry in seconds: as text it must read back as
 // the same whole number ("1700000000", not "1.7e+09").
@@ -199,14 +86,6 @@ QString escapeLike(QString text)
     return text;
 }
 
-QList<QPair<QString, As>> fieldsOf(std::initializer_list<QPair<const char *, As>> list)
-{
-    QList<QPair<QString, As>> fields;
-    for (const auto &field : list)
-        fields << qMakePair(QString::fromLatin1(field.first), field.second);
-    return fields;
-}
-
 QString currentUsername()
 {
     HxOfflinePlayer *kernel = HxOfflinePlayer::instance();
@@ -214,94 +93,6 @@ QString currentUsername()
 }
 
 } // namespace
-
-// ---- connections
-
-namespace {
-// Every connection of the process, for shutdown().
-QMutex g_connectionsMutex;
-QSet<HxDBConnection *> g_connections;
-} // namespace
-
-HxDBConnection::HxDBConnection(const QString &name, const QString &path)
-    : m_name(name)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    {
-        QMutexLocker locker(&g_connectionsMutex);
-        g_connections.insert(this);
-        // After Qt's SQL module registered its own clean-up (at the first
-        // driver made), so that ours runs first: the routine registered last
-        // runs first, and Qt's deletes every driver, closing each file.
-        static bool cleanupRegistered = false;
-        if (!cleanupRegistered) {
-            cleanupRegistered = true;
-            qAddPostRoutine(&HxDBManagerPrivate::shutdown);
-        }
-    }
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        qCWarning(lcStore) << "DB Open Error:" << db.lastError().text();
-        return;
-    }
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_handle = *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-HxDBConnection::~HxDBConnection()
-{
-    {
-        QMutexLocker locker(&g_connectionsMutex);
-        g_connections.remove(this);
-    }
-    releaseStatements();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-void HxDBConnection::releaseStatements()
-{
-    for (sqlite3_stmt *statement : qAsConst(m_statementsByText))
-        sqlite3_finalize(statement);
-    m_statementsByText.clear();
-    m_rawStatements.clear();
-}
-
-sqlite3_stmt *HxDBConnection::rawStatement(const QString &sql, QString *error)
-{
-    // Keyed by the text's storage: the insert plans keep their statement
-    // texts for the life of the process, so no row hashes a whole statement.
-    auto it = m_rawStatements.find(sql.constData());
-    if (it != m_rawStatements.end())
-        return *it;
-    sqlite3_stmt *prepared = statement(sql, error);
-    if (prepared)
-        m_rawStatements.insert(sql.constData(), prepared);
-    return prepared;
-}
-
-sqlite3_stmt *HxDBConnection::statement(const QString &sql, QString *error)
-{
-    auto it = m_statementsByText.find(sql);
-    if (it != m_statementsByText.end())
-        return *it;
-    sqlite3_stmt *prepared = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (!m_handle
-        || sqlite3_prepare_v2(m_handle, text.constData(), text.size(), &prepared, nullptr) != SQLITE_OK) {
-        *error = m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle))
-                          : QStringLiteral("the store is not open");
-        sqlite3_finalize(prepared);
-        return nullptr;
-    }
-    m_statementsByText.insert(sql, prepared);
-    return prepared;
-}
 
 // ---- opening
 
@@ -322,6 +113,15 @@ void HxDBManagerPrivate::open(const QString &username)
     }
     const QString file = folder + QLatin1Char('/') + HxDBManager::fileNameFor(username);
     ownerConnection = std::make_unique<HxDBConnection>(QLatin1String(QSqlDatabase::defaultConnection), file);
+    // After Qt's SQL module registered its own clean-up (at the first driver
+    // made, which the first connection did), so that ours runs first: the
+    // routine registered last runs first, and Qt's deletes every driver,
+    // closing each file.
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        cleanupRegistered = true;
+        qAddPostRoutine(&HxDBManagerPrivate::shutdown);
+    }
     if (!ownerConnection->database().isOpen()) {
         ownerConnection.reset();
         return;
@@ -346,22 +146,20 @@ void HxDBManagerPrivate::shutdown()
     d->ownerConnection.reset();
     d->path.clear();
     ++d->generation;
-    QMutexLocker connections(&g_connectionsMutex);
-    for (HxDBConnection *connection : qAsConst(g_connections))
-        connection->releaseStatements();
+    HxDBConnection::releaseAllStatements();
 }
 
 void HxDBManagerPrivate::createMissingTables()
 {
     const QStringList present = ownerConnection->database().tables();
-    for (const Table &table : tables()) {
+    for (const HxDBSchema::Table &table : HxDBSchema::tables()) {
         const QString name = QLatin1String(table.name);
         if (present.contains(name)) {
             knownTables.insert(name);
             continue;
         }
         QSqlQuery query(ownerConnection->database());
-        if (query.exec(createStatement(table)))
+        if (query.exec(HxDBSchema::createStatement(table)))
             knownTables.insert(name);
         else
             qCWarning(lcStore) << table.createWarning;
@@ -401,11 +199,11 @@ bool HxDBManagerPrivate::ensureTable(const QString &table)
     if (tableExists(table))
         return true;
     HxDBConnection *c = connection();
-    const Table *spec = findTable(table);
+    const HxDBSchema::Table *spec = HxDBSchema::findTable(table);
     if (!c || !spec)
         return false;
     QSqlQuery query(c->database());
-    if (!query.exec(createStatement(*spec))) {
+    if (!query.exec(HxDBSchema::createStatement(*spec))) {
         qCWarning(lcStore) << spec->createWarning;
         return false;
     }
@@ -416,48 +214,6 @@ bool HxDBManagerPrivate::ensureTable(const QString &table)
 // ---- the shared machinery of reads and writes
 
 namespace {
-
-struct RowText;
-void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text,
-               RowText *row = nullptr);
-
-QVariant columnValue(sqlite3_stmt *statement, int column)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
-    case SQLITE_TEXT: {
-        const void *text = sqlite3_column_text16(statement, column);
-        return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(statement, column) / 2);
-    }
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
-    default:
-        return QVariant();
-    }
-}
-
-// Prepares (once per connection) and binds a statement; null with `error`
-// set when it does not prepare.
-sqlite3_stmt *bound(HxDBConnection *c, const QString &sql, const QVariantList &binds, QByteArray *texts,
-                    QString *error)
-{
-    sqlite3_stmt *statement = c->statement(sql, error);
-    if (!statement)
-        return nullptr;
-    for (int i = 0; i < binds.size() && i < 16; ++i)
-        bindValue(statement, i + 1, binds.at(i), texts[i]);
-    return statement;
-}
-
-void release(sqlite3_stmt *statement)
-{
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-}
 
 QVariantList runRead(HxDBManagerPrivate *d, const Read &read)
 {
@@ -470,12 +226,13 @@ QVariantList runRead(HxDBManagerPrivate *d, const Read &read)
     }
     QString error;
     QByteArray texts[16];
-    sqlite3_stmt *statement = bound(c, read.sql, read.binds, texts, &error);
+    sqlite3_stmt *statement = HxDBEngine::bound(c, read.sql, read.binds, texts, &error);
     int result = statement ? sqlite3_step(statement) : SQLITE_ERROR;
     while (result == SQLITE_ROW) {
         QVariantMap row;
         for (int i = 0; i < read.fields.size(); ++i)
-            row.insert(read.fields.at(i).first, convert(columnValue(statement, i), read.fields.at(i).second));
+            row.insert(read.fields.at(i).first,
+                       convert(HxDBEngine::columnValue(statement, i), read.fields.at(i).second));
         rows << row;
         result = sqlite3_step(statement);
     }
@@ -487,7 +244,7 @@ QVariantList runRead(HxDBManagerPrivate *d, const Read &read)
             qCWarning(lcStore).noquote() << read.failed << text;
     }
     if (statement)
-        release(statement);
+        HxDBEngine::release(statement);
     return rows;
 }
 
@@ -496,12 +253,12 @@ bool runWrite(HxDBManagerPrivate *d, const QString &sql, const QVariantList &bin
     HxDBConnection *c = d->connection();
     QString error = QStringLiteral("the store is not open");
     QByteArray texts[16];
-    sqlite3_stmt *statement = c ? bound(c, sql, binds, texts, &error) : nullptr;
+    sqlite3_stmt *statement = c ? HxDBEngine::bound(c, sql, binds, texts, &error) : nullptr;
     const int result = statement ? sqlite3_step(statement) : SQLITE_ERROR;
     if (statement) {
         if (result != SQLITE_DONE)
             error = QString::fromUtf8(sqlite3_errmsg(c->handle()));
-        release(statement);
+        HxDBEngine::release(statement);
     }
     if (result == SQLITE_DONE)
         return true;
@@ -511,123 +268,10 @@ bool runWrite(HxDBManagerPrivate *d, const QString &sql, const QVariantList &bin
     return false;
 }
 
-// What an insert into a table needs, made once: the column keys as the
-// maps name them and the statement.
-struct InsertPlan
-{
-    QString table;
-    QStringList keys;
-    QString sql;
-    // The keys in the map's own (sorted) order with their column numbers, so
-    // that one walk through the map finds every value.
-    QList<QPair<QString, int>> sortedKeys;
-};
-
-const InsertPlan &insertPlan(const Table &table)
-{
-    static QHash<const Table *, InsertPlan> plans;
-    auto it = plans.find(&table);
-    if (it == plans.end()) {
-        InsertPlan plan;
-        plan.table = QLatin1String(table.name);
-        for (const Column &column : table.columns)
-            plan.keys << QLatin1String(column.name);
-        plan.sql = insertStatement(table);
-        for (int i = 0; i < plan.keys.size(); ++i)
-            plan.sortedKeys << qMakePair(plan.keys.at(i), i);
-        std::sort(plan.sortedKeys.begin(), plan.sortedKeys.end());
-        it = plans.insert(&table, plan);
-    }
-    return *it;
-}
-
-// Texts of one row narrowed to UTF-8 where they are plain ASCII (nearly
-// every id, name and address): SQLite stores UTF-8, and a UTF-16 binding
-// would have it allocate and convert every value again while it steps.
-struct RowText
-{
-    char bytes[4096];
-    int used = 0;
-
-    // Null when `string` is not ASCII or does not fit.
-    const char *narrow(const QString &string)
-    {
-        const int size = string.size();
-        if (size > int(sizeof(bytes)) - used)
-            return nullptr;
-        const ushort *from = string.utf16();
-        char *to = bytes + used;
-        ushort high = 0;
-        for (int i = 0; i < size; ++i) {
-            high |= from[i];
-            to[i] = char(from[i]);
-        }
-        if (high >= 0x80)
-            return nullptr;
-        used += size;
-        return to;
-    }
-};
-
-// Binds one value at `index` (1-based); its text stays alive in `row` or
-// `text` until the statement ran.
-void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, QByteArray &text, RowText *row)
-{
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-        sqlite3_bind_null(statement, index);
-        return;
-    case QMetaType::Bool:
-        sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
-        return;
-    case QMetaType::Int:
-        sqlite3_bind_int(statement, index, *static_cast<const int *>(value.constData()));
-        return;
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
-        return;
-    case QMetaType::QString: {
-        // The caller's value keeps the text alive until the statement ran.
-        const QString *string = static_cast<const QString *>(value.constData());
-        if (string->isNull()) {
-            sqlite3_bind_null(statement, index);
-            return;
-        }
-        if (const char *ascii = row ? row->narrow(*string) : nullptr)
-            sqlite3_bind_text(statement, index, ascii, string->size(), SQLITE_STATIC);
-        else
-            sqlite3_bind_text16(statement, index, string->utf16(), string->size() * 2, SQLITE_STATIC);
-        return;
-    }
-    default:
-        if (value.isNull()) {
-            sqlite3_bind_null(statement, index);
-            return;
-        }
-        text = value.toString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), text.size(), SQLITE_STATIC);
-    }
-}
-
-// The plan of a table by the literal its callers name it with: one lookup
-// per row instead of comparing table names.
-const InsertPlan &insertPlan(const char *tableName)
-{
-    static QHash<const char *, const InsertPlan *> byLiteral;
-    const InsertPlan *&plan = byLiteral[tableName];
-    if (!plan)
-        plan = &insertPlan(*findTable(QLatin1String(tableName)));
-    return *plan;
-}
-
 template<typename Binder>
 void runInsertWith(HxDBManagerPrivate *d, const char *tableName, const char *failed, Binder bind)
 {
-    const InsertPlan &plan = insertPlan(tableName);
+    const InsertPlan &plan = HxDBEngine::insertPlan(tableName);
     d->ensureTable(plan.table);
     HxDBConnection *c = d->connection();
     QString error = QStringLiteral("the store is not open");
@@ -660,8 +304,8 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantMap &
                           while (value != row.constEnd() && value.key() < key.first)
                               ++value;
                           const bool given = value != row.constEnd() && value.key() == key.first;
-                          bindValue(statement, key.second + 1, given ? value.value() : QVariant(),
-                                    texts[key.second], text);
+                          HxDBEngine::bindValue(statement, key.second + 1, given ? value.value() : QVariant(),
+                                                texts[key.second], text);
                       }
                   });
 }
@@ -674,82 +318,15 @@ void runInsert(HxDBManagerPrivate *d, const char *tableName, const QVariantList 
         d, tableName, failed,
         [&values](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *texts, RowText *text) {
             for (int i = 0; i < plan.keys.size(); ++i)
-                bindValue(statement, i + 1, i < values.size() ? values.at(i) : QVariant(), texts[i], text);
+                HxDBEngine::bindValue(statement, i + 1, i < values.size() ? values.at(i) : QVariant(),
+                                      texts[i], text);
         });
-}
-
-void bindValue(sqlite3_stmt *statement, int index, const HxDBValue &value, RowText *row)
-{
-    switch (value.kind) {
-    case HxDBValue::Null:
-        sqlite3_bind_null(statement, index);
-        return;
-    case HxDBValue::Int:
-        sqlite3_bind_int(statement, index, int(value.number));
-        return;
-    case HxDBValue::Int64:
-        sqlite3_bind_int64(statement, index, value.number);
-        return;
-    case HxDBValue::Utf8:
-        sqlite3_bind_text(statement, index, value.utf8 ? value.utf8 : "", value.size, SQLITE_STATIC);
-        return;
-    case HxDBValue::Text:
-        if (const char *ascii = row->narrow(value.text))
-            sqlite3_bind_text(statement, index, ascii, value.text.size(), SQLITE_STATIC);
-        else
-            sqlite3_bind_text16(statement, index, value.text.utf16(), value.text.size() * 2, SQLITE_STATIC);
-        return;
-    }
 }
 
 QString lastText(const QVariantList &rows, const char *key)
 {
     return rows.isEmpty() ? QString() : rows.last().toMap().value(QLatin1String(key)).toString();
 }
-
-QList<QPair<QString, As>> kCourseFields()
-{
-    return fieldsOf({{"course_id", As::Text},
-                     {"course_name", As::Text},
-                     {"course_path", As::Text},
-                     {"course_type", As::Text},
-                     {"live_type", As::Text},
-                     {"expired_date", As::Text},
-                     {"sequence", As::Int},
-                     {"is_class", As::Bool}});
-}
-
-QList<QPair<QString, As>> kCatalogFields()
-{
-    return fieldsOf({{"catalog_id", As::Text},
-                     {"catalog_name", As::Text},
-                     {"catalog_path", As::Text},
-                     {"catalog_type", As::Text},
-                     {"live_type", As::Text},
-                     {"parent_id", As::Text},
-                     {"expired_date", As::Text},
-                     {"sequence", As::Int},
-                     {"is_class", As::Bool}});
-}
-
-QList<QPair<QString, As>> kLessonFields()
-{
-    return fieldsOf({{"lesson_id", As::Text},
-                     {"lesson_name", As::Text},
-                     {"lesson_type", As::Text},
-                     {"download_url", As::Text},
-                     {"parent_id", As::Text},
-                     {"sequence", As::Int},
-                     {"video_length", As::Int},
-                     {"is_download", As::Int}});
-}
-
-const char kCourseColumns[] = "course_id, course_name, course_path, course_type, live_type, expired_date, "
-                              "sequence, is_class";
-const char kCatalogColumns[] = "catalog_id, catalog_name, catalog_path, catalog_type, live_type, parent_id, "
-                               "expired_date, sequence, is_class";
-const char kLessonColumns[] = "lesson_id, lesson_name, lesson_type, download_url, parent_id, sequence, "
-                              "video_length, is_download";
 
 } // namespace
 
@@ -764,7 +341,7 @@ void HxDBManagerPrivate::insertRow(const char *table, const HxDBValue *values, i
         [values, count](const InsertPlan &plan, sqlite3_stmt *statement, QByteArray *, RowText *text) {
             for (int i = 0; i < plan.keys.size(); ++i) {
                 if (i < count)
-                    bindValue(statement, i + 1, values[i], text);
+                    HxDBEngine::bindValue(statement, i + 1, values[i], text);
                 else
                     sqlite3_bind_null(statement, i + 1);
             }
@@ -884,9 +461,9 @@ QVariantList HxDBManager::getCourseList()
     QMutexLocker locker(&d->mutex);
     return runRead(d,
                    {"course_tbl",
-                    QStringLiteral("SELECT %1 FROM course_tbl").arg(kCourseColumns),
+                    QStringLiteral("SELECT %1 FROM course_tbl").arg(HxDBSchema::courseColumns),
                     {},
-                    kCourseFields(),
+                    HxDBSchema::courseFields(),
                     "course_tbl not exist!!!!  ",
                     "select course list error:  "});
 }
@@ -895,11 +472,11 @@ QJsonArray HxDBManager::getCourseListJson()
 {
     Q_D(HxDBManager);
     QMutexLocker locker(&d->mutex);
-    QList<QPair<QString, As>> fields = kCourseFields();
+    QList<QPair<QString, As>> fields = HxDBSchema::courseFields();
     fields.last().second = As::Int; // is_class travels as a number here
     return toJson(runRead(d,
                           {"course_tbl",
-                           QStringLiteral("SELECT %1 FROM course_tbl").arg(kCourseColumns),
+                           QStringLiteral("SELECT %1 FROM course_tbl").arg(HxDBSchema::courseColumns),
                            {},
                            fields,
                            "course_tbl not exist!!!!  ",
@@ -917,7 +494,7 @@ QString HxDBManager::getCoursePath(const QString &courseId)
                   {"course_tbl",
                    QStringLiteral("SELECT course_path, course_name FROM course_tbl WHERE course_id = ?"),
                    {courseId},
-                   fieldsOf({{"course_path", As::Text}, {"course_name", As::Text}}),
+                   HxDBSchema::fieldsOf({{"course_path", As::Text}, {"course_name", As::Text}}),
                    "course_tbl not exist!!!!  ",
                    "select course path error:  "});
     const QString path = lastText(rows, "course_path");
@@ -943,13 +520,14 @@ QVariantList HxDBManager::getCatalogList(const QString &parentId)
 {
     Q_D(HxDBManager);
     QMutexLocker locker(&d->mutex);
-    return runRead(d,
-                   {"catalog_tbl",
-                    QStringLiteral("SELECT %1 FROM catalog_tbl WHERE parent_id = ?").arg(kCatalogColumns),
-                    {parentId},
-                    kCatalogFields(),
-                    "catalog_tbl not exist!!!!  ",
-                    "select catalog list error:  "});
+    return runRead(
+        d,
+        {"catalog_tbl",
+         QStringLiteral("SELECT %1 FROM catalog_tbl WHERE parent_id = ?").arg(HxDBSchema::catalogColumns),
+         {parentId},
+         HxDBSchema::catalogFields(),
+         "catalog_tbl not exist!!!!  ",
+         "select catalog list error:  "});
 }
 
 QJsonArray HxDBManager::getCatalogListJson()
@@ -958,9 +536,9 @@ QJsonArray HxDBManager::getCatalogListJson()
     QMutexLocker locker(&d->mutex);
     return toJson(runRead(d,
                           {"catalog_tbl",
-                           QStringLiteral("SELECT %1 FROM catalog_tbl").arg(kCatalogColumns),
+                           QStringLiteral("SELECT %1 FROM catalog_tbl").arg(HxDBSchema::catalogColumns),
                            {},
-                           kCatalogFields(),
+                           HxDBSchema::catalogFields(),
                            "catalog_tbl not exist!!!!  ",
                            "select catalog list error:  "}));
 }
@@ -975,7 +553,7 @@ QString HxDBManager::getCatalogParentId(const QString &catalogId)
                             {"catalog_tbl",
                              QStringLiteral("SELECT parent_id FROM catalog_tbl WHERE catalog_id = ?"),
                              {catalogId},
-                             fieldsOf({{"parent_id", As::Text}}),
+                             HxDBSchema::fieldsOf({{"parent_id", As::Text}}),
                              "catalog_tbl not exist!!!!  ",
                              "select catalog parent id error:  "}),
                     "parent_id");
@@ -992,7 +570,7 @@ QString HxDBManager::getCatalogPath(const QString &catalogId)
                   {"catalog_tbl",
                    QStringLiteral("SELECT catalog_name, catalog_path FROM catalog_tbl WHERE catalog_id = ?"),
                    {catalogId},
-                   fieldsOf({{"catalog_name", As::Text}, {"catalog_path", As::Text}}),
+                   HxDBSchema::fieldsOf({{"catalog_name", As::Text}, {"catalog_path", As::Text}}),
                    "catalog_tbl not exist!!!!  ",
                    "select catalog path error:  "});
     const QString name = lastText(rows, "catalog_name");
@@ -1019,7 +597,8 @@ QVariantList HxDBManager::getLessonTitleList(const QString &parentId)
          QStringLiteral(
              "SELECT catalog_id, catalog_name, parent_id FROM lesson_title_tbl WHERE parent_id = ?"),
          {parentId},
-         fieldsOf({{"catalog_id", As::Text}, {"catalog_name", As::Text}, {"parent_id", As::Text}}),
+         HxDBSchema::fieldsOf(
+             {{"catalog_id", As::Text}, {"catalog_name", As::Text}, {"parent_id", As::Text}}),
          "lesson_title_tbl not exist!!!!  ",
          "select lesson title list error:  "});
 }
@@ -1033,10 +612,10 @@ QJsonArray HxDBManager::getLessonTitleListJson()
         {"lesson_title_tbl",
          QStringLiteral("SELECT catalog_id, catalog_name, lesson_count, parent_id FROM lesson_title_tbl"),
          {},
-         fieldsOf({{"catalog_id", As::Text},
-                   {"catalog_name", As::Text},
-                   {"lesson_count", As::Text},
-                   {"parent_id", As::Text}}),
+         HxDBSchema::fieldsOf({{"catalog_id", As::Text},
+                               {"catalog_name", As::Text},
+                               {"lesson_count", As::Text},
+                               {"parent_id", As::Text}}),
          "lesson_title_tbl not exist!!!!  ",
          "select lesson title list error:  "}));
 }
@@ -1051,7 +630,7 @@ QString HxDBManager::getLessonTitleParentId(const QString &catalogId)
                             {"lesson_title_tbl",
                              QStringLiteral("SELECT parent_id FROM lesson_title_tbl WHERE catalog_id = ?"),
                              {catalogId},
-                             fieldsOf({{"parent_id", As::Text}}),
+                             HxDBSchema::fieldsOf({{"parent_id", As::Text}}),
                              "lesson_title_tbl not exist!!!!  ",
                              "select lesson title parent id error:  "}),
                     "parent_id");
@@ -1083,10 +662,10 @@ QVariantList HxDBManager::getLessonList(const QString &parentId)
         {"lesson_tbl",
          QStringLiteral("SELECT %1 FROM lesson_tbl WHERE parent_id = ? OR parent_id LIKE ? ESCAPE '\\' "
                         "OR parent_id LIKE ? ESCAPE '\\' OR parent_id LIKE ? ESCAPE '\\'")
-             .arg(kLessonColumns),
+             .arg(HxDBSchema::lessonColumns),
          {parentId, part + QStringLiteral("\\_%"), QStringLiteral("%\\_") + part,
           QStringLiteral("%\\_") + part + QStringLiteral("\\_%")},
-         kLessonFields(),
+         HxDBSchema::lessonFields(),
          "lesson_tbl not exist!!!!  ",
          "lesson download statue get failed:  "});
 }
@@ -1097,14 +676,14 @@ QJsonObject HxDBManager::getLesson(const QString &lessonId)
     if (lessonId.isEmpty())
         return QJsonObject();
     QMutexLocker locker(&d->mutex);
-    const QVariantList rows
-        = runRead(d,
-                  {"lesson_tbl",
-                   QStringLiteral("SELECT %1 FROM lesson_tbl WHERE lesson_id = ?").arg(kLessonColumns),
-                   {lessonId},
-                   kLessonFields(),
-                   "lesson_tbl not exist!!!!  ",
-                   "lesson data get failed:  "});
+    const QVariantList rows = runRead(
+        d,
+        {"lesson_tbl",
+         QStringLiteral("SELECT %1 FROM lesson_tbl WHERE lesson_id = ?").arg(HxDBSchema::lessonColumns),
+         {lessonId},
+         HxDBSchema::lessonFields(),
+         "lesson_tbl not exist!!!!  ",
+         "lesson data get failed:  "});
     return rows.isEmpty() ? QJsonObject() : QJsonObject::fromVariantMap(rows.last().toMap());
 }
 
@@ -1114,9 +693,9 @@ QJsonArray HxDBManager::getLessonListJson()
     QMutexLocker locker(&d->mutex);
     return toJson(runRead(d,
                           {"lesson_tbl",
-                           QStringLiteral("SELECT %1 FROM lesson_tbl").arg(kLessonColumns),
+                           QStringLiteral("SELECT %1 FROM lesson_tbl").arg(HxDBSchema::lessonColumns),
                            {},
-                           kLessonFields(),
+                           HxDBSchema::lessonFields(),
                            "lesson_tbl not exist!!!!  ",
                            "lesson download statue get failed:  "}));
 }
@@ -1128,7 +707,7 @@ int HxDBManager::getDownloadState(const QString &lessonId)
     Read read {"lesson_tbl",
                QStringLiteral("SELECT is_download FROM lesson_tbl WHERE lesson_id = ?"),
                {lessonId},
-               fieldsOf({{"is_download", As::Int}}),
+               HxDBSchema::fieldsOf({{"is_download", As::Int}}),
                "lesson_tbl not exist!!!!  ",
                "lesson download statue get failed:  "};
     read.appendStatement = true;
@@ -1146,7 +725,7 @@ QHash<QString, QPair<int, QString>> HxDBManager::getDownloadStates()
             "SELECT l.lesson_id, l.is_download, d.save_path FROM lesson_tbl l LEFT JOIN download_tbl d "
             "ON d.lesson_id = l.lesson_id WHERE l.is_download != 0"),
         {},
-        fieldsOf({{"lesson_id", As::Text}, {"is_download", As::Int}, {"save_path", As::Text}}),
+        HxDBSchema::fieldsOf({{"lesson_id", As::Text}, {"is_download", As::Int}, {"save_path", As::Text}}),
         "lesson_tbl not exist!!!!  ",
         "lesson download statue get failed:  "};
     QHash<QString, QPair<int, QString>> states;
@@ -1193,11 +772,11 @@ QVariantList HxDBManager::getPlayItem(const QStringList &lessonIds)
                    QStringLiteral("SELECT lesson_id, lesson_name, save_path, current_postion, totle_time "
                                   "FROM download_tbl WHERE lesson_id = ?"),
                    {id},
-                   fieldsOf({{"lesson_id", As::Text},
-                             {"lesson_name", As::Text},
-                             {"url", As::Text},
-                             {"postion", As::Int},
-                             {"duration", As::Int}}),
+                   HxDBSchema::fieldsOf({{"lesson_id", As::Text},
+                                         {"lesson_name", As::Text},
+                                         {"url", As::Text},
+                                         {"postion", As::Int},
+                                         {"duration", As::Int}}),
                    nullptr,
                    "search play item error:  "};
         read.checkTable = false;
@@ -1215,13 +794,13 @@ QVariantList HxDBManager::getHistoryList()
         QStringLiteral("SELECT lesson_id, lesson_name, save_path, current_postion, totle_time, last_time, "
                        "parent_id FROM download_tbl WHERE current_postion > 0"),
         {},
-        fieldsOf({{"lesson_id", As::Text},
-                  {"lesson_name", As::Text},
-                  {"url", As::Text},
-                  {"postion", As::Int},
-                  {"duration", As::Int},
-                  {"last_time", As::Int64},
-                  {"parent_id", As::Text}}),
+        HxDBSchema::fieldsOf({{"lesson_id", As::Text},
+                              {"lesson_name", As::Text},
+                              {"url", As::Text},
+                              {"postion", As::Int},
+                              {"duration", As::Int},
+                              {"last_time", As::Int64},
+                              {"parent_id", As::Text}}),
         nullptr,
         "search play item error:  "};
     read.checkTable = false;
@@ -1247,7 +826,7 @@ QString HxDBManager::getSavePath(const QString &lessonId)
                             {"download_tbl",
                              QStringLiteral("SELECT save_path FROM download_tbl WHERE lesson_id = ?"),
                              {lessonId},
-                             fieldsOf({{"save_path", As::Text}}),
+                             HxDBSchema::fieldsOf({{"save_path", As::Text}}),
                              nullptr,
                              "get download path failed:  "}),
                     "save_path");
@@ -1262,7 +841,7 @@ QStringList HxDBManager::getSavePathList()
                                       {"download_tbl",
                                        QStringLiteral("SELECT save_path FROM download_tbl"),
                                        {},
-                                       fieldsOf({{"save_path", As::Text}}),
+                                       HxDBSchema::fieldsOf({{"save_path", As::Text}}),
                                        "download_tbl not exist!!!!  ",
                                        "get download file save path failed:  "});
     for (const QVariant &row : rows)
@@ -1280,16 +859,16 @@ QJsonArray HxDBManager::getDownloadListJson()
          QStringLiteral("SELECT lesson_id, lesson_name, file_name, download_url, save_path, downlaod_time, "
                         "current_postion, totle_time, last_time, parent_id FROM download_tbl"),
          {},
-         fieldsOf({{"lesson_id", As::Text},
-                   {"lesson_name", As::Text},
-                   {"file_name", As::Text},
-                   {"download_url", As::Text},
-                   {"save_path", As::Text},
-                   {"downlaod_time", As::Int64},
-                   {"current_postion", As::Int},
-                   {"totle_time", As::Int},
-                   {"last_time", As::Int64},
-                   {"parent_id", As::Text}}),
+         HxDBSchema::fieldsOf({{"lesson_id", As::Text},
+                               {"lesson_name", As::Text},
+                               {"file_name", As::Text},
+                               {"download_url", As::Text},
+                               {"save_path", As::Text},
+                               {"downlaod_time", As::Int64},
+                               {"current_postion", As::Int},
+                               {"totle_time", As::Int},
+                               {"last_time", As::Int64},
+                               {"parent_id", As::Text}}),
          "download_tbl not exist!!!!  ",
          "get download path failed:  "}));
 }
@@ -1303,7 +882,7 @@ QString HxDBManager::getConfigValue(const QString &key)
     if (!d->ensureTable(QStringLiteral("config_tbl")))
         return QString();
     Read read {"config_tbl", QStringLiteral("SELECT value FROM config_tbl WHERE key = ?"),
-               {key},        fieldsOf({{"value", As::Text}}),
+               {key},        HxDBSchema::fieldsOf({{"value", As::Text}}),
                nullptr,      "select download dir from config table failed!"};
     read.checkTable = false;
     return lastText(runRead(d, read), "value");
