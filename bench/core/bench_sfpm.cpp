@@ -2,11 +2,16 @@
 // QSortFilterProxyModel with the same rules written in C++ on the same list.
 // Measured: a full filter and sort, and one row reporting dataChanged, for
 // - a filter on a dotted path, a role sorter and a collated name (Hx*);
-// - the chat room's order (HxChat*): the one in a call first, then raised
-//   hands, the earliest raised hand first through an ExpressionSorter, then
-//   the collated name; half of the room has a hand up, so the expression
-//   decides a large share of the comparisons.
-// The Expression* variants (everything in expressions) are for information.
+// - the chat room's student list (HxChat*): the one in a call first, then
+//   raised hands, the earliest raised hand first, then the collated name;
+//   half of the room has a hand up, so the time decides a large share of the
+//   comparisons. The rows carry the room's key (handsupOrder: the time of the
+//   raise while the hand is up, 0 when down) for a role sorter;
+// - the chat room's raised hands (HxRaised*): only the rows with a hand up,
+//   the one in a call first, then the earliest raise, then the name.
+// The Expression* variants (everything in expressions) are for information,
+// HxChatExpression* the student list's order as an ExpressionSorter on the
+// raise's time, the form the room had before its rows carried one key.
 
 #include <hxlistmodel.h>
 #include <hxsortfilterproxymodel.h>
@@ -41,6 +46,7 @@ class BenchPerson : public QObject
     Q_PROPERTY(bool online READ online CONSTANT)
     Q_PROPERTY(int isCall READ isCall CONSTANT)
     Q_PROPERTY(qlonglong handsupTime READ handsupTime CONSTANT)
+    Q_PROPERTY(qlonglong handsupOrder READ handsupOrder NOTIFY changed)
 
 public:
     BenchPerson(const QString &userName, int isHandsup, bool online, int isCall, qlonglong handsupTime)
@@ -58,6 +64,7 @@ public:
     bool online() const { return m_online; }
     int isCall() const { return m_isCall; }
     qlonglong handsupTime() const { return m_handsupTime; }
+    qlonglong handsupOrder() const { return m_isHandsup == 1 ? m_handsupTime : 0; }
 
 signals:
     void changed();
@@ -192,6 +199,35 @@ protected:
     }
 };
 
+// The raised hands in C++: the rows with a hand up, then the same rules
+// less the one on the hand, which every row here shares.
+class RaisedReferenceProxy : public ReferenceProxy
+{
+public:
+    RaisedReferenceProxy() { invalidate(); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
+    {
+        const BenchPerson *person = personAt(sourceModel()->index(sourceRow, 0, sourceParent));
+        return person && person->isHandsup() == 1;
+    }
+
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const BenchPerson *a = personAt(left);
+        const BenchPerson *b = personAt(right);
+        if (a->isCall() != b->isCall())
+            return a->isCall() > b->isCall();
+        if (a->handsupTime() != b->handsupTime())
+            return a->handsupTime() < b->handsupTime();
+        const int order = collator().compare(a->userName(), b->userName());
+        if (order != 0)
+            return order < 0;
+        return left.row() < right.row();
+    }
+};
+
 const char RoleRules[] = R"qml(
     filters: ValueFilter { roleName: "modelData.online"; value: true }
     sorters: [
@@ -200,6 +236,23 @@ const char RoleRules[] = R"qml(
     ])qml";
 
 const char ChatRules[] = R"qml(
+    filters: ValueFilter { roleName: "modelData.online"; value: true }
+    sorters: [
+        RoleSorter { roleName: "modelData.isCall"; sortOrder: Qt.DescendingOrder },
+        RoleSorter { roleName: "modelData.isHandsup"; sortOrder: Qt.DescendingOrder },
+        RoleSorter { roleName: "modelData.handsupOrder" },
+        StringSorter { roleName: "modelData.userName"; locale: Qt.locale("en_US") }
+    ])qml";
+
+const char RaisedRules[] = R"qml(
+    filters: ValueFilter { roleName: "modelData.isHandsup"; value: 1 }
+    sorters: [
+        RoleSorter { roleName: "modelData.isCall"; sortOrder: Qt.DescendingOrder },
+        RoleSorter { roleName: "modelData.handsupOrder" },
+        StringSorter { roleName: "modelData.userName"; locale: Qt.locale("en_US") }
+    ])qml";
+
+const char ChatExpressionRules[] = R"qml(
     filters: ValueFilter { roleName: "modelData.online"; value: true }
     sorters: [
         RoleSorter { roleName: "modelData.isCall"; sortOrder: Qt.DescendingOrder },
@@ -313,6 +366,41 @@ void BM_QtChatRowChange(benchmark::State &state)
 }
 BENCHMARK(BM_QtChatRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+void BM_HxRaisedFullSort(benchmark::State &state)
+{
+    auto proxy = createProxy(RaisedRules);
+    fullSort(state, proxy.get());
+}
+BENCHMARK(BM_HxRaisedFullSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_QtRaisedFullSort(benchmark::State &state)
+{
+    RaisedReferenceProxy proxy;
+    fullSort(state, &proxy);
+}
+BENCHMARK(BM_QtRaisedFullSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_HxRaisedRowChange(benchmark::State &state)
+{
+    auto proxy = createProxy(RaisedRules);
+    rowChange(state, proxy.get());
+}
+BENCHMARK(BM_HxRaisedRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_QtRaisedRowChange(benchmark::State &state)
+{
+    RaisedReferenceProxy proxy;
+    rowChange(state, &proxy);
+}
+BENCHMARK(BM_QtRaisedRowChange)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+void BM_HxChatExpressionFullSort(benchmark::State &state)
+{
+    auto proxy = createProxy(ChatExpressionRules);
+    fullSort(state, proxy.get());
+}
+BENCHMARK(BM_HxChatExpressionFullSort)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 void BM_HxExpressionFullSort(benchmark::State &state)
 {
     auto proxy = createProxy(ExpressionRules);
@@ -378,8 +466,11 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_HxFullSort", "BM_QtFullSort", 1.2);
     reporter.printRatio("BM_HxRowChange", "BM_QtRowChange", 2.0);
-    reporter.printRatio("BM_HxChatFullSort", "BM_QtChatFullSort", 5.0);
-    reporter.printRatio("BM_HxChatRowChange", "BM_QtChatRowChange", 5.0);
+    reporter.printRatio("BM_HxChatFullSort", "BM_QtChatFullSort", 2.0);
+    reporter.printRatio("BM_HxChatRowChange", "BM_QtChatRowChange", 2.0);
+    reporter.printRatio("BM_HxRaisedFullSort", "BM_QtRaisedFullSort", 2.0);
+    reporter.printRatio("BM_HxRaisedRowChange", "BM_QtRaisedRowChange", 2.0);
+    reporter.printRatio("BM_HxChatExpressionFullSort", "BM_QtChatFullSort", 0);
     reporter.printRatio("BM_HxExpressionFullSort", "BM_QtFullSort", 0);
     reporter.printRatio("BM_HxExpressionRowChange", "BM_QtRowChange", 0);
     return 0;

@@ -69,14 +69,10 @@ Item {
         objectName: "raisedHands"
         sourceModel: HxChatKernel.studentListViewHandler.studentDatas
         filters: ValueFilter { roleName: "modelData.isHandsup"; value: 1 }
+        // Every row here has its hand up, so no sorter on isHandsup.
         sorters: [
             RoleSorter { roleName: "modelData.isCall"; ascendingOrder: false },
-            RoleSorter { roleName: "modelData.isHandsup"; ascendingOrder: false },
-            ExpressionSorter {
-                roleNames: ["modelData.isHandsup", "modelData.handsupTime"]
-                expression: modelLeft.isHandsup === 1 && modelRight.isHandsup === 1
-                            && modelLeft.handsupTime < modelRight.handsupTime
-            },
+            RoleSorter { roleName: "modelData.handsupOrder" },
             StringSorter { roleName: "modelData.userName" }
         ]
     }

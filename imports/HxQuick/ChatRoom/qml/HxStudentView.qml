@@ -57,11 +57,9 @@ Rectangle {
         sorters: [
             RoleSorter { roleName: "modelData.isCall"; ascendingOrder: false },
             RoleSorter { roleName: "modelData.isHandsup"; ascendingOrder: false },
-            ExpressionSorter {
-                roleNames: ["modelData.isHandsup", "modelData.handsupTime"]
-                expression: modelLeft.isHandsup === 1 && modelRight.isHandsup === 1
-                            && modelLeft.handsupTime < modelRight.handsupTime
-            },
+            // The earliest raised hand first; rows with the hand down all
+            // hold 0 here and fall through to the name.
+            RoleSorter { roleName: "modelData.handsupOrder" },
             StringSorter { roleName: "modelData.userName" }
         ]
         filters: AnyOf {

@@ -79,8 +79,42 @@ HX_STUDENT_TEXT_PROPERTY(systemType, setSystemType)
 HX_STUDENT_PROPERTY(qlonglong, messageID, setMessageID)
 HX_STUDENT_PROPERTY(int, isBan, setIsBan)
 HX_STUDENT_PROPERTY(int, isOust, setIsOust)
-HX_STUDENT_PROPERTY(int, isHandsup, setIsHandsup)
-HX_STUDENT_PROPERTY(qlonglong, handsupTime, setHandsupTime)
+
+int HxStudentListViewData::isHandsup() const
+{
+    return d_func()->isHandsup;
+}
+
+void HxStudentListViewData::setIsHandsup(int value)
+{
+    Q_D(HxStudentListViewData);
+    const qlonglong order = handsupOrder();
+    d->isHandsup = value;
+    Q_EMIT isHandsupChanged();
+    if (handsupOrder() != order)
+        Q_EMIT handsupOrderChanged();
+}
+
+qlonglong HxStudentListViewData::handsupTime() const
+{
+    return d_func()->handsupTime;
+}
+
+void HxStudentListViewData::setHandsupTime(qlonglong value)
+{
+    Q_D(HxStudentListViewData);
+    const qlonglong order = handsupOrder();
+    d->handsupTime = value;
+    Q_EMIT handsupTimeChanged();
+    if (handsupOrder() != order)
+        Q_EMIT handsupOrderChanged();
+}
+
+qlonglong HxStudentListViewData::handsupOrder() const
+{
+    Q_D(const HxStudentListViewData);
+    return d->isHandsup == 1 ? d->handsupTime : 0;
+}
 
 #undef HX_STUDENT_TEXT_PROPERTY
 #undef HX_STUDENT_PROPERTY

@@ -21,6 +21,10 @@ class HxStudentListViewData : public QObject
     Q_PROPERTY(int isCall READ isCall WRITE setIsCall NOTIFY isCallChanged)
     Q_PROPERTY(int isHandsup READ isHandsup WRITE setIsHandsup NOTIFY isHandsupChanged)
     Q_PROPERTY(qlonglong handsupTime READ handsupTime WRITE setHandsupTime NOTIFY handsupTimeChanged)
+    // The key the lists order raised hands by: the time of the raise while the
+    // hand is up, 0 once it is down (handsupTime keeps the last raise). One
+    // comparable value per row lets a plain role sorter do the ordering.
+    Q_PROPERTY(qlonglong handsupOrder READ handsupOrder NOTIFY handsupOrderChanged)
 
 public:
     explicit HxStudentListViewData(QObject *parent = nullptr);
@@ -46,6 +50,7 @@ public:
     void setIsHandsup(int value);
     qlonglong handsupTime() const;
     void setHandsupTime(qlonglong value);
+    qlonglong handsupOrder() const;
 
 Q_SIGNALS:
     void userNameChanged();
@@ -58,6 +63,7 @@ Q_SIGNALS:
     void isCallChanged();
     void isHandsupChanged();
     void handsupTimeChanged();
+    void handsupOrderChanged();
 
 private:
     // The list that holds the item keeps its index by user id in the item.

@@ -2,6 +2,7 @@
 #include "hxteacherhost.h"
 #include <hxtestlogcapture.h>
 
+#include <QAbstractItemModel>
 #include <QQmlComponent>
 #include <QTranslator>
 
@@ -25,6 +26,7 @@ private slots:
     void callRowTimeline();
     void raisedHandClickDuringCallSendsOverFirst();
     void raisedHandsMoreButton();
+    void handOrderFollowsLoweringAndRaising();
     void emptyActivePusherHangsUp();
     void mediaBridge();
     void microphoneExchangeGoesOut();
@@ -51,6 +53,8 @@ private:
     }
     void settle(int rows) { QTRY_COMPARE(f.find("connectMicStrip")->height(), 30.0 * rows); }
     QStringList callPaths() const;
+    void setHand(const QString &userID, int status);
+    static QString namesIn(QAbstractItemModel *proxy);
     void addRows(const char *handler, int first, int count);
     QString badge(const QString &name) const
     {
@@ -266,6 +270,55 @@ void tst_ChatRoomWindow::raisedHandsMoreButton()
     QVERIFY(!visible("raisedRow"));
     QCOMPARE(f.find("tipText")->property("text").toString(),
              "student hands up,please select student to connect");
+}
+
+void tst_ChatRoomWindow::setHand(const QString &userID, int status)
+{
+    QVERIFY(QMetaObject::invokeMethod(students(), "slotChangeIsHandsupAtUserID", Q_ARG(QString, userID),
+                                      Q_ARG(int, status)));
+    QTest::qWait(5); // distinct hands-up times
+}
+
+QString tst_ChatRoomWindow::namesIn(QAbstractItemModel *proxy)
+{
+    const int role = proxy->roleNames().key("modelData", -1);
+    QStringList names;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        QObject *person = proxy->index(row, 0).data(role).value<QObject *>();
+        names.append(person ? person->property("userName").toString().remove("Student ") : QString("?"));
+    }
+    return names.join(' ');
+}
+
+// A lowered hand goes back among the others by name, whatever time it was
+// raised at, and a hand raised again queues behind the hands already up.
+void tst_ChatRoomWindow::handOrderFollowsLoweringAndRaising()
+{
+    f.kernel()->setProperty("activePusher", "t1");
+    answerHandsUp(1);
+    addStudents(0);
+    f.click(f.find("tab_3"));
+    auto *raised = f.find<QAbstractItemModel>("raisedHands");
+    QVERIFY(raised);
+    QTRY_VERIFY(f.find<QAbstractItemModel>("studentProxy"));
+    auto *all = f.find<QAbstractItemModel>("studentProxy");
+    setHand("s3", 1);
+    setHand("s1", 1);
+    QTRY_COMPARE(namesIn(raised), "3 1");
+    QTRY_COMPARE(namesIn(all), "3 1 2 4");
+    setHand("s3", 0);
+    QTRY_COMPARE(namesIn(raised), "1");
+    QTRY_COMPARE(namesIn(all), "1 2 3 4");
+    setHand("s3", 1);
+    QTRY_COMPARE(namesIn(raised), "1 3");
+    QTRY_COMPARE(namesIn(all), "1 3 2 4");
+    setHand("s1", 0);
+    setHand("s1", 1);
+    QTRY_COMPARE(namesIn(raised), "3 1");
+    QTRY_COMPARE(namesIn(all), "3 1 2 4");
+    QVERIFY(QMetaObject::invokeMethod(students(), "slotPutAllHandsDown"));
+    QTRY_COMPARE(namesIn(raised), "");
+    QTRY_COMPARE(namesIn(all), "1 2 3 4");
 }
 
 void tst_ChatRoomWindow::emptyActivePusherHangsUp()
