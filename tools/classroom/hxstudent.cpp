@@ -174,6 +174,12 @@ private:
         if (path == QLatin1String("call/handsup")) {
             m_handsUpAllowed = data.value("handsup_status").toInt() == 1;
             say(m_handsUpAllowed ? QStringLiteral("hands up allowed") : QStringLiteral("hands up not allowed"));
+        } else if (path == QLatin1String("chat/student_message_create") && data.value("uuid").toString() != m_id) {
+            QString words;
+            for (const QJsonValue &part : data.value("content").toArray())
+                if (part.toObject().value("type").toString() == QLatin1String("text"))
+                    words += part.toObject().value("data").toString();
+            say(QStringLiteral("heard %1: %2").arg(data.value("nickname").toString(), words));
         } else if (message.topic != m_id + '_' + m_room) {
             return;
         } else if (path == QLatin1String("call/apply") && data.value("tid").toString() == m_id) {
