@@ -1324,4 +1324,82 @@ Image size: ≤ 100k</source>
         <translation>退出</translation>
     </message>
 </context>
+<context>
+    <name>HxLiveConfig</name>
+    <message>
+        <source>Appraise</source>
+        <translation>发起评价</translation>
+    </message>
+    <message>
+        <source>Clicker</source>
+        <translation>答题器</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>计时器</translation>
+    </message>
+    <message>
+        <source>Signs</source>
+        <translation>签到</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation>音效</translation>
+    </message>
+    <message>
+        <source>Lottery</source>
+        <translation>抽奖</translation>
+    </message>
+    <message>
+        <source>ScreenShare</source>
+        <translation>屏幕共享</translation>
+    </message>
+    <message>
+        <source>Whiting</source>
+        <translation>美颜</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>class start is</source>
+        <translation>课程开始时间是</translation>
+    </message>
+    <message>
+        <source>please begin on time</source>
+        <translation>，请准时授课</translation>
+    </message>
+    <message>
+        <source>to reacording</source>
+        <translation>距自动录制还有</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>时</translation>
+    </message>
+    <message>
+        <source>minute</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>second</source>
+        <translation>秒</translation>
+    </message>
+</context>
+<context>
+    <name>HxTeacherKernel</name>
+    <message>
+        <source>Pelease type the correct password</source>
+        <translation>请输入正确的密码</translation>
+    </message>
+    <message>
+        <source>Network is unstable, please try again later.</source>
+        <translation>网络不稳定，请稍后重试。</translation>
+    </message>
+</context>
 </TS>

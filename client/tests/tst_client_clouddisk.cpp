@@ -186,6 +186,8 @@ private slots:
     void cleanupTestCase();
     void texts_data();
     void texts();
+    void serverSizesShowTheirUnit_data();
+    void serverSizesShowTheirUnit();
     void emptyAndDuplicateUploadsAreRefused();
     void ownUploadRunsTheWholeChain();
     void secondClientPreparesFromStorage();
@@ -397,6 +399,32 @@ void tst_ClientCloudDisk::texts()
     QCOMPARE(HxCloudFileInfoPrivate::documentType("slides.PPTX"), 4);
     QCOMPARE(HxCloudFileInfoPrivate::documentType("a.xls"), 3);
     QCOMPARE(HxCloudFileInfoPrivate::documentType("a.txt"), 0);
+}
+
+void tst_ClientCloudDisk::serverSizesShowTheirUnit_data()
+{
+    QTest::addColumn<QJsonValue>("recorded");
+    QTest::addColumn<QString>("shown");
+    // What uploads send, and so what the server lists.
+    QTest::newRow("byte count") << QJsonValue("1140") << "1.11 KB";
+    QTest::newRow("as a number") << QJsonValue(1140) << "1.11 KB";
+    QTest::newRow("megabytes") << QJsonValue("1048576") << "1.00 MB";
+    QTest::newRow("under a KB") << QJsonValue("1000") << "1000";
+    // A size text already: as it stands.
+    QTest::newRow("size text") << QJsonValue("1.51 KB") << "1.51 KB";
+    QTest::newRow("missing") << QJsonValue() << "";
+}
+
+void tst_ClientCloudDisk::serverSizesShowTheirUnit()
+{
+    QFETCH(QJsonValue, recorded);
+    QFETCH(QString, shown);
+    HxCloudFileInfo file;
+    QJsonObject record {{"id", 7}, {"name", "notes.pdf"}};
+    if (!recorded.isNull())
+        record.insert("files_size", recorded);
+    file.loadFromJson(record);
+    QCOMPARE(file.fileSize(), shown);
 }
 
 void tst_ClientCloudDisk::emptyAndDuplicateUploadsAreRefused()

@@ -755,7 +755,14 @@ void HxCloudFileInfo::loadFromJson(const QJsonObject &record)
     d->store(d->fileNameHash, nameHash, &HxCloudFileInfo::fileNameHashChanged);
     d->store(d->fileName, text("name"), &HxCloudFileInfo::fileNameChanged);
     d->store(d->fileLink, text("link"), &HxCloudFileInfo::fileLinkChanged);
-    d->store(d->fileSize, text("files_size"), &HxCloudFileInfo::fileSizeChanged);
+    // The server keeps the decimal byte count that uploads send: shown with
+    // its unit, as the client's own rows show it.
+    QString size = text("files_size");
+    bool isByteCount = false;
+    const qint64 bytes = size.toLongLong(&isByteCount);
+    if (isByteCount && bytes >= 0)
+        size = HxCloudFileInfoPrivate::sizeText(bytes);
+    d->store(d->fileSize, size, &HxCloudFileInfo::fileSizeChanged);
     d->store(d->fileType, text("type"), &HxCloudFileInfo::fileTypeChanged);
     d->store(d->modifier, text("nickname"), &HxCloudFileInfo::modifierChanged);
     d->store(d->modifyTime, text("time"), &HxCloudFileInfo::modifyTimeChanged);

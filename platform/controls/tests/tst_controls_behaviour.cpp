@@ -430,7 +430,7 @@ void tst_ControlsBehaviour::catalogueTranslates()
     HxControlsTestEngine engine;
     QScopedPointer<QObject> loaded(create(engine, "Item {}")); // maps the module's resources
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral(":/translations/HxControls_zh.qm")));
+    QVERIFY(translator.load(QStringLiteral(":/translations/HxQuickControls_zh.qm")));
     QCOMPARE(translator.translate("HxWindowButtonBox", "Close"), QStringLiteral("关闭"));
     QCOMPARE(translator.translate("HxMessageDialog", "Cancel"), QStringLiteral("取消"));
 

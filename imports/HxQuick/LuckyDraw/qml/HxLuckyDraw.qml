@@ -19,7 +19,9 @@ HxToolWindow {
     onStudentListChanged: HxKernel.studentList = studentList
     Component.onCompleted: HxKernel.studentList = studentList
 
-    function show(loader) {
+    // Not show(): that would hide the window's own show(), with which the
+    // client opens its tool windows.
+    function showPage(loader) {
         loader.active = true
         pages.currentIndex = loader.SwipeView.index
     }
@@ -41,14 +43,14 @@ HxToolWindow {
                     runningPage.active = true
                     runningPage.item.winnerCount = winnerCount
                     runningPage.item.startTimer()
-                    root.show(runningPage)
+                    root.showPage(runningPage)
                     startPage.active = false
                 }
                 onSignalLogButtonClicked: {
                     root.returnTo = "HxStart"
                     runningPage.active = false
                     endPage.active = false
-                    root.show(logPage)
+                    root.showPage(logPage)
                     startPage.active = false
                 }
             }
@@ -58,8 +60,8 @@ HxToolWindow {
             objectName: "runningPage"
             active: false
             sourceComponent: HxOn {
-                onSignalLotteryButtonClicked: root.show(endPage)
-                onSignalCancelButtonClicked: root.show(startPage)
+                onSignalLotteryButtonClicked: root.showPage(endPage)
+                onSignalCancelButtonClicked: root.showPage(startPage)
             }
         }
         Loader {
@@ -69,12 +71,12 @@ HxToolWindow {
             sourceComponent: HxEnd {
                 onSignalLogButtonClicked: {
                     root.returnTo = "HxEnd"
-                    root.show(logPage)
+                    root.showPage(logPage)
                 }
                 onSignalLotteryAgainButtonClicked: {
                     runningPage.active = false
                     logPage.active = false
-                    root.show(startPage)
+                    root.showPage(startPage)
                 }
                 onSignalCloseButtonClicked: root.close()
             }
@@ -84,7 +86,7 @@ HxToolWindow {
             objectName: "logPage"
             active: false
             sourceComponent: HxLog {
-                onSignalReturnButtonClicked: root.show(root.returnTo === "HxStart" ? startPage : endPage)
+                onSignalReturnButtonClicked: root.showPage(root.returnTo === "HxStart" ? startPage : endPage)
                 onSignalCloseButtonClicked: root.close()
             }
         }
