@@ -32,6 +32,15 @@ bool near(QRgb a, const QColor &b, int tolerance = 12)
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+bool hasNear(const QImage &image, const QRect &area, const QColor &colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(image.pixel(x, y), colour, 24))
+                return true;
+    return false;
+}
+
 // Polls `condition` until it holds or `timeoutMs` passed; spins the event loop.
 bool eventually(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -309,7 +318,16 @@ void tst_ClientLesson::attendPushesVideoAndSound()
     const QJsonObject streams = probe();
     QCOMPARE(streams["video"].toObject()["codec_name"].toString(), QStringLiteral("h264"));
     QCOMPARE(streams["audio"].toObject()["codec_name"].toString(), QStringLiteral("aac"));
-    grab(m_stream, QStringLiteral("in-class"));
+    // The class buttons carry their labels: white "下课" on the orange
+    // button, orange "休息" on the white one (blank under the glyph race).
+    QVERIFY2(waitFor(
+                 m_stream, QStringLiteral("in-class"),
+                 [&](const QImage &shot) {
+                     return hasNear(shot, QRect(40, size.height() - 38, 50, 20), Qt::white)
+                         && hasNear(shot, QRect(40, size.height() - 73, 50, 20), QColor("#ff5722"));
+                 },
+                 30000),
+             "the class buttons' labels are blank");
 }
 
 void tst_ClientLesson::openTheCourseware()
@@ -352,6 +370,8 @@ void tst_ClientLesson::pageFlipAndStrokeReachTheStudents()
                  60000),
              "the students do not see the whiteboard");
     const QImage blank = pullFrame(QStringLiteral("pulled-whiteboard"));
+    // The pen of the whiteboard's tool bar, centred above the page.
+    QVERIFY(click(m_stream, (size.width() - 322) / 2 - 118, 72));
     const int y = size.height() / 2;
     QVERIFY(xdotool({"mousemove", "--window", m_stream, QString::number(200), QString::number(y), "mousedown", "1"}));
     for (int x = 220; x <= 600; x += 20)
@@ -415,13 +435,19 @@ void tst_ClientLesson::handUpAndCallToTheStage()
 
     // The call, from the student's menu: the student accepts and is heard.
     const auto menuEntry = [&](int row) {
+        // The menu opens below the pointer: wait until it is drawn.
+        const QRect menu(student.x() + 5, student.y() + 100, 56, 33);
+        const QImage before = grab(m_stream, QStringLiteral("student-menu")).copy(menu);
         QVERIFY(xdotool({"mousemove", "--window", m_stream, QString::number(student.x()), QString::number(student.y()),
                          "sleep", "0.1", "click", "3"}));
-        QTest::qWait(500);
-        grab(m_stream, QStringLiteral("student-menu"));
+        QVERIFY(waitFor(
+            m_stream, QStringLiteral("student-menu"), [&](const QImage &shot) { return shot.copy(menu) != before; },
+            30000));
         QVERIFY(click(m_stream, student.x() + 5 + 28, student.y() + 100 + 16 + 33 * row));
     };
     menuEntry(0);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(studentSaid(QStringLiteral("called by ")), qPrintable(studentOutput() + logs().right(3000)));
     QVERIFY2(studentSaid(QStringLiteral("on stage")), qPrintable(studentOutput()));
     QVERIFY2(eventually([&] { return pushedLoudness() > -30; }, 60000), "the student is not heard in the class");
@@ -429,6 +455,8 @@ void tst_ClientLesson::handUpAndCallToTheStage()
 
     // Hang up: "挂断" in the same menu, confirmed.
     menuEntry(0);
+    if (QTest::currentTestFailed())
+        return;
     // Found in either language, so that the hang-up is tried; its title is
     // checked once the call is over.
     const QString question = findWindow(QStringLiteral("(确认断开连麦吗？|are you sure to hang up the call\\?)"));
@@ -493,7 +521,7 @@ void tst_ClientLesson::footerToolsOpenAndClose()
         grab(opened, QStringLiteral("tool-%1").arg(i));
         // Closed as the window manager closes it.
         QVERIFY(xdotool({"windowactivate", "--sync", opened}));
-        QVERIFY(xdotool({"key", "--window", opened, "alt+F4"}));
+        QVERIFY(xdotool({"key", "alt+F4"}));
         QVERIFY2(eventually(
                      [&] {
                          QString now;
