@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
@@ -111,6 +112,7 @@ public:
 
     HxAudioDeviceFactory *q;
     HxMMNotificationClient *notificationClient = nullptr;
+    bool recordRemovalArmed = false;
     HxAudioDirection input {HxAudio::InputMode};
     HxAudioDirection output {HxAudio::OutputMode};
 };
@@ -455,9 +457,22 @@ void HxAudioDeviceFactory::start(QString deviceName, QString wavFile)
 {
     Q_D(HxAudioDeviceFactory);
     qCDebug(lcFactory) << "start" << deviceName;
-    if (HxAudioDeviceInfo *device = d->input.activeByName(deviceName))
+    if (HxAudioDeviceInfo *device = d->input.activeByName(deviceName)) {
+        // The microphone check's recording is scratch of this process: it
+        // goes with the process's event loop, not left for the next user of
+        // the runtime folder.
+        if (!d->recordRemovalArmed && wavFile == testRecordWaveFile() && QCoreApplication::instance()) {
+            d->recordRemovalArmed = true;
+            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+                Q_D(HxAudioDeviceFactory);
+                if (d->input.running)
+                    d->stopTest(d->input);
+                QFile::remove(testRecordWaveFile());
+                d->recordRemovalArmed = false;
+            });
+        }
         d->startTest(d->input, device, wavFile);
-    else if (HxAudioDeviceInfo *device = d->output.activeByName(deviceName))
+    } else if (HxAudioDeviceInfo *device = d->output.activeByName(deviceName))
         d->startTest(d->output, device, wavFile);
 }
 

@@ -282,6 +282,15 @@ void TestAudioDeviceFactory::microphoneTest()
     const QJsonObject stream = probeAudio(file).value("streams").toArray().first().toObject();
     QCOMPARE(stream.value("codec_name").toString(), QString("pcm_s16le"));
     QCOMPARE(QFileInfo(file).size() % 4, 46 % 4);
+
+    // The end of the event loop takes the recording with it, a running one
+    // included.
+    factory->start("VirtualMic", file);
+    QTRY_VERIFY(QFileInfo(file).size() > 46);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(states.count(), 2);
 }
 
 void TestAudioDeviceFactory::startWithUnknownOrInactiveNameDoesNothing()

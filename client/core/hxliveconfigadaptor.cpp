@@ -2,6 +2,7 @@
 #include "hxliveconfigadaptor_p.h"
 
 #include "hxkerneladaptor.h"
+#include "hxsafeurl.h"
 #include "hxsharedblock.h"
 
 #include <QLoggingCategory>
@@ -292,8 +293,13 @@ QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSi
     QString error = QStringLiteral("too large");
     if (pixelBytes <= INT_MAX - 1024) {
         const auto newName = [&name, &block, &size] { return name = blockName(block.kind, size); };
+        // A reader still attached when the block goes must not keep it
+        // past its own end, however that end comes.
         block.memory = QSharedPointer<QSharedMemory>(
-            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release());
+            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release(), [](QSharedMemory *memory) {
+                HxReleaseSharedBlock(memory);
+                delete memory;
+            });
     } else {
         name = blockName(block.kind, size);
     }
@@ -480,7 +486,7 @@ void HxLiveConfigAdaptor::setLivePushUrl(const QUrl &livePushUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePushUrl == livePushUrl)
         return;
-    qCInfo(lcLiveConfigAdaptor, "set livePushUrl: %s", livePushUrl.toString().toUtf8().constData());
+    qCInfo(lcLiveConfigAdaptor, "set livePushUrl: %s", hxSafeUrl(livePushUrl).toUtf8().constData());
     d->livePushUrl = livePushUrl;
     emit livePushUrlChanged(livePushUrl);
 }
@@ -490,7 +496,7 @@ void HxLiveConfigAdaptor::setLivePullUrl(const QUrl &livePullUrl)
     Q_D(HxLiveConfigAdaptor);
     if (d->livePullUrl == livePullUrl)
         return;
-    qCInfo(lcLiveConfigAdaptor, "set livePullUrl: %s", livePullUrl.toString().toUtf8().constData());
+    qCInfo(lcLiveConfigAdaptor, "set livePullUrl: %s", hxSafeUrl(livePullUrl).toUtf8().constData());
     d->livePullUrl = livePullUrl;
     emit livePullUrlChanged(livePullUrl);
 }
@@ -666,6 +672,21 @@ void HxLiveConfigAdaptor::quitDetectWindow()
 {
     if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
         kernel->quitRoute(QStringLiteral("/detectUi"));
+}
+
+void HxLiveConfigAdaptor::liveCoreRestarted()
+{
+    Q_D(HxLiveConfigAdaptor);
+    setPushFps(0);
+    setUpFlow(0);
+    if (!d->activePush) {
+        setPushing(false);
+        return;
+    }
+    qCWarning(lcLiveConfigAdaptor, "the live core ended during the push; a new one takes it up");
+    setPushing(false);
+    d->pushTimeout->start();
+    emit videoDataLost();
 }
 
 void HxLiveConfigAdaptor::callAudioDataLost()

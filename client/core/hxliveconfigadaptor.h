@@ -74,6 +74,13 @@ public:
     // The process-wide source, or null.
     static HxLiveConfigAdaptor *instance();
 
+    // The live core's process ended unexpectedly and a new one took its
+    // place, which takes up a push that is on by itself. What the old one
+    // reported is void: the push is not live until the new one says so
+    // (within the usual time, or it is cancelled), and the teacher is told
+    // that pictures were lost.
+    void liveCoreRestarted();
+
     bool isAudioDeviceEnabled() const;
     bool isVideoDeviceEnabled() const;
     QString audioDeviceName() const;

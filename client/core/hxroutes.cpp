@@ -10,6 +10,7 @@
 #include "hxkerneladaptor_p.h"
 #include "hxkernelreplica.h"
 #include "hxliveconfig.h"
+#include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxlivekernel.h"
 #include "hxminiappitem.h"
@@ -22,6 +23,8 @@
 #include "hxvideoplayerreplica.h"
 #include "hxwhitingconfig.h"
 
+#include <hxsharedblock.h>
+
 #include <hxwebservice.h>
 #include <mvscheduler.h>
 #include <mvstandardpaths.h>
@@ -31,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -51,14 +56,22 @@ qint64 step(QElapsedTimer &timer)
     return timer.restart();
 }
 
+// A replica lives as long as its process's node, not as long as the engine
+// that first asks for it: an engine takes over the singletons it is handed
+// and deletes them when it closes, unless they are marked as C++'s own.
 template<typename Replica> void registerReplica(const char *name)
 {
     qmlRegisterSingletonType<Replica>(TeacherModule, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return Replica::instance();
+        Replica *replica = Replica::instance();
+        if (replica)
+            QQmlEngine::setObjectOwnership(replica, QQmlEngine::CppOwnership);
+        return replica;
     });
 }
 
-void registerCommonTypes()
+} // namespace
+
+void HxRoutes::registerCommonTypes()
 {
     qmlRegisterSingletonType<HxTeacherKernel>(
         TeacherModule, 1, 0, "HxKernel",
@@ -71,7 +84,7 @@ void registerCommonTypes()
                                                   QStringLiteral("Internal Element."));
 }
 
-void registerReadyTypes()
+void HxRoutes::registerReadyTypes()
 {
     registerCommonTypes();
     registerReplica<HxLiveConfigReplica>("HxLiveConfigReplica");
@@ -90,6 +103,8 @@ void registerReadyTypes()
     qmlRegisterUncreatableType<HxMiniAppItem>(TeacherModule, 1, 0, "HxMiniAppItem", internal);
 }
 
+namespace {
+
 void setApplicationFont()
 {
     QFont font(QStringLiteral("Microsoft YaHei"));
@@ -102,6 +117,20 @@ void passIdentityToWebService()
     HxKernelReplica *kernel = HxKernelReplica::instance();
     HxWebService::instance()->setUserid(kernel->userid());
     HxWebService::instance()->setAccessToken(kernel->accessToken());
+}
+
+// The teacher started the program again while it runs: the windows of this
+// process come to the front.
+void bringWindowsForward()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        if (window->windowState() & Qt::WindowMinimized)
+            window->showNormal();
+        window->raise();
+        window->requestActivate();
+    }
 }
 
 QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine)
@@ -142,8 +171,18 @@ QObject *HxRoutes::core()
         qCInfo(lcMain, "pick@buildTime=%s", version.buildTime().toLocal8Bit().constData());
     }
     qCDebug(lcMain, "step 1: %lld", step(timer));
+    // Frame blocks of an earlier run that was killed hold megabytes each
+    // until the machine restarts.
+    for (const char *kind : {"push_", "pull_", "video_"})
+        HxReclaimSharedBlocks(QLatin1String(kind));
     if (!HxKernelAdaptor::initializeAdaptor())
         return nullptr;
+    // A route process that crashed or was killed is started again by the
+    // run; the push that the live core carried needs a word.
+    MvScheduler::setRouteRestartHandler([](const QString &route, int) {
+        if (route == QLatin1String("/liveCore") && HxLiveConfigAdaptor::instance())
+            HxLiveConfigAdaptor::instance()->liveCoreRestarted();
+    });
     qCDebug(lcMain, "step 2: %lld", step(timer));
     HxKernelAdaptor::instance()->call(
         QStringLiteral("/loginUi"), HxKernelAdaptorPrivate::forwardedArguments(MvScheduler::lastArguments()));
@@ -169,6 +208,7 @@ QObject *HxRoutes::login()
         return nullptr;
     }
     qCDebug(lcMain, "/login step 3: %lld", step(timer));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 
@@ -199,6 +239,7 @@ QObject *HxRoutes::ready()
     }
     qCDebug(lcMain, "/ready step 4: %lld", step(timer));
     MvScheduler::quit(QStringLiteral("/loginUi"));
+    MvScheduler::setActivationHandler(bringWindowsForward);
     return engine;
 }
 

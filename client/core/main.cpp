@@ -26,6 +26,8 @@ std::function<bool()> route(QSharedPointer<QObject> &owner, QObject *(*body)())
 int main(int argc, char *argv[])
 {
     HxStartPassword::take();
+    // A second start while the program runs shows the running one.
+    MvScheduler::setSingleRun(true);
     MvScheduler::initialize();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     // The ready process starts the web engine late; it needs this before

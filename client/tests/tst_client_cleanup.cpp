@@ -401,6 +401,9 @@ void tst_ClientCleanup::realRunCleansUpAfterTheCore()
              QByteArray("scheduler log"));
     QVERIFY(!QFile::exists(data("SchedulerData/sess")));
     QCOMPARE(QDir(data("logs")).entryList({"MivonLiveTV-cleanup-*.utf8.log"}, QDir::Files).size(), 1);
+    // Nothing of the run stays in the user's runtime folder.
+    QCOMPARE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ClientCleanup)

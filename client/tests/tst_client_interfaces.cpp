@@ -13,10 +13,14 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxnodechannel.h"
+#include "hxroutes.h"
 #include "hxvideoplayeradaptor.h"
 #include "hxvideoplayerreplica.h"
 
 #include <QMetaMethod>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRemoteObjectHost>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +41,7 @@ private slots:
     void lessonInfoBytes();
     void playersExcludeEachOther();
     void fieldEffectStopsThenPlays();
+    void replicaSingletonsOutliveTheirEngines();
     void laterReplicaTakesTheStateOnce();
 
 private:
@@ -277,6 +282,43 @@ void tst_ClientInterfaces::fieldEffectStopsThenPlays()
     effect->setSource(QUrl());
     QTRY_COMPARE(order.size(), 5);
     QCOMPARE(order.mid(3), QStringList({"stop", "source"}));
+}
+
+void tst_ClientInterfaces::replicaSingletonsOutliveTheirEngines()
+{
+    // The ready process's QML reaches the process's replicas as singletons;
+    // a window's engine that closes must leave them to the process, so that
+    // the next engine and the C++ side still find them.
+    HxRoutes::registerReadyTypes();
+    const QList<QPair<const char *, QPointer<QObject>>> replicas {
+        {"HxKernelReplica", HxKernelReplica::instance()},
+        {"HxLiveConfigReplica", HxLiveConfigReplica::instance()},
+        {"HxAudioPlayerReplica", HxAudioPlayerReplica::instance()},
+        {"HxFieldEffectReplica", HxFieldEffectReplica::instance()},
+        {"HxVideoPlayerReplica", HxVideoPlayerReplica::instance()},
+    };
+    QByteArray qml = "import QtQml 2.15\nimport HxQuick.Teacher 1.0\nQtObject {\n";
+    for (const auto &replica : replicas)
+        qml += QByteArray("    property QtObject r") + replica.first + ": " + replica.first + "\n";
+    qml += "}\n";
+    for (int engineRound = 0; engineRound < 2; ++engineRound) {
+        auto *engine = new QQmlEngine;
+        QQmlComponent component(engine);
+        component.setData(qml, QUrl::fromLocalFile(QDir::temp().filePath(QStringLiteral("singletons.qml"))));
+        QScopedPointer<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        for (const auto &replica : replicas) {
+            QVERIFY(replica.second);
+            QCOMPARE(object->property(QByteArray("r").append(replica.first)).value<QObject *>(),
+                     replica.second.data());
+        }
+        object.reset();
+        delete engine;
+        for (const auto &replica : replicas)
+            QVERIFY2(replica.second, replica.first);
+    }
+    QCOMPARE(HxKernelReplica::instance(), replicas.at(0).second.data());
+    QCOMPARE(HxLiveConfigReplica::instance(), m_live);
 }
 
 QTEST_GUILESS_MAIN(tst_ClientInterfaces)

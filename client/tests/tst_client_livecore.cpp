@@ -15,7 +15,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace mvtest;
 
@@ -43,6 +49,8 @@ class tst_ClientLiveCore : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void pushFromTheLiveCoreProcessAndEndOfRun_data();
     void pushFromTheLiveCoreProcessAndEndOfRun();
 
 private:
@@ -54,6 +62,12 @@ private:
     QString m_url;
     QString m_run;
 };
+
+void tst_ClientLiveCore::init()
+{
+    // Each case reads the logs of its own runs.
+    QVERIFY(QDir(m_data.filePath(QStringLiteral("logs"))).removeRecursively());
+}
 
 QString tst_ClientLiveCore::logs() const
 {
@@ -79,8 +93,22 @@ QRemoteObjectDynamicReplica *tst_ClientLiveCore::acquire(const QString &type)
     return replica->waitForSource(3000) ? replica : nullptr;
 }
 
+void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun_data()
+{
+    // The live core's own end during the push, then the run's end.
+    QTest::addColumn<int>("liveCoreEnd");
+    QTest::addColumn<int>("end");
+    QTest::newRow("kernel quit") << 0 << 0;
+    QTest::newRow("SIGTERM of the core") << 0 << int(SIGTERM);
+    QTest::newRow("SIGKILL of the core") << 0 << int(SIGKILL);
+    QTest::newRow("SIGKILL of the live core, then kernel quit") << int(SIGKILL) << 0;
+    QTest::newRow("SIGSEGV of the live core, then SIGTERM of the core") << int(SIGSEGV) << int(SIGTERM);
+}
+
 void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
 {
+    QFETCH(int, liveCoreEnd);
+    QFETCH(int, end);
     HxTestRtmpServer server;
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     HxTestProcess core;
@@ -136,16 +164,76 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
     QTRY_VERIFY_WITH_TIMEOUT(live->property("pushing").toBool(), 20000);
     QVERIFY(logs().contains(QStringLiteral("attach memory: %1").arg(name)));
     QVERIFY(server.errorLog().contains(QLatin1String("name='staged'")));
+
+    // A live core that dies takes the push with it for a moment: another
+    // one takes its place and pushes again, the teacher hears of it.
+    if (liveCoreEnd != 0) {
+        const int published = server.errorLog().count(QLatin1String("name='staged'"));
+        QSignalSpy lost(live, SIGNAL(videoDataLost()));
+        const qint64 old = liveCore[0];
+        QVERIFY(::kill(pid_t(old), liveCoreEnd) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (liveCore = routeProcesses(guardian, QStringLiteral("/liveCore"))).size() == 1 && liveCore[0] != old,
+            10000);
+        QTRY_COMPARE(lost.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(server.errorLog().count(QLatin1String("name='staged'")) > published, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->property("pushing").toBool(), 20000);
+        QVERIFY(logs().contains(QStringLiteral("route \"/liveCore\" ended unexpectedly and was started again, 1")));
+        QVERIFY(live->property("activePush").toBool());
+    }
     writer.stop();
     block.detach();
 
+    // A reader of the block that outlives the core and is then killed (a
+    // ready process that hangs at the end): no code of it frees the block.
+    pid_t reader = 0;
+    if (end != 0) {
+        const int id
+            = shmget(ftok(QFile::encodeName(QSharedMemory(name).nativeKey()).constData(), 'Q'), 0, 0);
+        QVERIFY(id != -1);
+        reader = fork();
+        if (reader == 0) {
+            if (shmat(id, nullptr, SHM_RDONLY) == reinterpret_cast<void *>(-1))
+                _exit(1);
+            pause();
+            _exit(0);
+        }
+        QTRY_VERIFY([id] {
+            shmid_ds status {};
+            return shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch >= 3;
+        }());
+    }
+
     // Ending the run while pushing: the publisher leaves, every process ends.
     const int left = server.errorLog().count(QLatin1String("deleteStream"));
-    QMetaObject::invokeMethod(kernel, "quit");
+    const qint64 corePid = core.processId();
+    if (end == 0)
+        QMetaObject::invokeMethod(kernel, "quit");
+    else
+        QVERIFY(::kill(pid_t(core.processId()), end) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(liveCore[0]), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(server.errorLog().count(QLatin1String("deleteStream")) > left, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(guardian), 20000);
     m_node.reset();
+    if (reader > 0) {
+        ::kill(reader, SIGKILL);
+        QCOMPARE(waitpid(reader, nullptr, 0), reader);
+    }
+
+    // The push block goes with the run; one that a killed core could not
+    // end is taken back by the next start.
+    if (end == SIGKILL) {
+        HxTestProcess next;
+        next.setProcessEnvironment(env);
+        next.setLogFile(m_data.filePath(QStringLiteral("next.out")));
+        QVERIFY2(next.startAndWait(program, {}), qPrintable(next.report()));
+        QTRY_VERIFY_WITH_TIMEOUT(logs().count(QStringLiteral("/login step 3:")) == 2, 10000);
+        QVERIFY(logs().contains(QStringLiteral("left by ended process %1").arg(corePid)));
+        next.killNow();
+    }
+    QSharedMemory gone(name);
+    QVERIFY2(!gone.attach(), qPrintable(name));
+    QCOMPARE(gone.error(), QSharedMemory::NotFound);
 }
 
 QTEST_MAIN(tst_ClientLiveCore)

@@ -41,6 +41,7 @@ private slots:
     void init();
     void cleanup();
     void coreStartsTheLoginProcess();
+    void secondStartShowsTheRunningOne();
     void secretsStayOffTheCommandLines();
     void tokensStartTheReadyAndLiveCoreProcesses();
     void roomidRecordsTheCredentialFiles();
@@ -152,6 +153,23 @@ void tst_ClientProgram::coreStartsTheLoginProcess()
     QCOMPARE(live->property("mixerChannel3Volume").toInt(), 100);
     QCOMPARE(live->property("pullResolution").toSize(), QSize(960, 540));
     QCOMPARE(acquire(QStringLiteral("HxVideoPlayer"))->property("volume").toDouble(), 100.0);
+}
+
+// The teacher starts the program again while it runs: no second run, the
+// running one's window comes forward.
+void tst_ClientProgram::secondStartShowsTheRunningOne()
+{
+    start({});
+    HxTestProcess second;
+    second.setProcessEnvironment(m_core->processEnvironment());
+    second.start(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"), QStringList());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    // The core heard it and handed it to the login window's process.
+    QTRY_COMPARE(logs().count(QStringLiteral(" INF Mv.Scheduler activation requested")), 2);
+    QCOMPARE(logs().count(QStringLiteral("olRouteCore")), 1);
+    QCOMPARE(routeProcesses(m_guardian, QStringLiteral("/loginUi")), QList<qint64>({m_login}));
 }
 
 void tst_ClientProgram::secretsStayOffTheCommandLines()

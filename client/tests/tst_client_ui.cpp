@@ -256,11 +256,11 @@ void tst_ClientUi::initTestCase()
     m_server.addRoute("GET", QStringLiteral("/api/v1/room_files"), envelope(QJsonArray()));
     m_server.addRoute("GET", QStringLiteral("/api/v1/operation_info"), envelope(QJsonObject()));
     m_server.addRoute("GET", QStringLiteral("/api/v1/push"),
-                      envelope(QJsonObject {{"rtmp", "rtmp://push.example/app/s"},
+                      envelope(QJsonObject {{"rtmp", "rtmp://push.example/app/s?auth_key=k3y-push"},
                                             {"vhost", "push.example"},
-                                            {"format", "rtmp://%s/app/s"}}));
+                                            {"format", "rtmp://%s/app/s?auth_key=k3y-push"}}));
     m_server.addRoute("GET", QStringLiteral("/api/v1/pull"),
-                      envelope(QJsonObject {{"rtmp", "rtmp://pull.example/app/s"}}));
+                      envelope(QJsonObject {{"rtmp", "rtmp://pull.example/app/s?auth_key=k3y-pull"}}));
     // The resolver's answer carries things that are not addresses.
     m_server.addRoute(
         "GET", QStringLiteral("/123456/d"),
@@ -614,9 +614,9 @@ void tst_ClientUi::pushAddressThroughHttpDns()
     // The kernel's user read started both requests; the resolver's answer
     // replaced the plain address with its first IPv4 address.
     HxLiveConfigReplica *live = HxLiveConfigReplica::instance();
-    QTRY_COMPARE(m_liveSource->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s")));
-    QCOMPARE(m_liveSource->livePullUrl(), QUrl(QStringLiteral("rtmp://pull.example/app/s")));
-    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s")));
+    QTRY_COMPARE(m_liveSource->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s?auth_key=k3y-push")));
+    QCOMPARE(m_liveSource->livePullUrl(), QUrl(QStringLiteral("rtmp://pull.example/app/s?auth_key=k3y-pull")));
+    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s?auth_key=k3y-push")));
     // Again from an empty address: one push request, one lookup, the
     // same first address.
     m_server.clearRequests();
@@ -624,7 +624,7 @@ void tst_ClientUi::pushAddressThroughHttpDns()
     QTRY_VERIFY(!live->livePushUrl().isValid());
     m_kernel->liveConfig()->initialize();
     m_kernel->liveConfig()->initialize();
-    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s")));
+    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://1.2.3.4/app/s?auth_key=k3y-push")));
     QTRY_COMPARE(m_server.requestCount("GET", QStringLiteral("/123456/d")), 1);
     QCOMPARE(m_server.requestCount("GET", QStringLiteral("/api/v1/push")), 1);
     const QList<HxTestHttpRequest> lookups = m_server.requests("GET", QStringLiteral("/123456/d"));
@@ -646,11 +646,20 @@ void tst_ClientUi::pushAddressThroughHttpDns()
     live->setLivePushUrl(QUrl());
     QTRY_VERIFY(!live->livePushUrl().isValid());
     m_kernel->liveConfig()->initialize();
-    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://push.example/app/s")));
+    QTRY_COMPARE(live->livePushUrl(), QUrl(QStringLiteral("rtmp://push.example/app/s?auth_key=k3y-push")));
     QTest::qWait(300);
     QCOMPARE(m_server.requestCount("GET", QStringLiteral("/123456/d")), 0);
     QVERIFY(m_capture->text().contains(QStringLiteral("httpdns disabled")));
     MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), true);
+
+    // The addresses carry the stream keys: the logs (ready and core side,
+    // files others can read) name the addresses without them.
+    const QString log = m_capture->text();
+    for (const char *line : {"live push url: rtmp://1.2.3.4/app/s\n", "live push url: rtmp://push.example/app/s\n",
+                             "live pull url: rtmp://pull.example/app/s\n", "set livePushUrl: rtmp://1.2.3.4/app/s\n",
+                             "set livePullUrl: rtmp://pull.example/app/s\n"})
+        QVERIFY2(log.contains(QLatin1String(line)), line);
+    QVERIFY(!log.contains(QLatin1String("k3y-")));
 
     for (const char *address : {"1.2.3.4", "10.0.0.7", "255.255.255.255"})
         QVERIFY2(HxLiveConfigPrivate::isIpv4Literal(QLatin1String(address)), address);

@@ -12,6 +12,7 @@
 #include <hxmqttservice.h>
 #include <hxossreply.h>
 #include <hxossservice.h>
+#include <hxsafeurl.h>
 #include <hxsharedbus.h>
 #include <hxwebreply.h>
 #include <hxwebservice.h>
@@ -160,7 +161,7 @@ void HxLiveConfigPrivate::onPushReply(int statusCode, const QJsonValue &data)
         lookUpHost(vhost, format);
     else
         qCInfo(lcLiveConfig, "httpdns disabled(unsupport).");
-    qCInfo(lcLiveConfig, "live push url: %s", qPrintable(rtmp));
+    qCInfo(lcLiveConfig, "live push url: %s", qPrintable(hxSafeUrl(rtmp)));
     if (HxLiveConfigReplica *live = HxLiveConfigReplica::instance())
         live->setLivePushUrl(QUrl(rtmp, QUrl::TolerantMode));
 }
@@ -171,7 +172,7 @@ void HxLiveConfigPrivate::onPullReply(int statusCode, const QJsonValue &data)
     if (statusCode != 200)
         return;
     const QString rtmp = data.toObject().value(QLatin1String("rtmp")).toString();
-    qCInfo(lcLiveConfig, "live pull url: %s", qPrintable(rtmp));
+    qCInfo(lcLiveConfig, "live pull url: %s", qPrintable(hxSafeUrl(rtmp)));
     if (HxLiveConfigReplica *live = HxLiveConfigReplica::instance())
         live->setLivePullUrl(QUrl(rtmp, QUrl::TolerantMode));
 }
@@ -180,7 +181,7 @@ void HxLiveConfigPrivate::lookUpHost(const QString &vhost, const QString &format
 {
     QSettings *settings = MvScheduler::settings();
     const bool enabled = settings ? settings->value(QStringLiteral("live/httpdns"), false).toBool() : true;
-    qCInfo(lcLiveConfig, "httpdns vhost: %s, format: %s", qPrintable(vhost), qPrintable(format));
+    qCInfo(lcLiveConfig, "httpdns vhost: %s, format: %s", qPrintable(vhost), qPrintable(format.section(QLatin1Char('?'), 0, 0)));
     if (!enabled) {
         qCInfo(lcLiveConfig, "httpdns disabled");
         return;
@@ -214,7 +215,7 @@ void HxLiveConfigPrivate::onResolverReply(QNetworkReply *reply, const QString &f
     if (resolvedAddresses.isEmpty())
         return;
     const QString url = pushUrlFromTemplate(format, resolvedAddresses.first());
-    qCInfo(lcLiveConfig, "live push url: %s", qPrintable(url));
+    qCInfo(lcLiveConfig, "live push url: %s", qPrintable(hxSafeUrl(url)));
     if (HxLiveConfigReplica *live = HxLiveConfigReplica::instance())
         live->setLivePushUrl(QUrl(url, QUrl::TolerantMode));
 }

@@ -22,3 +22,19 @@
 // Null when no block could be made; `error` then says why.
 MIVONLIVE_EXPORT std::unique_ptr<QSharedMemory> HxCreateSharedBlock(const std::function<QString()> &newName,
                                                                     int size, QString *error = nullptr);
+
+// Ends the block that this process made, whoever is still attached: it is
+// marked for removal, so that it goes with the last attachment (no new one
+// can find it), its key file is removed and `block` is detached. Without
+// this Qt removes a block only when its last user detaches through Qt; a
+// reader still attached while the maker ends, then killed, leaves it for
+// good.
+MIVONLIVE_EXPORT void HxReleaseSharedBlock(std::unique_ptr<QSharedMemory> block);
+MIVONLIVE_EXPORT void HxReleaseSharedBlock(QSharedMemory *block);
+
+// Removes the blocks (with their key files and lock semaphores) under names
+// beginning with `namePrefix` that processes of this user left when they
+// were killed: a block goes only when nobody is attached and its maker has
+// ended. For the start of a program that makes such blocks. Returns how many
+// were removed.
+MIVONLIVE_EXPORT int HxReclaimSharedBlocks(const QString &namePrefix);

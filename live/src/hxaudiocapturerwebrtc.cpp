@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcAudioCapturerWebRtc, "Hx.AudioCapturerWebRtc")
 
@@ -37,6 +38,9 @@ HxAudioCapturerWebRtc::HxAudioCapturerWebRtc(QObject *parent)
     d->levelTimer = new QTimer(this);
     d->levelTimer->setInterval(250);
     connect(d->levelTimer, &QTimer::timeout, this, [d] { d->levelTick(); });
+    d->worker = std::make_unique<QThreadPool>();
+    d->worker->setMaxThreadCount(1);
+    d->worker->setExpiryTimeout(-1);
 }
 
 HxAudioCapturerWebRtc::~HxAudioCapturerWebRtc()
@@ -46,6 +50,7 @@ HxAudioCapturerWebRtc::~HxAudioCapturerWebRtc()
     // The library must be done with the observer before it goes.
     if (d->started)
         _q_stop();
+    d->worker->waitForDone();
 }
 
 QString HxAudioCapturerWebRtc::deviceName() const
@@ -91,14 +96,29 @@ bool HxAudioCapturerWebRtc::_q_start()
         return true;
     qCDebug(lcAudioCapturerWebRtc) << "DeviceName:" << d->deviceName;
     qCDebug(lcAudioCapturerWebRtc, "Starting Capture.");
-    // Blocks may come before the call returns: the first one is logged too.
+    // Blocks may come before the start has finished: the first one is
+    // logged too. The push that waits for this source must not wait for the
+    // library: the capture counts as started at once, and a start that fails
+    // ends it again afterwards.
     d->firstBlockLogged = false;
-    if (!StartAudioCapture(0, d->deviceName.toUtf8().constData(), d)) {
-        d->firstBlockLogged = true;
-        return false;
-    }
+    const int round = ++d->startRound;
+    const QByteArray name = d->deviceName.toUtf8();
+    QPointer<HxAudioCapturerWebRtc> self(this);
+    d->worker->start([d, self, name, round] {
+        if (StartAudioCapture(0, name.constData(), d))
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [d, self, round] {
+                if (!self || round != d->startRound || !d->started)
+                    return;
+                qCWarning(lcAudioCapturerWebRtc, "Create AudioCapturer failed.");
+                d->firstBlockLogged = true;
+                self->setActive(false);
+            },
+            Qt::QueuedConnection);
+    });
     d->levelTimer->start();
-    qCDebug(lcAudioCapturerWebRtc, "Create AudioCapturer: Done.");
     d->started = true;
     return true;
 }
@@ -107,7 +127,9 @@ void HxAudioCapturerWebRtc::_q_stop()
 {
     Q_D(HxAudioCapturerWebRtc);
     qCDebug(lcAudioCapturerWebRtc, "HxAudioCapturerWebRtc::_q_stop Stopping Capture.");
-    StopAudioCapture(0, d->deviceName.toUtf8().constData(), d);
+    ++d->startRound;
+    const QByteArray name = d->deviceName.toUtf8();
+    d->worker->start([d, name] { StopAudioCapture(0, name.constData(), d); });
     d->firstBlockLogged = true;
     d->levelTimer->stop();
     d->started = false;

@@ -6,9 +6,11 @@
 
 #include <conmic.h>
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 // Exported for the library's tests, which drive the level ticks directly.
 class MIVONLIVE_EXPORT HxAudioCapturerWebRtcPrivate : public HxMediaSourcePrivate, public AudioCaptureObserver
@@ -27,4 +29,11 @@ public:
     HxAudioLevelMeter meter;
     int sampleVolume = 0;
     std::atomic<bool> firstBlockLogged {false};
+    // Starting the capture takes the audio library seconds: starts and
+    // stops run here, one after another in the order asked, never on the
+    // caller's thread.
+    std::unique_ptr<QThreadPool> worker;
+    // Told apart so that a start that failed after a later stop or start
+    // changes nothing.
+    int startRound = 0;
 };

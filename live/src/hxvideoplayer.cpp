@@ -100,8 +100,7 @@ void HxVideoFrameBlock::detach()
     if (!m_block)
         return;
     qCInfo(lcVideoPlayer, "detach memory: %s", qPrintable(m_block->key()));
-    m_block->detach();
-    m_block.reset();
+    HxReleaseSharedBlock(std::move(m_block));
 }
 
 bool HxVideoFrameBlock::make(int width, int height)

@@ -16,9 +16,12 @@
 #include <mediasdk.h>
 
 #include <QDateTime>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void webRtcCapturerHearsTheMicrophone();
     void webRtcSampleVolumeIsTheRingsAverage();
     void webRtcCapturerThatCannotStart();
+    void webRtcStartDoesNotHoldUpTheCaller();
 
     void sdkCapturerHearsItsDevice();
     void sdkCapturerMovesToAnotherDevice();
@@ -185,19 +189,73 @@ void tst_LiveAudioCapturers::webRtcSampleVolumeIsTheRingsAverage()
 
 void tst_LiveAudioCapturers::webRtcCapturerThatCannotStart()
 {
+    // The start goes on without the caller: a device that cannot be opened
+    // ends the capture once the library has said so.
     TestWebRtcCapturer capturer;
     capturer.setDeviceName(QStringLiteral("no_such_source"));
     capturer.setActive(true);
-    QVERIFY(!capturer.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!capturer.isActive(), 10000);
 
     // Renamed to a device that does not exist while it runs: it stops.
     capturer.setDeviceName(QStringLiteral("virt_mic_in"));
     capturer.setActive(true);
     QVERIFY(capturer.isActive());
+    QTest::qWait(500);
+    QVERIFY(capturer.isActive());
     QSignalSpy active(&capturer, &HxMediaSource::activeChanged);
     capturer.setDeviceName(QStringLiteral("gone_too"));
-    QVERIFY(!capturer.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!capturer.isActive(), 10000);
     QCOMPARE(active.count(), 1);
+}
+
+namespace {
+
+// Holds the audio library inside its capture start until released.
+struct StartGate
+{
+    QSemaphore open;
+    std::atomic<Qt::HANDLE> thread {nullptr};
+    std::atomic<bool> entered {false};
+
+    static void hook(const char *operation, int, const char *, void *user)
+    {
+        auto *gate = static_cast<StartGate *>(user);
+        if (strcmp(operation, "StartAudioCapture") != 0 || gate->entered.exchange(true))
+            return;
+        gate->thread = QThread::currentThreadId();
+        gate->open.tryAcquire(1, 10000);
+    }
+};
+
+} // namespace
+
+// Starting the capture takes the library seconds (GStreamer's start of the
+// source): the caller, which starts the push right after, goes on while the
+// library is still inside its start, and the sound comes once it is done.
+void tst_LiveAudioCapturers::webRtcStartDoesNotHoldUpTheCaller()
+{
+    StartGate gate;
+    ConmicSetTraceHook(&StartGate::hook, &gate);
+    {
+        TestWebRtcCapturer capturer;
+        HxLiveTestAudioSink sink;
+        capturer.addSink(&sink);
+        capturer.setDeviceName(QStringLiteral("virt_mic_in"));
+        capturer.setActive(true);
+        QVERIFY(capturer.isActive());
+        QTRY_VERIFY(gate.entered);
+        QVERIFY(gate.thread != QThread::currentThreadId());
+        QCOMPARE(sink.blocks.size(), 0);
+        gate.open.release();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.blocks.size() >= 5, 10000);
+        // A stop and a start asked at once are done in that order.
+        capturer.setActive(false);
+        capturer.setActive(true);
+        QTest::qWait(100);
+        const int blocks = sink.blocks.size();
+        QTRY_VERIFY_WITH_TIMEOUT(sink.blocks.size() > blocks + 5, 10000);
+    }
+    ConmicSetTraceHook(nullptr, nullptr);
 }
 
 void tst_LiveAudioCapturers::sdkCapturerHearsItsDevice()

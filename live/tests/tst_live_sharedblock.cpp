@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,9 @@ private slots:
     void madeUnderAnotherNameWhenTheKeyIsTaken();
     void blockOfAnEndedProcessIsRemoved();
     void refusalOtherThanATakenKeyEndsAtOnce();
+    void releasedBlockGoesWithItsLastReader();
+    void reclaimRemovesOnlyWhatEndedMakersLeft_data();
+    void reclaimRemovesOnlyWhatEndedMakersLeft();
 
 private:
     void leaveStaleKeys();
@@ -154,6 +159,129 @@ void tst_LiveSharedBlock::refusalOtherThanATakenKeyEndsAtOnce()
     QVERIFY(!HxCreateSharedBlock(newName, 0, &error));
     QCOMPARE(asked, 1);
     QVERIFY(!error.isEmpty());
+}
+
+namespace {
+
+bool segmentExists(int id)
+{
+    shmid_ds status {};
+    return shmctl(id, IPC_STAT, &status) == 0;
+}
+
+int segmentOf(const QString &name)
+{
+    const key_t key = ftok(QFile::encodeName(QSharedMemory(name).nativeKey()).constData(), 'Q');
+    return key == -1 ? -1 : shmget(key, 0, 0);
+}
+
+} // namespace
+
+// The maker ends while a reader is attached (the core's push block while the
+// live core pushes): nobody new finds the block, the reader keeps what it
+// has, and the block goes when the reader lets go, however it lets go.
+void tst_LiveSharedBlock::releasedBlockGoesWithItsLastReader()
+{
+    const QString name = QStringLiteral("push_rel_%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<QSharedMemory> block = HxCreateSharedBlock([name] { return name; }, 4096);
+    QVERIFY(block);
+    const QString keyFile = block->nativeKey();
+    const int id = segmentOf(name);
+    QVERIFY(id != -1);
+    std::memset(block->data(), 0x5a, 4096);
+    // A reader in another process that is killed later: the kernel detaches
+    // it, and no Qt code of it runs.
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        void *at = shmat(id, nullptr, SHM_RDONLY);
+        const char byte = (at != reinterpret_cast<void *>(-1) && static_cast<char *>(at)[100] == 0x5a) ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
+    QCOMPARE(byte, char(1));
+
+    HxReleaseSharedBlock(std::move(block));
+    QVERIFY(!QFile::exists(keyFile));
+    QVERIFY(segmentExists(id)); // the reader still has it
+    QSharedMemory late(name);
+    QVERIFY(!late.attach());
+
+    kill(reader, SIGKILL);
+    int status = 0;
+    QCOMPARE(waitpid(reader, &status, 0), reader);
+    QVERIFY(!segmentExists(id));
+    close(ready[0]);
+    close(ready[1]);
+}
+
+void tst_LiveSharedBlock::reclaimRemovesOnlyWhatEndedMakersLeft_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("makerRuns");
+    QTest::addColumn<bool>("attached");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("killed maker, nobody attached") << "push_" << false << false << true;
+    QTest::newRow("maker still runs") << "push_" << true << false << false;
+    QTest::newRow("killed maker, a reader still attached") << "push_" << false << true << false;
+    QTest::newRow("another kind of block") << "pull_" << false << false << false;
+}
+
+void tst_LiveSharedBlock::reclaimRemovesOnlyWhatEndedMakersLeft()
+{
+    QFETCH(QString, prefix);
+    QFETCH(bool, makerRuns);
+    QFETCH(bool, attached);
+    QFETCH(bool, removed);
+    const QString name = QStringLiteral("push_960x540_%1").arg(QCoreApplication::applicationPid());
+    const QString keyFile = QSharedMemory(name).nativeKey();
+    // The maker: a process that makes the block as the core does and then
+    // ends without a word, or lives on.
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t maker = fork();
+    if (maker == 0) {
+        std::unique_ptr<QSharedMemory> block = HxCreateSharedBlock([name] { return name; }, 4096);
+        const char byte = block ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        if (makerRuns)
+            pause();
+        _exit(0);
+    }
+    char byte = 0;
+    QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
+    close(ready[0]);
+    close(ready[1]);
+    QCOMPARE(byte, char(1));
+    if (!makerRuns) {
+        int status = 0;
+        QCOMPARE(waitpid(maker, &status, 0), maker);
+    }
+    const int id = segmentOf(name);
+    QVERIFY(id != -1);
+    void *reader = attached ? shmat(id, nullptr, SHM_RDONLY) : nullptr;
+    QVERIFY(reader != reinterpret_cast<void *>(-1));
+
+    QCOMPARE(HxReclaimSharedBlocks(prefix), removed ? 1 : 0);
+    QCOMPARE(segmentExists(id), !removed);
+    QCOMPARE(QFile::exists(keyFile), !removed);
+
+    if (reader)
+        shmdt(reader);
+    if (makerRuns) {
+        kill(maker, SIGKILL);
+        waitpid(maker, nullptr, 0);
+    }
+    // What the case left is reclaimed now that its maker has gone.
+    HxReclaimSharedBlocks(QStringLiteral("push_"));
+    QVERIFY(!segmentExists(id));
+    QVERIFY(!QFile::exists(keyFile));
+    QVERIFY(QDir(QDir::tempPath()).entryList({QStringLiteral("qipc_*push*")}, QDir::System | QDir::Files)
+                .isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_LiveSharedBlock)

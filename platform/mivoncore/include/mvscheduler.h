@@ -26,7 +26,10 @@ class QSettings;
 // `initialize()` in the first process, starts the routes and watches the
 // core: when the core ends, however it ends, every process of the run is
 // ended (SIGTERM, SIGKILL after 5 s), then the cleanup route runs once in a
-// process of its own and the runtime folder is removed.
+// process of its own and the runtime folder is removed. A route process that
+// crashes or is killed is started again (setRouteRestartHandler). The core
+// watches the guardian in turn: when the guardian goes, the route processes
+// end (SIGTERM) and so does the core, after it started the cleanup route.
 //
 // A route function runs once its process's event loop runs; one returning
 // false ends its process. Each process writes its log into
@@ -37,6 +40,12 @@ class QSettings;
 class MIVONCORE_EXPORT MvScheduler
 {
 public:
+    // Before initialize(): one run per program, user and data folder. A
+    // later start (not one made from inside a run, such as the program
+    // starting itself again) asks the live run to bring its windows forward
+    // (setActivationHandler) and ends at once, within initialize().
+    static void setSingleRun(bool single);
+
     // First call of main(), before any Qt object: reads the route of this
     // process and, in the first process of a run, starts the guardian.
     static void initialize();
@@ -58,6 +67,19 @@ public:
     // Ends the process running `route`, this one included; nothing when no
     // process runs it.
     static void quit(const QString &route);
+
+    // In the core: called when a route process that ended by a crash or a
+    // kill was started again by the run (with its last arguments), with how
+    // many times in a row that happened. After a few in a row the run ends
+    // instead, as if the core had been asked to quit.
+    static void setRouteRestartHandler(std::function<void(const QString &route, int restarts)> handler);
+
+    // In a route process with windows: what brings them forward when the
+    // program is started again while the run lives.
+    static void setActivationHandler(std::function<void()> handler);
+    // Brings the run's windows forward: in the core, asks every other route
+    // process of the run; elsewhere, runs this process's handler.
+    static void activateRun();
 
     static QStringList lastArguments();
     // The route this process runs: "/" in the first process, empty for the

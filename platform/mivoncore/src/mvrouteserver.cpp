@@ -1,5 +1,7 @@
 #include "mvrouteserver_p.h"
 
+#include "mvscheduler.h"
+
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -90,7 +92,12 @@ void MvRouteServer::onNewConnection()
 
 void MvRouteServer::onQuitRequest(QLocalSocket *socket)
 {
-    if (!socket->readAll().contains("quit"))
+    const QByteArray request = socket->readAll();
+    if (request.contains("activate")) {
+        qCInfo(lcScheduler) << "activation requested";
+        MvScheduler::activateRun();
+    }
+    if (!request.contains("quit"))
         return;
     qCInfo(lcScheduler) << "quit requested";
     QCoreApplication::quit();

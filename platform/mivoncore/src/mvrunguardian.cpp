@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,9 @@ constexpr int EndGraceMs = 5000;
 constexpr int ReplyTimeoutMs = 10000;
 constexpr int RouteEndGraceMs = 3000;
 constexpr size_t MaxMessage = 256 * 1024;
+// A route process that ran this long before it ended starts a new row.
+constexpr long long StableRunMs = 30000;
+constexpr int MaxRestarts = 3;
 
 bool isPrivateFolder(const std::string &path)
 {
@@ -126,13 +131,31 @@ struct Child
 {
     pid_t pid;
     std::string route;
+    std::vector<std::string> arguments;
+    long long startedMs;
+    // Starts in a row after ends the run did not ask for.
+    int restarts;
 };
 
-void forget(std::vector<Child> &children, pid_t pid)
+// Processes the guardian itself is ending: their end is expected.
+std::vector<pid_t> endingPids;
+// Route processes that ended by a signal nobody of the run sent: to be
+// started again by the main loop.
+std::vector<Child> crashed;
+
+bool isEnding(pid_t pid)
 {
-    children.erase(
-        std::remove_if(children.begin(), children.end(), [pid](const Child &c) { return c.pid == pid; }),
-        children.end());
+    return std::find(endingPids.begin(), endingPids.end(), pid) != endingPids.end();
+}
+
+// A signal that asks a process to end is a wish; any other one (a crash, a
+// kill -9) took the route away from its run.
+bool endedUnexpectedly(int status)
+{
+    if (!WIFSIGNALED(status))
+        return false;
+    const int signal = WTERMSIG(status);
+    return signal != SIGTERM && signal != SIGINT && signal != SIGHUP;
 }
 
 void reap(std::vector<Child> &children, bool block)
@@ -140,7 +163,14 @@ void reap(std::vector<Child> &children, bool block)
     int status = 0;
     pid_t pid;
     while ((pid = waitpid(-1, &status, block ? 0 : WNOHANG)) > 0) {
-        forget(children, pid);
+        const auto found
+            = std::find_if(children.begin(), children.end(), [pid](const Child &c) { return c.pid == pid; });
+        if (found != children.end()) {
+            if (!isEnding(pid) && endedUnexpectedly(status))
+                crashed.push_back(*found);
+            children.erase(found);
+        }
+        endingPids.erase(std::remove(endingPids.begin(), endingPids.end(), pid), endingPids.end());
         if (block && children.empty())
             break;
     }
@@ -159,8 +189,10 @@ void endProcesses(std::vector<Child> &children, const std::vector<pid_t> &target
         }
         return false;
     };
-    for (pid_t target : targets)
+    for (pid_t target : targets) {
+        endingPids.push_back(target);
         kill(target, SIGTERM);
+    }
     const long long deadline = nowMs() + graceMs;
     while (alive() && nowMs() < deadline) {
         reap(children, false);
@@ -210,15 +242,130 @@ void serveRequest(int channel, const char *data, size_t size, const std::string 
         const std::string route = parts.front();
         parts.erase(parts.begin());
         endRoute(children, route);
+        // The core starts the route afresh: an end seen before is history.
+        crashed.erase(std::remove_if(crashed.begin(), crashed.end(),
+                                     [&route](const Child &c) { return c.route == route; }),
+                      crashed.end());
         const pid_t pid = spawnSelf(route, runFolder, parts, nullptr);
         if (pid > 0)
-            children.push_back({pid, route});
+            children.push_back({pid, route, parts, nowMs(), 0});
         reply = pid;
     }
     send(channel, &reply, sizeof reply, MSG_NOSIGNAL);
 }
 
+// Starts again each route process that ended unexpectedly, with the
+// arguments it had, and tells the core. A route that keeps ending soon
+// after its start cannot be helped: the run ends, as if the core had been
+// asked to quit. Returns false then.
+bool restartCrashed(int channel, const std::string &runFolder, std::vector<Child> &children, pid_t core)
+{
+    std::vector<Child> pending;
+    pending.swap(crashed);
+    for (const Child &dead : pending) {
+        const int restarts = nowMs() - dead.startedMs < StableRunMs ? dead.restarts + 1 : 1;
+        if (restarts > MaxRestarts) {
+            fprintf(stderr, "MvScheduler: route %s ended %d times in a row; the run ends\n", dead.route.c_str(),
+                    restarts);
+            kill(core, SIGTERM);
+            return false;
+        }
+        const pid_t pid = spawnSelf(dead.route, runFolder, dead.arguments, nullptr);
+        if (pid <= 0)
+            continue;
+        children.push_back({pid, dead.route, dead.arguments, nowMs(), restarts});
+        // A notice, told apart from the 4-byte replies by its marker.
+        std::string notice = std::string(1, NoticeMarker) + dead.route + '\0' + std::to_string(restarts) + '\0';
+        send(channel, notice.data(), notice.size(), MSG_NOSIGNAL);
+    }
+    return true;
+}
+
 } // namespace
+
+std::string ownerKey()
+{
+    const char *data = getenv("HX_DATA_PATH");
+    const char *home = getenv("HOME");
+    return selfExecutable() + '\n' + (data ? data : "") + '\n' + (home ? home : "") + '\n';
+}
+
+void writeOwner(const std::string &runFolder)
+{
+    const std::string path = runFolder + "/owner";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string key = ownerKey();
+    const ssize_t ignored = write(fd, key.data(), key.size());
+    (void)ignored;
+    close(fd);
+}
+
+namespace {
+
+std::string readSmallFile(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    char buffer[8192];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// "activate" to the core of the run in `folder`; true when a process of
+// this user took it.
+bool sendActivate(const std::string &socketPath)
+{
+    sockaddr_un address {};
+    if (socketPath.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool sent = false;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid()) {
+            const char request[] = "activate\n";
+            sent = send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == ssize_t(sizeof request - 1);
+        }
+    }
+    close(fd);
+    return sent;
+}
+
+} // namespace
+
+bool activateLiveRun(const std::string &routeSocketName)
+{
+    const std::string base = runtimeBase();
+    if (base.empty())
+        return false;
+    const std::string key = ownerKey();
+    DIR *dir = opendir(base.c_str());
+    if (!dir)
+        return false;
+    bool activated = false;
+    while (dirent *entry = readdir(dir)) {
+        if (strncmp(entry->d_name, "mivon-run.", 10) != 0)
+            continue;
+        const std::string folder = base + "/" + entry->d_name;
+        if (!isPrivateFolder(folder) || readSmallFile(folder + "/owner") != key)
+            continue;
+        if (sendActivate(folder + "/" + routeSocketName)) {
+            activated = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return activated;
+}
 
 std::string makeRunFolder()
 {
@@ -257,6 +404,14 @@ int start(const std::string &runFolder)
     return ends[0];
 }
 
+void startCleanup(const std::string &runFolder)
+{
+    if (runFolder.empty())
+        return;
+    spawnSelf(CleanupRoute, runFolder, {}, nullptr);
+    removeFolder(runFolder);
+}
+
 void run(int channel, const std::string &runFolder)
 {
     (void)channel;
@@ -268,22 +423,26 @@ void run(int channel, const std::string &runFolder)
     signal(SIGHUP, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
 
+    const pid_t core = getppid();
     std::vector<Child> children;
     std::vector<char> buffer(MaxMessage);
+    bool ending = false;
     for (;;) {
         pollfd p {fd, POLLIN, 0};
         const int ready = poll(&p, 1, 200);
         reap(children, false);
-        if (ready <= 0)
-            continue;
-        if (p.revents & POLLIN) {
+        if (ready > 0 && (p.revents & POLLIN)) {
             const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
             if (n > 0) {
                 serveRequest(fd, buffer.data(), size_t(n), runFolder, children);
                 continue;
             }
+            break; // the core has gone
         }
-        break; // the core has gone
+        if (ready > 0)
+            break; // the core has gone
+        if (!ending && !crashed.empty())
+            ending = !restartCrashed(fd, runFolder, children, core);
     }
     close(fd);
     endChildren(children);
@@ -296,7 +455,8 @@ void run(int channel, const std::string &runFolder)
     _exit(0);
 }
 
-pid_t requestSpawn(int channel, const std::string &route, const std::vector<std::string> &arguments)
+pid_t requestSpawn(int channel, const std::string &route, const std::vector<std::string> &arguments,
+                   std::vector<std::string> *notices)
 {
     if (channel < 0)
         return -1;
@@ -305,13 +465,41 @@ pid_t requestSpawn(int channel, const std::string &route, const std::vector<std:
         message += argument + '\0';
     if (message.size() > MaxMessage || send(channel, message.data(), message.size(), MSG_NOSIGNAL) < 0)
         return -1;
-    pollfd p {channel, POLLIN, 0};
-    if (poll(&p, 1, ReplyTimeoutMs) <= 0 || !(p.revents & POLLIN))
-        return -1;
-    int32_t reply = -1;
-    if (recv(channel, &reply, sizeof reply, 0) != sizeof reply)
-        return -1;
-    return reply;
+    const long long deadline = nowMs() + ReplyTimeoutMs;
+    std::vector<char> buffer(MaxMessage);
+    for (;;) {
+        const long long left = deadline - nowMs();
+        pollfd p {channel, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0 || !(p.revents & POLLIN))
+            return -1;
+        const ssize_t n = recv(channel, buffer.data(), buffer.size(), 0);
+        // Replies are exactly 4 bytes; a notice is always longer.
+        if (n == sizeof(int32_t)) {
+            int32_t reply = -1;
+            memcpy(&reply, buffer.data(), sizeof reply);
+            return reply;
+        }
+        if (n <= 0)
+            return -1;
+        if (notices && n > ssize_t(sizeof(int32_t)) && buffer[0] == NoticeMarker)
+            notices->emplace_back(buffer.data() + 1, size_t(n) - 1);
+    }
+}
+
+bool readNotices(int channel, std::vector<std::string> &notices)
+{
+    std::vector<char> buffer(MaxMessage);
+    for (;;) {
+        const ssize_t n = recv(channel, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            if (n > ssize_t(sizeof(int32_t)) && buffer[0] == NoticeMarker)
+                notices.emplace_back(buffer.data() + 1, size_t(n) - 1);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        return false; // closed, or broken
+    }
 }
 
 } // namespace MvRunGuardian

@@ -7,6 +7,7 @@
 #include "mvstandardpaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,12 +15,14 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcScheduler, "Mv.Scheduler")
@@ -27,7 +30,7 @@ Q_LOGGING_CATEGORY(lcScheduler, "Mv.Scheduler")
 namespace {
 
 constexpr int QuitWaitMs = 5000;
-constexpr int KillWaitMs = 2000;
+constexpr char ParentRunVariable[] = "HX_SCHEDULER_PARENT_RUN";
 
 struct Route
 {
@@ -50,6 +53,10 @@ struct SchedulerState
     QPointer<QSettings> settings;
     QByteArray key;
     QByteArray iv;
+    std::function<void(const QString &, int)> restartHandler;
+    std::function<void()> activationHandler;
+    bool singleRun = false;
+    QSocketNotifier *guardianWatch = nullptr;
 };
 
 SchedulerState &state()
@@ -109,6 +116,8 @@ std::function<bool()> selectedFunction()
     return {};
 }
 
+void watchGuardian();
+
 void runSelectedRoute()
 {
     SchedulerState &s = state();
@@ -122,6 +131,7 @@ void runSelectedRoute()
     }
     if (!s.cleanup && !s.runFolder.isEmpty())
         s.server = new MvRouteServer(MvRouteServer::socketPath(s.runFolder, s.route));
+    watchGuardian();
     if (!function()) {
         qCInfo(lcScheduler) << "route" << (s.cleanup ? QStringLiteral("cleanup") : s.route)
                             << "returned false; its process ends";
@@ -137,6 +147,48 @@ void scheduleRoute()
     s.routeScheduled = true;
     // Runs once exec() has started, when every route has been registered.
     QTimer::singleShot(0, QCoreApplication::instance(), runSelectedRoute);
+}
+
+void dispatchNotices(const std::vector<std::string> &notices)
+{
+    for (const std::string &notice : notices) {
+        const size_t end = notice.find('\0');
+        const QString route = QString::fromStdString(notice.substr(0, end));
+        const int restarts = end == std::string::npos ? 0 : atoi(notice.c_str() + end + 1);
+        qCWarning(lcScheduler) << "route" << route << "ended unexpectedly and was started again," << restarts
+                               << "time(s) in a row";
+        if (state().restartHandler)
+            state().restartHandler(route, restarts);
+    }
+}
+
+// The guardian has gone (a kill): the route processes end by themselves as
+// their parent goes; the core ends the run as the guardian would have.
+void onGuardianGone()
+{
+    SchedulerState &s = state();
+    qCWarning(lcScheduler) << "the run's guardian has gone; the run ends";
+    delete s.guardianWatch;
+    s.guardianWatch = nullptr;
+    close(s.guardianChannel);
+    s.guardianChannel = -1;
+    MvRunGuardian::startCleanup(s.runFolder.toStdString());
+    QCoreApplication::quit();
+}
+
+void watchGuardian()
+{
+    SchedulerState &s = state();
+    if (s.guardianChannel < 0 || s.guardianWatch)
+        return;
+    s.guardianWatch = new QSocketNotifier(s.guardianChannel, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s.guardianWatch, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
+        std::vector<std::string> notices;
+        const bool alive = MvRunGuardian::readNotices(state().guardianChannel, notices);
+        dispatchNotices(notices);
+        if (!alive)
+            onGuardianGone();
+    });
 }
 
 bool isRegistered(const QString &route)
@@ -194,11 +246,10 @@ void endRoute(const QString &route, bool wait)
     socket.waitForBytesWritten(1000);
     if (!wait)
         return;
-    if (waitGone(socket, pid, QuitWaitMs))
-        return;
-    qCWarning(lcScheduler) << "route" << route << "did not end; killing process" << pid;
-    ::kill(pid_t(pid), SIGKILL);
-    waitGone(socket, pid, KillWaitMs);
+    // One that does not end in time is the guardian's to end, as its end
+    // then counts as asked for, not as a crash to be mended.
+    if (!waitGone(socket, pid, QuitWaitMs))
+        qCWarning(lcScheduler) << "route" << route << "did not end; the guardian ends process" << pid;
 }
 
 } // namespace
@@ -222,13 +273,29 @@ void MvScheduler::initialize()
     }
     if (!route.empty()) {
         s.route = QString::fromStdString(route);
+        // A route process does not outlive the guardian that watches it: a
+        // run whose guardian was killed would leave windows up and a push
+        // going with nobody to end them.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // What this process starts is started from inside a run.
+        setenv(ParentRunVariable, run.c_str(), 1);
         return;
     }
     s.route = QStringLiteral("/");
+    // A start by a process of a run (the program starting itself again for
+    // another user, an update) is a hand-over, not a second click.
+    const bool handOver = !takeVariable(ParentRunVariable).empty();
+    if (s.singleRun && !handOver
+        && MvRunGuardian::activateLiveRun(
+            QFileInfo(MvRouteServer::socketPath(QString(), s.route)).fileName().toStdString())) {
+        fprintf(stderr, "MvScheduler: the program runs already; its window was brought forward\n");
+        exit(0);
+    }
     const std::string folder = MvRunGuardian::makeRunFolder();
     if (folder.empty())
         return;
     s.runFolder = QString::fromStdString(folder);
+    MvRunGuardian::writeOwner(folder);
     s.guardianChannel = MvRunGuardian::start(folder);
     if (s.guardianChannel < 0)
         fprintf(stderr, "MvScheduler: cannot start the run's guardian\n");
@@ -277,7 +344,10 @@ bool MvScheduler::call(const QString &route, const QStringList &arguments)
     std::vector<std::string> args;
     for (const QString &argument : arguments)
         args.push_back(argument.toLocal8Bit().toStdString());
-    const pid_t pid = MvRunGuardian::requestSpawn(s.guardianChannel, route.toStdString(), args);
+    std::vector<std::string> notices;
+    const pid_t pid = MvRunGuardian::requestSpawn(s.guardianChannel, route.toStdString(), args, &notices);
+    if (!notices.empty())
+        QTimer::singleShot(0, QCoreApplication::instance(), [notices] { dispatchNotices(notices); });
     if (pid <= 0) {
         qCWarning(lcScheduler) << "cannot start" << route;
         return false;
@@ -294,6 +364,47 @@ void MvScheduler::quit(const QString &route)
         return;
     }
     endRoute(route, false);
+}
+
+void MvScheduler::setSingleRun(bool single)
+{
+    state().singleRun = single;
+}
+
+void MvScheduler::setActivationHandler(std::function<void()> handler)
+{
+    state().activationHandler = std::move(handler);
+}
+
+void MvScheduler::activateRun()
+{
+    SchedulerState &s = state();
+    if (s.route != QLatin1String("/")) {
+        if (s.activationHandler)
+            s.activationHandler();
+        return;
+    }
+    // The core has no window: the routes that have one show theirs.
+    const QDir folder(s.runFolder);
+    const QString own = QFileInfo(MvRouteServer::socketPath(s.runFolder, s.route)).fileName();
+    for (const QString &name : folder.entryList({QStringLiteral("*.route")}, QDir::System | QDir::Files)) {
+        if (name == own)
+            continue;
+        QLocalSocket socket;
+        socket.connectToServer(folder.filePath(name));
+        if (!socket.waitForConnected(1000) || !mvPeerIsSameUser(socket.socketDescriptor()))
+            continue;
+        socket.write("activate\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    if (s.activationHandler)
+        s.activationHandler();
+}
+
+void MvScheduler::setRouteRestartHandler(std::function<void(const QString &, int)> handler)
+{
+    state().restartHandler = std::move(handler);
 }
 
 QStringList MvScheduler::lastArguments()

@@ -1,8 +1,9 @@
 // A program of routes for the scheduler's tests. The core obeys lines on its
 // stdin: "call <route> [args...]" (arguments separated by '|'), "quit <route>".
-// Every route logs its arguments; "/fail" returns false; "/quitter" quits
+// Every route logs its arguments; the core logs the restarts of routes; "/fail" returns false; "/quitter" quits
 // the route named by its first argument; the cleanup route notes its run in
-// "cleanup.txt" of the data folder.
+// "cleanup.txt" of the data folder; "/window" logs when it is brought
+// forward. With HX_TEST_SINGLE_RUN set, one run per user and data folder.
 #include "mvscheduler.h"
 #include "mvstandardpaths.h"
 
@@ -46,6 +47,9 @@ bool logArguments()
 bool core()
 {
     logArguments();
+    MvScheduler::setRouteRestartHandler([](const QString &route, int restarts) {
+        qCInfo(lcHelper, "restarted %s %d", qUtf8Printable(route), restarts);
+    });
     MvScheduler::settings()->setValue(QStringLiteral("live/httpdns"), true);
     MvScheduler::settings()->sync();
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
@@ -87,13 +91,22 @@ bool cleanup()
 
 } // namespace
 
+bool window()
+{
+    logArguments();
+    MvScheduler::setActivationHandler([] { qCInfo(lcHelper) << "window brought forward"; });
+    return true;
+}
+
 int main(int argc, char *argv[])
 {
+    MvScheduler::setSingleRun(qEnvironmentVariableIsSet("HX_TEST_SINGLE_RUN"));
     MvScheduler::initialize();
     QCoreApplication app(argc, argv);
     MvScheduler::addProgramRoute(QStringLiteral("/"), core);
     MvScheduler::addServiceRoute(QStringLiteral("/a"), logArguments);
     MvScheduler::addServiceRoute(QStringLiteral("/fail"), [] { return false; });
+    MvScheduler::addServiceRoute(QStringLiteral("/window"), window);
     MvScheduler::addServiceRoute(QStringLiteral("/quitter"), quitter);
     MvScheduler::addCleanupRoute(cleanup);
     return app.exec();

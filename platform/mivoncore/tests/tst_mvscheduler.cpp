@@ -35,6 +35,9 @@ private slots:
     void quitReachesOnlyItsOwnRun();
     void quitOfTheCoreEndsTheRunAndCleansUpOnce();
     void killedCoreEndsTheRunAndCleansUpOnce();
+    void killedRouteStartsAgainUntilItKeepsEnding();
+    void killedGuardianEndsTheRunAndCleansUpOnce();
+    void secondStartBringsTheRunForward();
     void runFolderIsPrivateAndRefusesOtherUsers();
     void logLinesAndSettings();
 
@@ -243,6 +246,120 @@ void tst_MvScheduler::killedCoreEndsTheRunAndCleansUpOnce()
     QCOMPARE(cleanupLines().size(), 1);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(logs().contains(QStringLiteral("cleanup ran")));
+}
+
+// A route process that crashes or is killed comes back with its arguments,
+// and the core hears of it; one that keeps ending takes the run with it.
+// An end the route chose (quit, a false result) stays an end.
+void tst_MvScheduler::killedRouteStartsAgainUntilItKeepsEnding()
+{
+    startCore();
+    command("call /a x|y");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    const QString folder = runFolder();
+    for (int round = 1; round <= 3; ++round) {
+        QTRY_VERIFY(logs().count(QStringLiteral("route \"/a\" args=x|y\n")) == round);
+        const qint64 old = a[0];
+        QVERIFY(::kill(pid_t(old), round == 2 ? SIGSEGV : SIGKILL) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size() == 1 && a[0] != old,
+                                 10000);
+        QCOMPARE(commandLine(a[0]).mid(1), QStringList({QStringLiteral("x"), QStringLiteral("y")}));
+        QTRY_VERIFY(logs().contains(QStringLiteral("restarted /a %1\n").arg(round)));
+        QVERIFY(isRunning(m_core->processId()));
+    }
+    QTRY_VERIFY(logs().count(QStringLiteral("route \"/a\" args=x|y\n")) == 4);
+
+    // A quit and a false result are ends the route chose.
+    command("call /fail");
+    command("call /quitter /a");
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/fail")).isEmpty());
+    QTest::qWait(1000);
+    QVERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QVERIFY(routeProcesses(m_guardian, QStringLiteral("/fail")).isEmpty());
+    QVERIFY(!logs().contains(QStringLiteral("restarted /fail")));
+
+    // Four ends in a row: the run ends as a quit of the core would end it.
+    command("call /a z");
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    for (int round = 1; round <= 4; ++round) {
+        const qint64 old = a[0];
+        QTRY_VERIFY(isRunning(old));
+        QVERIFY(::kill(pid_t(old), SIGKILL) == 0);
+        if (round < 4)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (a = routeProcesses(m_guardian, QStringLiteral("/a"))).size() == 1 && a[0] != old, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
+    QCOMPARE(m_core->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+    QCOMPARE(cleanupLines().size(), 1);
+    QVERIFY(!QFileInfo::exists(folder));
+    QFile output(m_data->filePath(QStringLiteral("core.out")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QVERIFY(output.readAll().contains("route /a ended 4 times in a row; the run ends"));
+}
+
+// The guardian killed: its route processes end, and so does the core, which
+// has the cleanup run once.
+void tst_MvScheduler::killedGuardianEndsTheRunAndCleansUpOnce()
+{
+    startCore();
+    command("call /a");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    const QString folder = runFolder();
+    QVERIFY(::kill(pid_t(m_guardian), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(a[0]), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
+    QCOMPARE(m_core->exitStatus(), QProcess::NormalExit);
+    QTRY_COMPARE(cleanupLines().size(), 1);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(logs().contains(QStringLiteral("the run's guardian has gone; the run ends")));
+}
+
+// A program of one run per user: a second start while the run lives brings
+// the run's window forward and ends; one from inside the run (the program
+// starting itself again), or for another data folder, is a run of its own.
+void tst_MvScheduler::secondStartBringsTheRunForward()
+{
+    qputenv("HX_TEST_SINGLE_RUN", "1");
+    startCore();
+    command("call /window");
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/window\" args=")));
+    auto startAgain = [this](const QProcessEnvironment &env) {
+        auto second = std::make_unique<HxTestProcess>();
+        second->setProcessEnvironment(env);
+        second->start(QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"), QStringList());
+        return second;
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<HxTestProcess> second = startAgain(env);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QTRY_COMPARE(logs().count(QStringLiteral("window brought forward")), 1);
+    QCOMPARE(logs().count(QStringLiteral("route \"/\" args=")), 1);
+
+    // Started from inside the run, and for another data folder: new runs.
+    QTemporaryDir otherData;
+    QProcessEnvironment handOver = env;
+    handOver.insert(QStringLiteral("HX_SCHEDULER_PARENT_RUN"),
+                    environment(routeProcesses(m_guardian, QStringLiteral("/window")).value(0))
+                        .value(QStringLiteral("HX_SCHEDULER_RUN")));
+    QVERIFY(!handOver.value(QStringLiteral("HX_SCHEDULER_PARENT_RUN")).isEmpty());
+    QProcessEnvironment otherUser = env;
+    otherUser.insert(QStringLiteral("HX_DATA_PATH"), otherData.path());
+    for (const QProcessEnvironment &own : {handOver, otherUser}) {
+        std::unique_ptr<HxTestProcess> run = startAgain(own);
+        qint64 guardian = 0;
+        QTRY_VERIFY((guardian = guardianOf(run->processId())) != 0);
+        QVERIFY(isRunning(run->processId()));
+        run->killNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(guardian), 15000);
+    }
+    QCOMPARE(logs().count(QStringLiteral("window brought forward")), 1);
+    qunsetenv("HX_TEST_SINGLE_RUN");
 }
 
 void tst_MvScheduler::runFolderIsPrivateAndRefusesOtherUsers()

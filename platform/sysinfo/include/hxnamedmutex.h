@@ -6,7 +6,9 @@
 // "<name>.lock" in the user's runtime folder (XDG_RUNTIME_DIR when it is a
 // private folder of the user, else a private "mivon-run-<uid>" in the
 // temporary folder). The lock lives as long as the object or the process,
-// however the process ends; child processes do not inherit it.
+// however the process ends; child processes do not inherit it. The holder
+// removes the file when the object goes; a killed holder leaves it, and the
+// next holder takes it over.
 class HxNamedMutex
 {
 public:

@@ -42,10 +42,25 @@ HxNamedMutex::HxNamedMutex(const QString &name)
         m_fileName = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
+// The holder removes the lock file before it lets go, so that no lock file
+// outlives the run. A process that opened the file just before it went away
+// may then win the lock of a file nobody else can find; it must find its own
+// file still under the name before it counts as the holder.
 HxNamedMutex::~HxNamedMutex()
 {
-    if (m_fd >= 0)
-        close(m_fd);
+    if (m_fd < 0)
+        return;
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    const QByteArray path = QFile::encodeName(m_fileName);
+    if (fstat(m_fd, &held) == 0 && stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino)
+        unlink(path.constData());
+    close(m_fd);
 }
 
 bool HxNamedMutex::tryLock()
@@ -54,13 +69,29 @@ bool HxNamedMutex::tryLock()
         return true;
     if (m_fileName.isEmpty())
         return false;
-    const int fd = open(QFile::encodeName(m_fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const QByteArray path = QFile::encodeName(m_fileName);
+    // A file removed between our open and our lock was let go by its
+    // holder: open the name again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (fstat(fd, &held) == 0 && stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_fd = fd;
+            return true;
+        }
         close(fd);
-        return false;
     }
-    m_fd = fd;
-    return true;
+    return false;
 }

@@ -230,6 +230,8 @@ void tst_HxSysInfo::namedMutexExcludesOtherProcesses()
         QVERIFY(other.waitForFinished(5000));
         QCOMPARE(other.exitCode(), 1);
     }
+    // The holder takes its file with it.
+    QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("hxlive-cleanup.lock"))));
     QProcess other;
     other.start(QStringLiteral("flock"),
                 {QStringLiteral("-n"), runtime.filePath("hxlive-cleanup.lock"), "true"});
@@ -246,6 +248,7 @@ void tst_HxSysInfo::namedMutexExcludesOtherProcesses()
     QVERIFY(!second.tryLock());
     holder.kill();
     holder.waitForFinished();
+    // A killed holder's file is taken over.
     QVERIFY(second.tryLock());
     qunsetenv("XDG_RUNTIME_DIR");
 }
