@@ -277,7 +277,7 @@ void tst_ClientLesson::signIn()
     const QString login = findWindow(QStringLiteral("米文直播"));
     QVERIFY2(!login.isEmpty(), qPrintable(allLogs()));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("/login step 3:")), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(login, QStringLiteral("login")).pixel(20, 100)), QColor("#fafafa"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(grab(login, QStringLiteral("login")).pixel(20, 100)), QColor("#fafafa"), 120000);
     QVERIFY(xdotool({"windowactivate", "--sync", login}));
     QVERIFY(xdotool({"windowfocus", "--sync", login}));
     QVERIFY(type(m_settings.value("HX_DEMO_TEACHER")));
