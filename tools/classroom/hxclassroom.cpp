@@ -515,7 +515,7 @@ HxTestHttpResponse HxClassroom::members() const
                                     {"role", "student"},
                                     {"enabled", m_ousted.value(student.id)},
                                     {"speaking_status", m_speaking.value(student.id)},
-                                    {"system_type", "android"}});
+                                    {"system_type", "Android"}});
     return envelope(QJsonObject {{"current_page", 1},
                                  {"last_page", 1},
                                  {"per_page", qMax(1, int(records.size()))},

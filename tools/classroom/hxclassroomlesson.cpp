@@ -410,7 +410,7 @@ HxTestHttpResponse HxClassroom::lesson(const QByteArray &method, const QString &
                                             {"nickname", student.nickname},
                                             {"uuid", student.id},
                                             {"role", "student"},
-                                            {"system_type", "android"}});
+                                            {"system_type", "Android"}});
         return envelope(members);
     }
     if (path == QLatin1String("topic")) {

@@ -3,7 +3,7 @@
 // allowed, accepts the teacher's call to the stage and then publishes its
 // microphone (and a grey picture) and plays nothing of what it receives.
 //
-//   hxstudent --env-file <the stack's env file>
+//   hxstudent --env-file <the stack's env file> [--gather-first]
 //
 // The stack's env file (tools/run.sh prints where it is) gives the broker,
 // the room and the demo student's account. Commands, one a line on stdin:
@@ -13,7 +13,9 @@
 //   hang up       leave the stage
 //   quit
 // What happens is printed on stdout, one line each ("called by <id>",
-// "on stage", "call over", ...). PULSE_SOURCE picks the microphone.
+// "on stage", "call over", ...). PULSE_SOURCE picks the microphone. The
+// student's offer goes out as soon as it is made, its candidates following;
+// --gather-first waits for every candidate first, as the client does.
 #include <conmic.h>
 #include <hxtestmqttclient.h>
 #include <hxtestutils.h>
@@ -73,8 +75,9 @@ class Student : public QObject, public ChannelObserver, public GlobalObserver
     Q_OBJECT
 
 public:
-    Student(const QMap<QString, QString> &settings)
-        : m_id(settings.value("HX_DEMO_STUDENT"))
+    Student(const QMap<QString, QString> &settings, bool gatherFirst)
+        : m_gatherFirst(gatherFirst)
+        , m_id(settings.value("HX_DEMO_STUDENT"))
         , m_name(settings.value("HX_DEMO_STUDENT_NAME"))
         , m_room(settings.value("HX_DEMO_ROOM"))
         , m_rtcTopic(settings.value("HX_RTC_SERVER_HOST", QStringLiteral("127.0.0.1")))
@@ -174,6 +177,12 @@ private:
         if (path == QLatin1String("call/handsup")) {
             m_handsUpAllowed = data.value("handsup_status").toInt() == 1;
             say(m_handsUpAllowed ? QStringLiteral("hands up allowed") : QStringLiteral("hands up not allowed"));
+        } else if (path == QLatin1String("chat/student_message_create") && data.value("uuid").toString() != m_id) {
+            QString words;
+            for (const QJsonValue &part : data.value("content").toArray())
+                if (part.toObject().value("type").toString() == QLatin1String("text"))
+                    words += part.toObject().value("data").toString();
+            say(QStringLiteral("heard %1: %2").arg(data.value("nickname").toString(), words));
         } else if (message.topic != m_id + '_' + m_room) {
             return;
         } else if (path == QLatin1String("call/apply") && data.value("tid").toString() == m_id) {
@@ -218,7 +227,7 @@ private:
     {
         leaveStage(false);
         rtc(QStringLiteral("join"), {{"tid", m_id}});
-        m_publisher = CreateRoleHandle("{}", this, 0);
+        m_publisher = CreateRoleHandle(m_gatherFirst ? "{}" : R"({"early_offer": true})", this, 0);
         m_subscriber = CreateRoleHandle("{}", this, 1);
         if (!m_publisher || !m_subscriber || StartSubscribe(m_subscriber) != 0 || StartPublish(m_publisher) != 0) {
             say(QStringLiteral("cannot publish"));
@@ -243,6 +252,7 @@ private:
         }
     }
 
+    const bool m_gatherFirst;
     const QString m_id;
     const QString m_name;
     const QString m_room;
@@ -266,7 +276,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "usage: hxstudent --env-file <the classroom stack's env file>\n");
         return 2;
     }
-    Student student(readEnv(arguments.at(envFile + 1)));
+    Student student(readEnv(arguments.at(envFile + 1)), arguments.contains(QStringLiteral("--gather-first")));
     if (!student.connectToRoom()) {
         fprintf(stderr, "hxstudent: cannot join the room's broker\n");
         return 1;

@@ -92,7 +92,10 @@ CONMIC_EXPORT void Initialize(GlobalObserver *observer);
 
 // role 0: publisher, role 1: subscriber. configJson is a JSON object or
 // empty; its "video_device_name" names the publisher's picture source, which
-// in this build is always the pictures of InputVideoData. Returns the role's
+// in this build is always the pictures of InputVideoData; "early_offer": true
+// makes a publisher report its offer (event 9) at once rather than after
+// gathering, with the candidates found so far, the others following as events
+// 8 (the answer still carries all of the subscriber's). Returns the role's
 // handle (never reused in the process), 0 on failure.
 CONMIC_EXPORT int CreateRoleHandle(const char *configJson, ChannelObserver *observer, int role);
 // Stops the role if needed and forgets it.

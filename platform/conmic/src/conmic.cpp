@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gst/gst.h>
 
@@ -122,15 +123,17 @@ int CreateRoleHandle(const char *configJson, ChannelObserver *observer, int role
     trace("CreateRoleHandle", 0, config + " " + std::to_string(role));
     if (!observer || (role != ConmicRole::Publisher && role != ConmicRole::Subscriber))
         return 0;
-    if (!config.empty() && !QJsonDocument::fromJson(QByteArray::fromStdString(config)).isObject()) {
+    const QJsonDocument settings = QJsonDocument::fromJson(QByteArray::fromStdString(config));
+    if (!config.empty() && !settings.isObject()) {
         qCWarning(lcConmic, "a role configuration that is no JSON object");
         return 0;
     }
+    const bool earlyOffer = settings.object().value(QStringLiteral("early_offer")).toBool(false);
     if (!initializeGStreamer())
         return 0;
     std::lock_guard<std::mutex> locker(library().mutex);
     const int handle = library().nextHandle++;
-    library().roles[handle] = std::make_shared<ConmicRole>(handle, ConmicRole::Kind(role), observer);
+    library().roles[handle] = std::make_shared<ConmicRole>(handle, ConmicRole::Kind(role), observer, earlyOffer);
     qCInfo(lcConmic, "role %d made (%s)", handle, role == ConmicRole::Publisher ? "publisher" : "subscriber");
     return handle;
 }

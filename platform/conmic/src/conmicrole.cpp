@@ -82,10 +82,11 @@ std::string publisherPipeline()
 
 } // namespace
 
-ConmicRole::ConmicRole(int handle, Kind kind, ChannelObserver *observer)
+ConmicRole::ConmicRole(int handle, Kind kind, ChannelObserver *observer, bool earlyOffer)
     : m_handle(handle)
     , m_kind(kind)
     , m_observer(observer)
+    , m_earlyOffer(earlyOffer)
 {
 }
 
@@ -374,7 +375,10 @@ void ConmicRole::reportLocalSdp(GstElement *webrtc)
 {
     GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
-    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE)
+    // An early offer goes with what has been gathered so far: the answer
+    // carries all of the answerer's candidates, and the answerer learns the
+    // offerer's addresses from the checks that reach it.
+    if (state != GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE && !(m_earlyOffer && m_kind == Publisher))
         return;
     GstWebRTCSessionDescription *description = nullptr;
     g_object_get(webrtc, "local-description", &description, nullptr);

@@ -25,7 +25,9 @@ class ConmicRole : public std::enable_shared_from_this<ConmicRole>
 public:
     enum Kind { Publisher = 0, Subscriber = 1 };
 
-    ConmicRole(int handle, Kind kind, ChannelObserver *observer);
+    // earlyOffer: a publisher reports its offer as soon as it is made, its
+    // candidates following as events, instead of after gathering.
+    ConmicRole(int handle, Kind kind, ChannelObserver *observer, bool earlyOffer = false);
     ~ConmicRole();
 
     int handle() const { return m_handle; }
@@ -68,6 +70,7 @@ private:
     const int m_handle;
     const Kind m_kind;
     ChannelObserver *const m_observer;
+    const bool m_earlyOffer;
     ConmicObserverGate m_gate;
 
     std::mutex m_mutex;
