@@ -111,6 +111,11 @@ HxWebRequest::~HxWebRequest()
         d->reply->abort();
 }
 
+void HxWebRequest::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    d_func()->sharedManager = manager;
+}
+
 void HxWebRequest::setTimeout(int milliseconds)
 {
     d_func()->timeout = milliseconds;
@@ -153,7 +158,7 @@ void HxWebRequest::slot_downLoadFile()
         emit sig_downloadFinished(false, d->savePath);
         return;
     }
-    d->manager = new QNetworkAccessManager(this);
+    d->manager = d->sharedManager ? d->sharedManager.data() : new QNetworkAccessManager(this);
     d->received = 0;
     d->receivedAtLastTick = 0;
     QNetworkRequest request(d->url);
@@ -306,7 +311,8 @@ void HxWebRequestPrivate::endAttempt(bool removeFile)
         file.reset();
     }
     if (manager) {
-        manager->deleteLater();
+        if (manager != sharedManager)
+            manager->deleteLater();
         manager = nullptr;
     }
 }

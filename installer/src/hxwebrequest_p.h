@@ -34,6 +34,9 @@ public:
 
     HxWebRequest *q_ptr;
     QNetworkAccessManager *manager = nullptr;
+    // The caller's manager, which outlives the attempts; when unset each
+    // attempt makes (and drops) its own.
+    QPointer<QNetworkAccessManager> sharedManager;
     std::unique_ptr<QFile> file;
     QTimer timer;
     qint64 received = 0;
