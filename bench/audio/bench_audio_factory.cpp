@@ -47,7 +47,10 @@ struct PlainClient
         loop = pa_threaded_mainloop_new();
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "bench");
         pa_context_set_state_callback(
-            context, [](pa_context *, void *l) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(l), 0); },
+            context,
+            [](pa_context *, void *l) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(l), 0);
+            },
             loop);
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
             || pa_threaded_mainloop_start(loop) < 0)

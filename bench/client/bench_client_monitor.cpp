@@ -4,8 +4,8 @@
 // /proc and each process's stat file, its name, resident set and times
 // picked out. The monitor is a running object too, so neither side pays a
 // process start; the monitor must be faster than that reading.
-#include "hxmemorymonitor.h"
 #include "benchinterleave.h"
+#include "hxmemorymonitor.h"
 #include "ratioreporter.h"
 
 #include <QCoreApplication>

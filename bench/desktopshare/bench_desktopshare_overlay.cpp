@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     const bool ok = reporter.printRatio("BM_OverlayHoverRepaint/min_time:0.300",
                                         "BM_TranslucentPlainWidgetRepaint/min_time:0.300", 1.5);
     reporter.printRatio("BM_OverlayHoverRepaint/min_time:0.300", "BM_PlainWidgetRepaint/min_time:0.300", 0);
-    reporter.printRatio("BM_TranslucentPlainWidgetRepaint/min_time:0.300", "BM_PlainWidgetRepaint/min_time:0.300",
-                        0);
+    reporter.printRatio("BM_TranslucentPlainWidgetRepaint/min_time:0.300",
+                        "BM_PlainWidgetRepaint/min_time:0.300", 0);
     delete translucent;
     delete plain;
     return ok ? 0 : 1;

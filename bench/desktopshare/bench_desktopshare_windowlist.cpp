@@ -125,7 +125,8 @@ void BM_XcbSameQuestions(benchmark::State &state)
                 benchmark::DoNotOptimize(reply);
                 std::free(reply);
             }
-            listed += attributes && geometry && origin && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1 : 0;
+            listed += attributes && geometry && origin && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? 1
+                                                                                                          : 0;
             std::free(attributes);
             std::free(geometry);
             std::free(origin);
