@@ -6,6 +6,8 @@
 #include <QDebug>
 
 #include <cerrno>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -15,10 +17,9 @@ namespace {
 
 // The system's authorities, plus those of HX_UPDATE_CA_FILE (PEM) for a
 // bucket whose certificate a private authority signed.
-QSslConfiguration sslConfiguration()
+QSslConfiguration makeSslConfiguration(const QString &file)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
     if (file.isEmpty())
         return configuration;
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
@@ -26,6 +27,26 @@ QSslConfiguration sslConfiguration()
         qDebug() << "HxWebRequest HX_UPDATE_CA_FILE holds no certificate: " << file;
     configuration.setCaCertificates(configuration.caCertificates() + extra);
     return configuration;
+}
+
+// Made again only when the file (its name or its modification time) changed,
+// not for each of an update's hundreds of requests: the default
+// configuration's authorities alone took more than a millisecond a request.
+QSslConfiguration sslConfiguration()
+{
+    thread_local QString cachedFile;
+    thread_local QDateTime cachedModified;
+    thread_local QSslConfiguration cached;
+    thread_local bool made = false;
+    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
+    const QDateTime modified = file.isEmpty() ? QDateTime() : QFileInfo(file).lastModified();
+    if (!made || file != cachedFile || modified != cachedModified) {
+        cached = makeSslConfiguration(file);
+        cachedFile = file;
+        cachedModified = modified;
+        made = true;
+    }
+    return cached;
 }
 
 } // namespace
