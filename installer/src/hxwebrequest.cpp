@@ -182,6 +182,7 @@ void HxWebRequest::slot_downLoadFile()
     d->manager = d->sharedManager ? d->sharedManager.data() : new QNetworkAccessManager(this);
     d->received = 0;
     d->receivedAtLastTick = 0;
+    d->digest.reset();
     QNetworkRequest request(d->url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (d->url.scheme() == QLatin1String("https"))
@@ -231,6 +232,8 @@ void HxWebRequestPrivate::writeChunk()
         fail(true, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
         return;
     }
+    if (checkMd5)
+        digest.addData(chunk);
     emit q_func()->sig_downloadedSize(chunk.size());
 }
 
@@ -277,7 +280,7 @@ void HxWebRequestPrivate::replyFinished()
         return;
     }
     file->close();
-    if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
+    if (checkMd5 && QString::fromLatin1(digest.result().toHex()) != md5) {
         qDebug() << "savePath is " << savePath << " md5 not equal";
         fail(false, HxUtils::ServerFileDamaged);
         return;

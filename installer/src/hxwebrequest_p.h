@@ -2,6 +2,7 @@
 
 #include "hxwebrequest.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
@@ -38,6 +39,9 @@ public:
     // attempt makes (and drops) its own.
     QPointer<QNetworkAccessManager> sharedManager;
     std::unique_ptr<QFile> file;
+    // Of the bytes written, so the finished file need not be read again to
+    // check it.
+    QCryptographicHash digest {QCryptographicHash::Md5};
     QTimer timer;
     qint64 received = 0;
     qint64 receivedAtLastTick = 0;
