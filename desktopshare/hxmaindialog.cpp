@@ -242,6 +242,9 @@ HxMainDialog::HxMainDialog(QWidget *parent)
     Q_D(HxMainDialog);
     setObjectName(QStringLiteral("HxMainDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // paintEvent writes every pixel first, so the background fill before it
+    // would be painted over at once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     auto *helper = new FramelessHelper(this);
     helper->setResizeMargins(d->borderWidth + 1, d->borderWidth + 1, d->borderWidth + 1, d->borderWidth + 1);
@@ -323,11 +326,12 @@ void HxMainDialog::resizeEvent(QResizeEvent *event)
 
 void HxMainDialogPrivate::paintSelection(QPainter &painter)
 {
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(selectionRect, Qt::transparent);
     // Nearly transparent, not clear: the candidate still takes the mouse.
+    // Written straight over the dimming; the rectangle lies on whole pixels,
+    // so the plain fill gives what the antialiased one would, far cheaper.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setBrush(QColor(0, 0, 0, 1));
+    painter.fillRect(selectionRect, QColor(0, 0, 0, 1));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(selectionRect);
 }
 
@@ -369,8 +373,14 @@ void HxMainDialog::paintEvent(QPaintEvent *)
 {
     Q_D(HxMainDialog);
     QPainter painter(this);
+    // The dimming covers every pixel: written straight in (what blending it
+    // over the cleared backing store gives, without the per-pixel blend or
+    // the antialiased rasteriser), then only its outline is stroked.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), QColor(0, 0, 0, 127));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0, 0, 0, 127));
+    painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect());
     painter.setPen(QPen(orange, 2));
     if (!d->selectionRect.isEmpty())

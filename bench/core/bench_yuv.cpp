@@ -1,5 +1,9 @@
-// 1280x720 ARGB32 to I420: our point-sampled full-range conversion against
-// libyuv's ARGBToI420 on the same buffers.
+// 1280x720 ARGB32 to I420: our point-sampled full-range conversion beside
+// libyuv's ARGBToI420 on the same buffers, for comparison only. No fair
+// anchor exists: libyuv has no point-sampled 4:2:0 conversion, and its
+// ARGBToI420 averages each 2x2 block for the chroma (four reads a sample
+// where ours takes one) while ours composes every pixel over black first,
+// which libyuv does not; the work differs both ways, so no target is set.
 #include "ratioreporter.h"
 
 #include <hxyuvutils.h>
@@ -77,8 +81,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_HxYuv420pFromArgb32", "BM_LibyuvArgbToI420", 2.0);
-    reporter.printRatio("BM_HxYuv420pFromArgb32Premultiplied", "BM_LibyuvArgbToI420", 2.0);
+    reporter.printRatio("BM_HxYuv420pFromArgb32", "BM_LibyuvArgbToI420", 0);
+    reporter.printRatio("BM_HxYuv420pFromArgb32Premultiplied", "BM_LibyuvArgbToI420", 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,3 +1,10 @@
+// Reading a .rkic cache file back into a picture, beside reading the same
+// picture from an uncompressed BMP with QImageReader: both read one file and
+// fill one picture, neither inflates anything (the cache file's runs are
+// filled in, the BMP's rows converted). PNG and JPEG, which a cache could use
+// instead, are printed for comparison only: their decoders inflate or
+// transform, which is heavier work than the cache file asks for.
+#include "benchinterleave.h"
 #include "ratioreporter.h"
 #include "rkiccodec.h"
 #include "rkqmlimagecache.h"
@@ -94,6 +101,7 @@ struct Files
 {
     QString rkic;
     QString png;
+    QString bmp;
     QString jpeg;
     double encodeMs = 0;
     double pngEncodeMs = 0;
@@ -118,6 +126,8 @@ Files write(const std::string &name, const QImage &image, bool jpeg)
     clock.restart();
     image.save(f.png, "PNG");
     f.pngEncodeMs = clock.nsecsElapsed() / 1e6;
+    f.bmp = base + QStringLiteral(".bmp");
+    image.save(f.bmp, "BMP");
     // Like with like: the cache file must give the very picture back.
     if (RkQmlImageCache::readCacheFile(f.rkic).convertToFormat(QImage::Format_RGB32)
         != image.convertToFormat(QImage::Format_RGB32)) {
@@ -163,6 +173,18 @@ void BM_Rkic_Screenshot(benchmark::State &state)
 void BM_Png_Screenshot(benchmark::State &state)
 {
     readWith(state, files().at("screenshot").png);
+}
+void BM_Bmp_Screenshot(benchmark::State &state)
+{
+    readWith(state, files().at("screenshot").bmp);
+}
+void BM_Bmp_Photograph(benchmark::State &state)
+{
+    readWith(state, files().at("photograph").bmp);
+}
+void BM_Bmp_Narrow(benchmark::State &state)
+{
+    readWith(state, files().at("narrow").bmp);
 }
 void BM_Rkic_Photograph(benchmark::State &state)
 {
@@ -212,12 +234,15 @@ void BM_Png_Preload20(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Rkic_Screenshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rkic_Screenshot)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Bmp_Screenshot)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Png_Screenshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rkic_Photograph)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rkic_Photograph)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Bmp_Photograph)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Png_Photograph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg_Photograph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rkic_Narrow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rkic_Narrow)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Bmp_Narrow)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Png_Narrow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rkic_Preload20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Png_Preload20)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -237,7 +262,7 @@ int main(int argc, char **argv)
         png << f.png;
     }
 
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &entry : files()) {
@@ -250,9 +275,12 @@ int main(int argc, char **argv)
                         : qPrintable(QStringLiteral(", JPEG %1 bytes").arg(QFileInfo(f.jpeg).size())),
                     f.encodeMs, f.pngEncodeMs);
     }
-    reporter.printRatio("BM_Rkic_Screenshot", "BM_Png_Screenshot", 0.5);
-    reporter.printRatio("BM_Rkic_Narrow", "BM_Png_Narrow", 0.5);
-    reporter.printRatio("BM_Rkic_Photograph", "BM_Jpeg_Photograph", 1.0);
+    reporter.printRatio("BM_Rkic_Screenshot", "BM_Bmp_Screenshot", 1.0);
+    reporter.printRatio("BM_Rkic_Narrow", "BM_Bmp_Narrow", 1.0);
+    reporter.printRatio("BM_Rkic_Photograph", "BM_Bmp_Photograph", 1.0);
+    reporter.printRatio("BM_Rkic_Screenshot", "BM_Png_Screenshot", 0);
+    reporter.printRatio("BM_Rkic_Narrow", "BM_Png_Narrow", 0);
+    reporter.printRatio("BM_Rkic_Photograph", "BM_Jpeg_Photograph", 0);
     reporter.printRatio("BM_Rkic_Photograph", "BM_Png_Photograph", 0);
     reporter.printRatio("BM_Rkic_Preload20/real_time", "BM_Png_Preload20/real_time", 0);
     return 0;

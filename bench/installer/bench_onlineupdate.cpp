@@ -20,6 +20,7 @@
 // end state ours leaves. It checks no digest and registers nothing.
 
 #include "benchinstallation.h"
+#include "benchinterleave.h"
 #include "hxtesthttpserver.h"
 #include "hxupdate.h"
 #include "hxutils.h"
@@ -305,8 +306,10 @@ void logToFile(QtMsgType, const QMessageLogContext &, const QString &message)
 
 } // namespace
 
-BENCHMARK(BM_HxUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShellPipeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Three runs of each, taken in random turns, so that a change of load falls
+// on both sides; the median run of each is compared.
+BENCHMARK(BM_HxUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ShellPipeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 int main(int argc, char **argv)
 {
@@ -332,12 +335,12 @@ int main(int argc, char **argv)
     qputenv("HX_UPDATE_ALLOW_UNSIGNED", "1");
     qunsetenv("HX_UPDATE_PUBLIC_KEY");
 
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_HxUpdate/iterations:3/manual_time", "BM_ShellPipeline/iterations:3/manual_time",
+    reporter.printRatio("BM_HxUpdate/iterations:1/manual_time", "BM_ShellPipeline/iterations:1/manual_time",
                         1.2);
-    const double runs = reporter.seconds("BM_HxUpdate/iterations:3/manual_time") > 0 ? 3 : 0;
+    const double runs = reporter.seconds("BM_HxUpdate/iterations:1/manual_time") > 0 ? 3 : 0;
     if (runs > 0)
         std::printf("ours per step: list+plan %.0f ms, download %.0f ms, unzip %.0f ms, "
                     "copy+register+clean-up %.0f ms\n",

@@ -1,7 +1,7 @@
 // 1280x720 I420 pictures handed from a media SDK callback thread to a sink on
-// the GUI thread, against the same pictures delivered on the GUI thread
-// itself (no thread hop, no copy), with one plain copy of a picture for
-// scale.
+// the GUI thread, against one plain copy of a picture (the least a hop to
+// another thread costs); the same pictures delivered on the GUI thread itself
+// (no thread hop, no copy) are shown beside them.
 //
 // Two cross-thread roads are measured:
 //   - to an HxVideoSink: HxMediaSource::presentVideoFrame on the SDK thread
@@ -327,9 +327,10 @@ int main(int argc, char **argv)
         BenchSource keeper;
         TimesReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.ratio("BM_SinkFromSdkThread", "BM_SinkOnTheSameThread");
+        // Against the one copy a thread hop cannot avoid. The same-thread
+        // delivery is our own code with the hop left out, not an anchor, so
+        // it is shown above only, with no ratio.
         reporter.ratio("BM_SinkFromSdkThread", "BM_OnePictureCopy");
-        reporter.ratio("BM_SurfaceFromSdkThread", "BM_SinkOnTheSameThread");
         reporter.ratio("BM_SurfaceFromSdkThread", "BM_OnePictureCopy");
     }
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "hxamplifier.h"
 #include "hxbackground.h"
 
+#include "../support/benchinterleave.h"
 #include "../support/benchxserver.h"
 #include "../support/ratioreporter.h"
 
@@ -161,12 +162,18 @@ int runOn(const QSize &size, int argc, char **argv)
     }
     QTest::qWait(200);
     std::printf("== screen %dx%d\n", size.width(), size.height());
-    benchmark::RegisterBenchmark("BM_GrabWindow", BM_GrabWindow)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_GrabWindow", BM_GrabWindow)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("BM_ConstructBackground", BM_ConstructBackground)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_MouseMoveRepaint", BM_MouseMoveRepaint)->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_MouseMoveRepaint", BM_MouseMoveRepaint)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark("BM_MouseMoveRepaintWhole", BM_MouseMoveRepaintWhole)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool ok = reporter.printRatio("BM_ConstructBackground", "BM_GrabWindow", 1.2);
@@ -182,7 +189,7 @@ int runOn(const QSize &size, int argc, char **argv)
 // display for its life.
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     int result = 0;
     for (const QSize &size : {QSize(1280, 800), QSize(3840, 2160)}) {
         std::fflush(stdout);

@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 // Console output as usual, plus the time per iteration of every benchmark by
-// name, so that main() can print how ours compares with the reference.
+// name, so that main() can print how ours compares with the reference. Where
+// a benchmark runs repetitions, its median stands for it (under the name
+// without "/repeats:N"), since other work on the machine makes single runs
+// wander.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -16,8 +20,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+            std::string name = run.run_name.str();
+            const size_t repeats = name.find("/repeats:");
+            if (repeats != std::string::npos) {
+                const size_t end = name.find('/', repeats + 1);
+                name.erase(repeats, end == std::string::npos ? std::string::npos : end - repeats);
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_times[name] = run.real_accumulated_time / double(run.iterations);
+                m_medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_medians.count(name)) {
+                m_times[name] = run.real_accumulated_time / double(run.iterations);
+            }
         }
     }
 
@@ -36,7 +50,7 @@ public:
             std::printf("ratio %s / %s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(), ratio);
             return true;
         }
-        std::printf("ratio %s / %s = %.2f (target <= %.1f: %s)\n", ours.c_str(), reference.c_str(), ratio,
+        std::printf("ratio %s / %s = %.2f (target <= %.2f: %s)\n", ours.c_str(), reference.c_str(), ratio,
                     target, ratio <= target ? "met" : "MISSED");
         return true;
     }
@@ -49,4 +63,5 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
 };

@@ -3,12 +3,14 @@
 // with no event loop turn between them: they are the tools' work, not the
 // frames the scene graph renders.
 // - an eraser drag of 1,000 moves over a page of 200 nodes, the first and
-//   the last 100 moves, beside QPainterPath::intersects of the same 100
+//   the last 100 moves (their quotient shows the growth along the drag), the
+//   last beside QPainterPath::intersects of the same 100
 //   stroke pieces' outlines against the same 200 node outlines, and beside
 //   erasing along the whole stroke so far at each of those moves;
 // - switching between two pages of 500 nodes, with the temporary folder's
 //   growth.
 #include "bench_whiteboardbench.h"
+#include "benchinterleave.h"
 #include "hxteststrokes.h"
 #include "ratioreporter.h"
 
@@ -158,7 +160,7 @@ void BM_EraserLast100Moves(benchmark::State &state)
 {
     eraserMoves(state, 901);
 }
-BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The anchor: the same 100 pieces' outlines (made beforehand) against the
 // same 200 outlines, as the page tests them.
@@ -182,7 +184,7 @@ void BM_Intersects100PiecesWith200Outlines(benchmark::State &state)
     }
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_Intersects100PiecesWith200Outlines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Intersects100PiecesWith200Outlines)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // For comparison: erasing along the whole stroke so far at each of the last
 // 100 moves (the outline of 900 to 1,000 points, every node tested).
@@ -260,10 +262,14 @@ int main(int argc, char **argv)
     HxWhiteboardRegistration::registerTypes("HxQuick.Whiteboard");
     QQmlEngine qmlEngine;
     engine = &qmlEngine;
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_EraserLast100Moves", "BM_EraserFirst100Moves", 1.5);
+    // How the cost of a move grows along the drag: our own code at two
+    // places, not an anchor, so it is printed as a figure with no target.
+    if (reporter.seconds("BM_EraserFirst100Moves") > 0)
+        std::printf("the last 100 moves of the drag take %.2f times its first 100\n",
+                    reporter.seconds("BM_EraserLast100Moves") / reporter.seconds("BM_EraserFirst100Moves"));
     reporter.printRatio("BM_EraserLast100Moves", "BM_Intersects100PiecesWith200Outlines", 2.0);
     reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves", 0);
     std::printf(

@@ -7,6 +7,7 @@
 #include "hxutils.h"
 
 class HxWebRequestPrivate;
+class QNetworkAccessManager;
 
 // Downloads one URL into one file with a GET, gives up when no data has come
 // for a whole watchdog interval (30 s), follows one http or https redirect
@@ -31,6 +32,11 @@ public:
     HxUtils::FailureCause failureCause() const;
     // Seconds without data after which sig_waiting starts (5).
     void setWaitingNotice(int seconds);
+    // A manager the caller keeps (on this thread) for a run of requests, so
+    // that they reuse its open connections to the server instead of each
+    // making a new one (and a new TLS handshake). Without one, each request
+    // makes its own. Set it before downLoadFile().
+    void setNetworkAccessManager(QNetworkAccessManager *manager);
 
 public Q_SLOTS:
     void slot_downLoadFile();

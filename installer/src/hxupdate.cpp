@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -447,6 +448,9 @@ void HxUpdate::beginCopyFiles()
 HxWebRequest *HxUpdatePrivate::newRequest()
 {
     auto *request = new HxWebRequest(q_ptr);
+    if (!network)
+        network = new QNetworkAccessManager(q_ptr);
+    request->setNetworkAccessManager(network);
     QObject::connect(request, &HxWebRequest::sig_waiting, q_ptr, &HxUpdate::waitingForServer);
     return request;
 }

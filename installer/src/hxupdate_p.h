@@ -23,6 +23,7 @@ struct HxUpdateFileInfo
 
 class HxExtractItem;
 class HxWebRequest;
+class QNetworkAccessManager;
 
 class HxUpdatePrivate
 {
@@ -81,6 +82,9 @@ public:
     // once, from the new folder, when the run is done.
     void stopPrograms();
     HxWebRequest *newRequest();
+    // One manager for the whole run: the list and every archive come over
+    // the connection it keeps open to the bucket.
+    QNetworkAccessManager *network = nullptr;
     static HxUtils::FailureCause causeOf(QObject *request);
     static constexpr int stopGraceMs = 1500;
     // HX_UPDATE_BUCKET_URL, else the built-in server, ending with "/"; empty

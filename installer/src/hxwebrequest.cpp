@@ -6,6 +6,8 @@
 #include <QDebug>
 
 #include <cerrno>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -15,10 +17,9 @@ namespace {
 
 // The system's authorities, plus those of HX_UPDATE_CA_FILE (PEM) for a
 // bucket whose certificate a private authority signed.
-QSslConfiguration sslConfiguration()
+QSslConfiguration makeSslConfiguration(const QString &file)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
     if (file.isEmpty())
         return configuration;
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(file, QSsl::Pem);
@@ -26,6 +27,26 @@ QSslConfiguration sslConfiguration()
         qDebug() << "HxWebRequest HX_UPDATE_CA_FILE holds no certificate: " << file;
     configuration.setCaCertificates(configuration.caCertificates() + extra);
     return configuration;
+}
+
+// Made again only when the file (its name or its modification time) changed,
+// not for each of an update's hundreds of requests: the default
+// configuration's authorities alone took more than a millisecond a request.
+QSslConfiguration sslConfiguration()
+{
+    thread_local QString cachedFile;
+    thread_local QDateTime cachedModified;
+    thread_local QSslConfiguration cached;
+    thread_local bool made = false;
+    const QString file = qEnvironmentVariable("HX_UPDATE_CA_FILE");
+    const QDateTime modified = file.isEmpty() ? QDateTime() : QFileInfo(file).lastModified();
+    if (!made || file != cachedFile || modified != cachedModified) {
+        cached = makeSslConfiguration(file);
+        cachedFile = file;
+        cachedModified = modified;
+        made = true;
+    }
+    return cached;
 }
 
 } // namespace
@@ -111,6 +132,11 @@ HxWebRequest::~HxWebRequest()
         d->reply->abort();
 }
 
+void HxWebRequest::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    d_func()->sharedManager = manager;
+}
+
 void HxWebRequest::setTimeout(int milliseconds)
 {
     d_func()->timeout = milliseconds;
@@ -153,9 +179,10 @@ void HxWebRequest::slot_downLoadFile()
         emit sig_downloadFinished(false, d->savePath);
         return;
     }
-    d->manager = new QNetworkAccessManager(this);
+    d->manager = d->sharedManager ? d->sharedManager.data() : new QNetworkAccessManager(this);
     d->received = 0;
     d->receivedAtLastTick = 0;
+    d->digest.reset();
     QNetworkRequest request(d->url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (d->url.scheme() == QLatin1String("https"))
@@ -205,6 +232,8 @@ void HxWebRequestPrivate::writeChunk()
         fail(true, full ? HxUtils::DiskFull : HxUtils::WriteFailed);
         return;
     }
+    if (checkMd5)
+        digest.addData(chunk);
     emit q_func()->sig_downloadedSize(chunk.size());
 }
 
@@ -251,7 +280,7 @@ void HxWebRequestPrivate::replyFinished()
         return;
     }
     file->close();
-    if (checkMd5 && HxUtils::fileMd5(file->fileName()) != md5) {
+    if (checkMd5 && QString::fromLatin1(digest.result().toHex()) != md5) {
         qDebug() << "savePath is " << savePath << " md5 not equal";
         fail(false, HxUtils::ServerFileDamaged);
         return;
@@ -306,7 +335,8 @@ void HxWebRequestPrivate::endAttempt(bool removeFile)
         file.reset();
     }
     if (manager) {
-        manager->deleteLater();
+        if (manager != sharedManager)
+            manager->deleteLater();
         manager = nullptr;
     }
 }

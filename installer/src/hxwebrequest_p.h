@@ -2,6 +2,7 @@
 
 #include "hxwebrequest.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
@@ -34,7 +35,13 @@ public:
 
     HxWebRequest *q_ptr;
     QNetworkAccessManager *manager = nullptr;
+    // The caller's manager, which outlives the attempts; when unset each
+    // attempt makes (and drops) its own.
+    QPointer<QNetworkAccessManager> sharedManager;
     std::unique_ptr<QFile> file;
+    // Of the bytes written, so the finished file need not be read again to
+    // check it.
+    QCryptographicHash digest {QCryptographicHash::Md5};
     QTimer timer;
     qint64 received = 0;
     qint64 receivedAtLastTick = 0;

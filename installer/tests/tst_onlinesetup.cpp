@@ -187,6 +187,10 @@ void tst_OnlineSetup::updatesRegistersAndStartsTheNewVersion()
     QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/a.txt.zip"))), 1);
     QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/data/b.txt.zip"))), 0);
     QCOMPARE(f->server.requestCount("GET", f->bucketPath(QStringLiteral("Windows/MivonStudyDesk.zip"))), 0);
+    // The list, its signature and the archive came over one kept-alive
+    // connection: a new one (and TLS handshake) per file made updates of
+    // many files several times slower.
+    QCOMPARE(f->server.connectionCount(), 1);
 
     // The application ran from the new folder with the one argument.
     QTRY_VERIFY(f->recorded().contains(QStringLiteral("arg=open lesson 7")));

@@ -68,9 +68,23 @@ void HxWhiteboardNodeView::appendNode(HxWhiteboardNode *node, HxWhiteboardItem *
 void HxWhiteboardNodeView::erase(const QPainterPath &area)
 {
     Q_D(HxWhiteboardNodeView);
+    // Called for every eraser move with each node of the page: the nodes are
+    // walked in place (topmost first, as nodes() lists them) and a node whose
+    // outline's control points lie apart from the area's is passed over
+    // before QPainterPath::intersects copies both paths into its clipper,
+    // which then makes that very test first and answers false.
+    const QRectF areaBounds = area.controlPointRect();
     QList<HxWhiteboardNode *> hit;
-    for (HxWhiteboardNode *node : nodes()) {
-        if (node->outline().intersects(area))
+    for (HxWhiteboardNode *node = HxWhiteboardNodePrivate::get(d->tail)->previous; node != d->head;
+         node = HxWhiteboardNodePrivate::get(node)->previous) {
+        const QPainterPath &outline = HxWhiteboardNodePrivate::get(node)->outline;
+        const QRectF bounds = outline.controlPointRect();
+        if (qMax(bounds.x(), areaBounds.x())
+                > qMin(bounds.x() + bounds.width(), areaBounds.x() + areaBounds.width())
+            || qMax(bounds.y(), areaBounds.y())
+                > qMin(bounds.y() + bounds.height(), areaBounds.y() + areaBounds.height()))
+            continue;
+        if (outline.intersects(area))
             hit.append(node);
     }
     for (HxWhiteboardNode *node : qAsConst(hit))
