@@ -171,6 +171,7 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
         const int published = server.errorLog().count(QLatin1String("name='staged'"));
         QSignalSpy lost(live, SIGNAL(videoDataLost()));
         const qint64 old = liveCore[0];
+        core.expectCrash(old); // its dump of the SIGSEGV is the test's doing
         QVERIFY(::kill(pid_t(old), liveCoreEnd) == 0);
         QTRY_VERIFY_WITH_TIMEOUT(
             (liveCore = routeProcesses(guardian, QStringLiteral("/liveCore"))).size() == 1 && liveCore[0] != old,
@@ -209,8 +210,10 @@ void tst_ClientLiveCore::pushFromTheLiveCoreProcessAndEndOfRun()
     const qint64 corePid = core.processId();
     if (end == 0)
         QMetaObject::invokeMethod(kernel, "quit");
-    else
+    else {
+        core.expectCrash(); // the end under test
         QVERIFY(::kill(pid_t(core.processId()), end) == 0);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(liveCore[0]), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(server.errorLog().count(QLatin1String("deleteStream")) > left, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(guardian), 20000);

@@ -607,6 +607,9 @@ void tst_OnlineSetup::stopsTheInstallationsProgramsAndStartsOneClient()
         QVERIFY(running.back()->startAndWait(program, {QStringLiteral("300")}));
     }
     QFile::remove(f->scratch.filePath(QStringLiteral("record.txt")));
+    // The update's SIGTERM is what the test looks for.
+    for (int i = 0; i < 2; ++i)
+        running.at(i)->expectCrash();
 
     HxTestProcess setup;
     QVERIFY(f->startSetup(setup, {old}));

@@ -146,6 +146,9 @@ void tst_HxUninstall::removesTheWholeInstallation()
     }
     QVERIFY(f->startApp(player, playerPath));
     QVERIFY(f->startApp(theirPlayer, theirPlayerPath));
+    // The uninstaller's SIGTERM and SIGKILL are what is under test.
+    for (HxTestProcess *stopped : {&ours, &stubborn, &player})
+        stopped->expectCrash();
 
     HxTestLogCapture log;
     HxUninstall engine;
@@ -310,6 +313,7 @@ void tst_HxUninstall::stopsTheApplicationEvenWithoutAnEntry()
     f->registerInstallation(QString(), false);
     HxTestProcess app;
     QVERIFY(f->startApp(app, f->app()));
+    app.expectCrash(); // stopped by the uninstaller
     HxUninstall engine;
     QCOMPARE(runEngine(engine, f->folder).finished, QList<bool> {false});
     QTRY_VERIFY(!isRunning(app));

@@ -112,6 +112,7 @@ void tst_Uninstall::confirmingStopsTheApplicationAndRemovesEverything()
 {
     HxTestProcess app;
     QVERIFY(f->startApp(app, f->app(), true));
+    app.expectCrash(); // stopped by the uninstaller
     QString folder;
     const qint64 copy = startRelocated(&folder);
     QVERIFY(copy);

@@ -261,6 +261,7 @@ void tst_MvScheduler::killedRouteStartsAgainUntilItKeepsEnding()
     for (int round = 1; round <= 3; ++round) {
         QTRY_VERIFY(logs().count(QStringLiteral("route \"/a\" args=x|y\n")) == round);
         const qint64 old = a[0];
+        m_core->expectCrash(old); // the route's dump of the SIGSEGV is the test's doing
         QVERIFY(::kill(pid_t(old), round == 2 ? SIGSEGV : SIGKILL) == 0);
         QTRY_VERIFY_WITH_TIMEOUT((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size() == 1 && a[0] != old,
                                  10000);
@@ -273,7 +274,9 @@ void tst_MvScheduler::killedRouteStartsAgainUntilItKeepsEnding()
     // A quit, a false result and a crash after a quit was asked are ends
     // the route chose.
     command("call /crashAtEnd");
-    QTRY_COMPARE(routeProcesses(m_guardian, QStringLiteral("/crashAtEnd")).size(), 1);
+    QList<qint64> crashing;
+    QTRY_COMPARE((crashing = routeProcesses(m_guardian, QStringLiteral("/crashAtEnd"))).size(), 1);
+    m_core->expectCrash(crashing[0]); // it aborts at its end on purpose
     QTRY_VERIFY(logs().contains(QStringLiteral("route \"/crashAtEnd\" args=")));
     command("call /fail");
     command("call /quitter /a");

@@ -104,6 +104,9 @@ void tst_HxProcessList::terminateEndsPoliteAndStubbornOnes()
     QVERIFY(startCopy(polite, m_dir.filePath(QStringLiteral("a/MivonStudyDesk"))));
     QVERIFY(startCopy(stubborn, m_dir.filePath(QStringLiteral("b/MivonStudyDesk")),
                       {QStringLiteral("--ignore-term")}));
+    // Both are ended by the signals under test, not by the test's own.
+    polite.expectCrash();
+    stubborn.expectCrash();
 
     QElapsedTimer clock;
     clock.start();
