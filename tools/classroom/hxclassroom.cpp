@@ -254,6 +254,16 @@ HxTestHttpResponse HxClassroom::roomFiles(const QByteArray &method, const QStrin
     return envelope(QJsonValue(), 404, QStringLiteral("no such file"));
 }
 
+HxClassroom::~HxClassroom()
+{
+    // The web API's threads call into this object (nginx-rtmp's notice of a
+    // stream that ends as the clients leave, a late request): they stop
+    // before any member they read is gone, which the members' own order of
+    // destruction would not give.
+    m_http.stop();
+    m_convert.stop();
+}
+
 bool HxClassroom::start()
 {
     if (!m_certificates.isValid() || !HxTestHttpServer::makeCertificate(m_certificates.path())
@@ -401,6 +411,15 @@ HxTestHttpResponse HxClassroom::signIn(const QJsonObject &body)
             m_pushKeys.insert(randomText(), uuid);
     }
     addBrokerUser(uuid, QStringLiteral("bearer ") + token, HxClassroomBroker::Role::Teacher);
+    // The room hears of a teacher who comes in, as from a classroom server:
+    // the others read the member list once, when they enter.
+    publishChatLater(QStringLiteral("chat/login_update"),
+                     QJsonObject {{"uuid", uuid},
+                                  {"nickname", name},
+                                  {"role", "host"},
+                                  {"system_type", "pc"},
+                                  {"speaking_status", 0},
+                                  {"time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
     return envelope(QJsonObject {{"access_token", token}});
 }
 

@@ -34,6 +34,7 @@ class HxClassroom : public QObject
 
 public:
     HxClassroom(const QString &teacher, const QString &passCode, QObject *parent = nullptr);
+    ~HxClassroom() override;
 
     // Another teacher account of the same room; before start().
     void addTeacher(const QString &teacher, const QString &passCode);
