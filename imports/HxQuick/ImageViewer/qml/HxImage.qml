@@ -20,6 +20,10 @@ Rectangle {
     property real minZoom: 0.1
     property real maxZoom: 5
     property real zoomStep: 0.1
+    // True while the zoom is the fit, not one the viewer chose: the fit then
+    // follows the view's size (a picture can be ready before the hidden
+    // window has its size, which would fit it to a view of no height).
+    property bool zoomIsFit: false
     property int angle: 0
     readonly property bool quarterTurned: Math.abs(angle) % 180 === 90
     readonly property real scaledWidth: (quarterTurned ? image.height : image.width) * zoom
@@ -82,6 +86,9 @@ Rectangle {
     }
 
     function fit() {
+        zoomIsFit = true
+        if (view.width <= 0 || view.height <= 0 || image.implicitWidth <= 0 || image.implicitHeight <= 0)
+            return
         zoom = Math.min(view.width / image.implicitWidth, view.height / image.implicitHeight, 1)
         minZoom = zoom
         toolBar.imageRatio = 100 * zoom
@@ -98,6 +105,7 @@ Rectangle {
     // The point at the view's centre stays in place when the picture is
     // larger than the view.
     function setZoom(value) {
+        zoomIsFit = false
         var previous = zoom
         var x = view.contentX
         var y = view.contentY
@@ -165,6 +173,8 @@ Rectangle {
         clip: true
         flickableDirection: Flickable.HorizontalAndVerticalFlick
         boundsBehavior: Flickable.StopAtBounds
+        onWidthChanged: if (root.zoomIsFit && root.imageLoaded) root.fit()
+        onHeightChanged: if (root.zoomIsFit && root.imageLoaded) root.fit()
         contentWidth: frame.width
         contentHeight: frame.height
         ScrollBar.horizontal: ScrollBar { id: horizontalBar; active: verticalBar.active }

@@ -64,6 +64,7 @@ private slots:
     void picturesAreDecodedWithinABound_data();
     void picturesAreDecodedWithinABound();
     void fitIsTheZoomFloor();
+    void pictureReadyBeforeTheWindowShowsIsFitOnceItShows();
     void zoomKeepsTheCentre();
     void rotationWraps();
     void toolBarButtonsDriveThePane();
@@ -304,6 +305,26 @@ void tst_HxImageViewer::fitIsTheZoomFloor()
     open(small, {small});
     QTRY_COMPARE(find("image")->property("sourceSize").toSize(), QSize(100, 80));
     QTRY_COMPARE(pane()->property("zoom").toReal(), 1.0);
+}
+
+// The chat opens the viewer with initial() and then show(): a picture decoded
+// before the window has its size must still be fitted to the view it shows in
+// (it was fitted to a view of no height, a negative zoom that mirrored it).
+void tst_HxImageViewer::pictureReadyBeforeTheWindowShowsIsFitOnceItShows()
+{
+    const QString path = local(QStringLiteral("early.png"), quadrants(1400, 1000));
+    QMetaObject::invokeMethod(m_viewer.data(), "initial", Q_ARG(QVariant, path), Q_ARG(QVariant, QStringList {path}));
+    QTRY_COMPARE(find("image")->property("status").toInt(), 1);
+    m_viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.data()));
+    const qreal fitted = qMin(720.0 / 1400, 532.0 / 1000);
+    QTRY_COMPARE(pane()->property("zoom").toReal(), fitted);
+    QCOMPARE(pane()->property("minZoom").toReal(), fitted);
+    // Once the viewer chose a zoom, a new size of the view leaves it alone.
+    call(pane(), "zoomIn");
+    m_viewer->setHeight(m_viewer->height() + 100);
+    QTRY_COMPARE(find("view")->property("height").toReal(), 632.0);
+    QCOMPARE(pane()->property("zoom").toReal(), fitted * 1.1);
 }
 
 void tst_HxImageViewer::zoomKeepsTheCentre()
