@@ -10,6 +10,7 @@
 #include "playertestsupport.h"
 
 #include <QtTest>
+#include <QNetworkReply>
 
 using namespace playertest;
 
@@ -167,15 +168,19 @@ void TestPlayerPlaylist::closeAlwaysAnswers()
         m_server.addRoute("POST", kRecords, HxTestHttpResponse::hangUp());
     if (kind == "silent")
         m_server.addRoute("POST", kRecords, HxTestHttpResponse::noAnswer());
-    HxPlayerVideoList list;
-    list.setCloseTimeout(1000);
-    QSignalSpy finished(&list, &HxPlayerVideoList::uploadRecordFinished);
-    list.getListModelData(kind == "empty" ? QStringList {"none"} : QStringList {"p3"});
-    list.closePlayer();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    QCOMPARE(finished.at(0).at(0).toBool(), success);
-    QTest::qWait(200);
-    QCOMPARE(finished.count(), 1);
+    {
+        HxPlayerVideoList list;
+        list.setCloseTimeout(1000);
+        QSignalSpy finished(&list, &HxPlayerVideoList::uploadRecordFinished);
+        list.getListModelData(kind == "empty" ? QStringList {"none"} : QStringList {"p3"});
+        list.closePlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QCOMPARE(finished.at(0).at(0).toBool(), success);
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+    }
+    // The list gone, no request of its own stays open, answered or not.
+    QTRY_VERIFY(HxWebApi::instance()->findChildren<QNetworkReply *>().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerPlaylist)

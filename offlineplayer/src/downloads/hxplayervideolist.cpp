@@ -112,6 +112,13 @@ HxPlayerVideoList::HxPlayerVideoList(QObject *parent)
 HxPlayerVideoList::~HxPlayerVideoList()
 {
     Q_D(HxPlayerVideoList);
+    // Nobody is left to hear the answer; a reply the server never answers
+    // would otherwise hold its connection until the program ends.
+    if (d->pendingReply) {
+        d->pendingReply->disconnect(d);
+        d->pendingReply->abort();
+        d->pendingReply->deleteLater();
+    }
     for (int row = 0; row < d->playlistModel->size(); ++row)
         delete d->playlistModel->at(row);
 }
