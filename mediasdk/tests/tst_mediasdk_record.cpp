@@ -220,9 +220,11 @@ void TestRecord::recordsSegmentsAndPlaylist()
         QVERIFY(files.contains(list.segments[i]));
     }
     QCOMPARE(files.size(), 4);
-    QVERIFY(list.durations[0] >= 10 && list.durations[0] <= 11);
-    QVERIFY(list.durations[1] >= 10 && list.durations[1] <= 11);
-    QVERIFY(list.durations[2] >= 3 && list.durations[2] <= 5);
+    const QByteArray durations = QByteArray::number(list.durations[0]) + ' ' + QByteArray::number(list.durations[1])
+        + ' ' + QByteArray::number(list.durations[2]);
+    QVERIFY2(list.durations[0] >= 10 && list.durations[0] <= 11, durations);
+    QVERIFY2(list.durations[1] >= 10 && list.durations[1] <= 11, durations);
+    QVERIFY2(list.durations[2] >= 3 && list.durations[2] <= 5, durations);
 
     // Each segment plays on its own, from a key frame.
     for (const QString &segment : list.segments) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/bsf.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -89,7 +90,7 @@ bool CTsSegmentWriter::openSegment()
         return false;
     }
     m_segmentHasVideo = false;
-    m_segmentFirstTime = m_segmentLastTime = -1;
+    m_segmentFirstTime = m_segmentLastTime = m_segmentLastVideoTime = -1;
     return true;
 }
 
@@ -195,6 +196,7 @@ bool CTsSegmentWriter::WritePacket(AVPacket *packet)
             m_segmentStart = m_segmentFirstTime = m_segmentLastTime = time;
         }
         m_segmentHasVideo = true;
+        m_segmentLastVideoTime = std::max(m_segmentLastVideoTime, time);
     }
     if (m_segmentFirstTime < 0 || time < m_segmentFirstTime)
         m_segmentFirstTime = time;
@@ -215,7 +217,11 @@ void CTsSegmentWriter::Close(bool writeEndMark)
 {
     if (m_output) {
         const bool written = m_segmentFirstTime >= 0;
-        const unsigned seconds = written ? unsigned(m_segmentLastTime - m_segmentFirstTime + 0.5) : 0;
+        // Measured on the video's clock, as the full segments are cut: audio
+        // the encoder handed out late would otherwise stretch the last one.
+        const double span = m_segmentHasVideo ? m_segmentLastVideoTime - m_segmentStart
+                                              : m_segmentLastTime - m_segmentFirstTime;
+        const unsigned seconds = written ? unsigned(span + 0.5) : 0;
         closeSegment();
         // The segment in progress is part of the recording too; one that
         // never got a packet is no segment.

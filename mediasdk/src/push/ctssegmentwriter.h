@@ -69,6 +69,7 @@ private:
     double m_segmentStart = -1;
     double m_segmentFirstTime = -1;
     double m_segmentLastTime = -1;
+    double m_segmentLastVideoTime = -1;
     bool m_segmentHasVideo = false;
     std::unique_ptr<FILE, FileCloser> m_playlist;
     StreamInfo m_input[2];
