@@ -463,6 +463,10 @@ void tst_HxImageViewer::controlsFadeAndComeBackOnHover()
     QStringList list;
     for (int i = 0; i < 2; ++i)
         list << local(QStringLiteral("f%1.png").arg(i), quadrants(200, 100));
+    // The controls' time runs from the picture's arrival, which can come
+    // before the window is exposed on a busy machine: time it from the open.
+    QElapsedTimer clock;
+    clock.start();
     open(list.first(), list);
     QVERIFY(QTest::qWaitForWindowExposed(m_viewer.data()));
     // The pointer away from every control: the upper middle of the view.
@@ -471,8 +475,6 @@ void tst_HxImageViewer::controlsFadeAndComeBackOnHover()
     QObject *previous = find("previousButton");
     QTRY_COMPARE(bar->property("opacity").toReal(), 0.6);
     QCOMPARE(previous->property("opacity").toReal(), 0.6);
-    QElapsedTimer clock;
-    clock.start();
     QTRY_COMPARE_WITH_TIMEOUT(bar->property("opacity").toReal(), 0.0, 6000);
     QVERIFY2(clock.elapsed() >= 2500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!bar->property("visible").toBool());
