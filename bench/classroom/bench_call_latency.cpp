@@ -7,7 +7,7 @@
 // candidates following (teacher and the simulated student). Prints the
 // median of each and their ratio. Needs its own PulseAudio daemon:
 //   tests/support/hxtest-run.sh pulse build/bench-bin/bench_call_latency [calls]
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 #include "hxclassroom.h"
 
 #include <conmic.h>

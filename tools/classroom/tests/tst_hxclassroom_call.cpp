@@ -3,7 +3,7 @@
 // microphone a 440 Hz tone) and a teacher made of the same WebRTC library
 // the client's live streams use, with the client's messages: hands up
 // allowed, a hand raised, the call, the student heard, hang-up both ways.
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 #include "hxclassroom.h"
 
 #include <conmic.h>
