@@ -7,7 +7,8 @@
 // candidates following (teacher and the simulated student). Prints the
 // median of each and their ratio. Needs its own PulseAudio daemon:
 //   tests/support/hxtest-run.sh pulse build/bench-bin/bench_call_latency [calls]
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
+#include <hxtestcallteacher.h>
 #include "hxclassroom.h"
 
 #include <conmic.h>
@@ -27,7 +28,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -36,36 +36,6 @@ QJsonObject parse(const QByteArray &payload)
 {
     return QJsonDocument::fromJson(payload).object();
 }
-
-class Teacher : public QObject, public ChannelObserver, public GlobalObserver
-{
-    Q_OBJECT
-public:
-    void OnGlobalEvent(int, const char *) override {}
-    void OnChannelEvent(int handle, int event, const char *text) override
-    {
-        const QString json = QString::fromUtf8(text);
-        QMetaObject::invokeMethod(this, [this, handle, event, json] { emit channelEvent(handle, event, json); },
-                                  Qt::QueuedConnection);
-    }
-    void OnChannelVideoFrame(int, const unsigned char *, int, const unsigned char *, int, const unsigned char *,
-                             int, int, int) override
-    {
-    }
-    void OnChannelAudioFrame(int, const void *data, int bits, int, unsigned channels, unsigned frames,
-                             bool) override
-    {
-        if (bits != 16)
-            return;
-        const auto *samples = static_cast<const short *>(data);
-        for (unsigned i = 0; i < frames * channels; ++i)
-            if (qAbs(int(samples[i])) > 3000)
-                heard = true;
-    }
-    std::atomic<bool> heard {false};
-signals:
-    void channelEvent(int handle, int event, const QString &json);
-};
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -94,7 +64,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "the stack does not start: %s\n", qPrintable(room.errorString()));
         return 1;
     }
-    Teacher teacher;
+    HxTestCallTeacher teacher;
     Initialize(&teacher);
     QNetworkAccessManager web;
     QNetworkRequest request(QUrl(room.webBaseUrl()).resolved(QUrl("api/v1/users")));
@@ -158,7 +128,7 @@ int main(int argc, char *argv[])
             || !waitUntil([&] { return studentProcess.output().contains("in room"); }, 20000))
             return -1;
         mqtt.clearMessages();
-        teacher.heard = false;
+        teacher.heardPeak = 0;
         const QJsonObject apply {{"path", "call/apply"},
                                  {"data", QJsonObject {{"rid", room.room()}, {"fid", uuid}, {"tid", student.id}}}};
         mqtt.publish(student.id + "_" + room.room(), QJsonDocument(apply).toJson(QJsonDocument::Compact), 1);
@@ -170,14 +140,13 @@ int main(int argc, char *argv[])
         rtc("join", {{"tid", uuid}});
         const int publisher = CreateRoleHandle(early ? R"({"early_offer": true})" : "{}", &teacher, 0);
         const int subscriber = CreateRoleHandle("{}", &teacher, 1);
-        const QMetaObject::Connection events
-            = QObject::connect(&teacher, &Teacher::channelEvent, [&](int handle, int event, const QString &json) {
-                  const QJsonObject fields = parse(json.toUtf8());
-                  if (event == ChannelObserver::LocalSdp && handle == publisher)
-                      rtc("offer", {{"tid", uuid}, {"sdp", fields.value("sdp")}});
-                  else if (event == ChannelObserver::LocalSdp && handle == subscriber)
-                      rtc("answer", {{"tid", student.id}, {"sdp", fields.value("sdp")}});
-              });
+        teacher.onChannelEvent = [&](int handle, int event, const QString &json) {
+            const QJsonObject fields = parse(json.toUtf8());
+            if (event == ChannelObserver::LocalSdp && handle == publisher)
+                rtc("offer", {{"tid", uuid}, {"sdp", fields.value("sdp")}});
+            else if (event == ChannelObserver::LocalSdp && handle == subscriber)
+                rtc("answer", {{"tid", student.id}, {"sdp", fields.value("sdp")}});
+        };
         StartSubscribe(subscriber);
         StartPublish(publisher);
         bool subscribed = false, offered = false, answered = false;
@@ -198,11 +167,11 @@ int main(int argc, char *argv[])
                     QByteArray sdp = QJsonDocument(QJsonObject {{"sdp", data.value("sdp")}, {"type", "answer"}}).toJson();
                     SetRemoteSdp(publisher, sdp.data());
                 }
-                return teacher.heard.load();
+                return teacher.heardPeak > 3000;
             },
             30000);
         const qint64 elapsed = clock.elapsed();
-        QObject::disconnect(events);
+        teacher.onChannelEvent = nullptr;
         rtc("logout", {{"tid", uuid}});
         DestroyRoleHandle(publisher, 0);
         DestroyRoleHandle(subscriber, 1);
@@ -232,4 +201,3 @@ int main(int argc, char *argv[])
     return 0;
 }
 
-#include "bench_call_latency.moc"

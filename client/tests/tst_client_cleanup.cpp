@@ -1,7 +1,7 @@
 // The staged program's cleanup route, started as the run's guardian starts
 // it, against the signature-checking bucket behind a test server that it
 // reaches through http_proxy with the installation's storage settings.
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxnamedmutex.h>
 #include <hxtesthttpserver.h>

@@ -3,8 +3,8 @@
 // while its content loads, and Qt Quick's threaded render loop with one
 // render thread per window. The labels must be drawn, and drawn with the
 // faces their glyphs were shaped for.
-#include "hxscreensfixture.h"
-#include "mvtestproc.h"
+#include <hxscreensfixture.h>
+#include <mvtestproc.h>
 
 #include <QRegularExpression>
 

@@ -13,6 +13,7 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigreplica.h"
 #include "hxnodechannel.h"
+#include "hxremoteinterfaces_p.h"
 #include "hxroutes.h"
 #include "hxvideoplayeradaptor.h"
 #include "hxvideoplayerreplica.h"
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(const QMetaObject *)
+Q_DECLARE_METATYPE(HxRemoteInterface)
 
 class tst_ClientInterfaces : public QObject
 {
@@ -35,6 +37,8 @@ private slots:
     void initTestCase();
     void bothSidesDeclareTheSameMembers_data();
     void bothSidesDeclareTheSameMembers();
+    void replicaListsFollowTheirProperties_data();
+    void replicaListsFollowTheirProperties();
     void bootstrapFailures();
     void bootstrapAndInitialValues();
     void writesComeBackOnlyWhenAccepted();
@@ -101,6 +105,39 @@ void tst_ClientInterfaces::bothSidesDeclareTheSameMembers()
         replicaMethods << QString::fromLatin1(replica->method(i).methodSignature() + ' '
                                               + replica->method(i).parameterNames().join(','));
     QCOMPARE(sourceMethods, replicaMethods);
+}
+
+// The replicas read their values by the list's indexes: a list that drifts
+// from the Q_PROPERTY order would hand one property's value to another.
+void tst_ClientInterfaces::replicaListsFollowTheirProperties_data()
+{
+    QTest::addColumn<const QMetaObject *>("replica");
+    QTest::addColumn<HxRemoteInterface>("list");
+    QTest::newRow("kernel") << &HxKernelReplica::staticMetaObject << HxKernelInterface::properties();
+    QTest::newRow("lesson info") << &HxLessonInfoReplica::staticMetaObject
+                                 << HxLessonInfoInterface::properties();
+    QTest::newRow("live config") << &HxLiveConfigReplica::staticMetaObject
+                                 << HxLiveConfigInterface::properties();
+    QTest::newRow("audio player") << &HxAudioPlayerReplica::staticMetaObject
+                                  << HxPlayerInterface::properties();
+    QTest::newRow("video player") << &HxVideoPlayerReplica::staticMetaObject
+                                  << HxVideoPlayerInterface::properties();
+    QTest::newRow("field effect") << &HxFieldEffectReplica::staticMetaObject
+                                  << HxPlayerInterface::properties();
+}
+
+void tst_ClientInterfaces::replicaListsFollowTheirProperties()
+{
+    QFETCH(const QMetaObject *, replica);
+    QFETCH(HxRemoteInterface, list);
+    QCOMPARE(list.size(), replica->propertyCount() - replica->propertyOffset());
+    for (int i = 0; i < list.size(); ++i) {
+        const QMetaProperty property = replica->property(replica->propertyOffset() + i);
+        QCOMPARE(list.at(i).name, property.name());
+        QCOMPARE(list.at(i).typeName, property.typeName());
+        // The initial value is of the property's own type.
+        QCOMPARE(list.at(i).initial.userType(), property.userType());
+    }
 }
 
 void tst_ClientInterfaces::bootstrapFailures()

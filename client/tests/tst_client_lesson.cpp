@@ -6,9 +6,9 @@
 // raised and the call to the stage, the footer's tools, 下课, and the end of
 // the program with nothing left behind. Every log of every process is read
 // for faults at the end.
-#include "conmictoneplayer.h"
-#include "hxscreensfixture.h"
-#include "mvtestproc.h"
+#include <conmictoneplayer.h>
+#include <hxscreensfixture.h>
+#include <mvtestproc.h>
 
 #include <hxtestprocess.h>
 #include <hxtestutils.h>

@@ -3,7 +3,7 @@
 // into it (as the ready process writes them) pushed by the "/liveCore"
 // process to nginx-rtmp; and the end of the run while pushing.
 #include "hxnodechannel.h"
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxtestprocess.h>
 #include <hxtestrtmpserver.h>

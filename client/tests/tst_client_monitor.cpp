@@ -3,7 +3,7 @@
 // one sample of the real /proc while the staged program runs.
 #include "hxmemorymonitor.h"
 #include "hxmemorymonitor_p.h"
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxsysinfo.h>
 #include <hxtestprocess.h>

@@ -2,7 +2,7 @@
 // the offscreen platform; what it does is read from /proc, its logs and a
 // dynamic replica of the test's own.
 #include "hxnodechannel.h"
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxencoder.h>
 #include <hxtestprocess.h>

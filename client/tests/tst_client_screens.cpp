@@ -1,7 +1,7 @@
 // The staged MivonLiveTV as a newcomer meets it, against the local classroom
 // stack under Xvfb: windows found, typed into and clicked with xdotool,
 // looked at in screen grabs that stay behind in the test's output folder.
-#include "hxscreensfixture.h"
+#include <hxscreensfixture.h>
 
 #include <QClipboard>
 

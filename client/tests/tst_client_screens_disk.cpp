@@ -2,7 +2,7 @@
 // classroom stack under Xvfb: the room's files in the cloud-disk view and
 // window, and the ready window's answers to the shared state that the test
 // writes through the program's own node.
-#include "hxscreensfixture.h"
+#include <hxscreensfixture.h>
 
 #include <hxnodechannel.h>
 

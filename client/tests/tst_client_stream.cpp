@@ -2,8 +2,8 @@
 // stack under Xvfb with a PulseAudio microphone: going live from the lesson
 // view, what the students receive (probed and pulled from nginx-rtmp with
 // the ffmpeg tools) and ending the class.
-#include "hxscreensfixture.h"
-#include "mvtestproc.h"
+#include <hxscreensfixture.h>
+#include <mvtestproc.h>
 
 #include <hxtestffmpeg.h>
 #include <hxtestprocess.h>

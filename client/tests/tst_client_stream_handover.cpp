@@ -3,8 +3,8 @@
 // with the PulseAudio microphone: the pushing teacher asks from the chat
 // room's staff list, the other answers on its card, and nginx-rtmp relays
 // whichever client pushes.
-#include "hxscreensfixture.h"
-#include "mvtestproc.h"
+#include <hxscreensfixture.h>
+#include <mvtestproc.h>
 
 #include <hxnodechannel.h>
 

@@ -3,7 +3,7 @@
 // show() called on its item; hiding it unloads it, and the next opening is
 // a new window. The staged plugins run against the classroom server peer.
 #include "hxclassroomtest.h"
-#include "hxteacherhost.h"
+#include <hxteacherhost.h>
 
 #include <hxtestclassroomserver.h>
 

@@ -2,16 +2,14 @@
 #include "hxcloudfileinfo_p.h"
 
 #include "hxactiveuser.h"
+#include "hxcoursewarejob_p.h"
 #include "hxreadyinfo.h"
 #include "hxteacherkernel.h"
 
-#include <hxdownloadmanager.h>
-#include <hxdownloadtask.h>
 #include <hxossreply.h>
 #include <hxossservice.h>
 #include <hxwebreply.h>
 #include <hxwebservice.h>
-#include <mvstandardpaths.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -19,39 +17,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUuid>
 
-#include <algorithm>
-
 Q_LOGGING_CATEGORY(lcCloudFileInfo, "Hx.CloudFileInfo")
-
-namespace {
-
-const QString PackedJson = QStringLiteral("packed.json");
-
-bool isOk(int code)
-{
-    return code == 200;
-}
-
-} // namespace
-
-int HxCloudFileInfoPrivate::batchSize = 10;
 
 HxCloudFileInfoPrivate::HxCloudFileInfoPrivate(HxCloudFileInfo *owner)
     : owner(owner)
-    , network(new QNetworkAccessManager(owner))
+    , job(new HxCoursewareJob(owner, this))
 {
 }
+
+HxCloudFileInfoPrivate::~HxCloudFileInfoPrivate() = default;
 
 QString HxCloudFileInfoPrivate::sizeText(qint64 bytes)
 {
@@ -117,11 +98,6 @@ bool HxCloudFileInfoPrivate::isSafeFileId(const QString &id)
     return digits.match(id).hasMatch();
 }
 
-QString HxCloudFileInfoPrivate::conversionHost()
-{
-    return qEnvironmentVariable("HX_CONVERT_HOST", QStringLiteral("convert.mivon.example"));
-}
-
 void HxCloudFileInfoPrivate::trustConfiguredCa()
 {
     static bool done = false;
@@ -147,13 +123,6 @@ QString HxCloudFileInfoPrivate::roomId() const
     return kernel ? kernel->readyInfo()->roomId() : QString();
 }
 
-QString HxCloudFileInfoPrivate::dataFolder() const
-{
-    if (existing)
-        return ossPath.left(ossPath.lastIndexOf(QLatin1Char('/')) + 1);
-    return QStringLiteral("documents/%1/%2/%3/").arg(roomId(), hash, fileNameHash);
-}
-
 template<typename T>
 void HxCloudFileInfoPrivate::store(T &field, const T &value, void (HxCloudFileInfo::*signal)())
 {
@@ -167,483 +136,6 @@ void HxCloudFileInfoPrivate::setLocalPath(const QString &path)
 {
     localPath = path;
     Q_EMIT owner->localPathChanged();
-}
-
-void HxCloudFileInfoPrivate::setError(HxCloudFileInfo::ErrorStatus error)
-{
-    if (!existing && status == HxCloudFileInfo::ReloadFile) {
-        owner->setStatus(HxCloudFileInfo::FileNotFound);
-        owner->setLocalStatus(HxCloudFileInfo::LocalFileNotFound);
-    } else {
-        owner->setStatus(existing ? HxCloudFileInfo::DownloadFailed : HxCloudFileInfo::UploadFailed);
-    }
-    owner->setErrorStatus(error);
-}
-
-void HxCloudFileInfoPrivate::setShowFailed()
-{
-    if (showType == HxCloudFileInfo::ImageShow)
-        owner->setLocalStatus(existing ? HxCloudFileInfo::LocalDownloadFailed
-                                       : HxCloudFileInfo::LocalUploadFailed);
-}
-
-void HxCloudFileInfoPrivate::chooseShowType()
-{
-    const QString lower = fileName.toLower();
-    if (!fileName.isEmpty() && !lower.endsWith(QLatin1String("ppt"))
-        && !lower.endsWith(QLatin1String("pptx")))
-        showType = HxCloudFileInfo::ImageShow;
-}
-
-// Upload and registration ----------------------------------------------------
-
-void HxCloudFileInfoPrivate::probeOssCache()
-{
-    // Only the status counts; storage transfers need a file to land in.
-    const QString scratch = MvStandardPaths::tempPath(QStringLiteral("probe-")
-                                                      + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    HxOssReply *reply = HxOssService::instance()->downloadFile(dataFolder() + PackedJson, scratch);
-    QObject::connect(reply, &HxOssReply::downloadFinished, owner, [this, scratch](int code) {
-        QFile::remove(scratch);
-        qCDebug(lcCloudFileInfo) << "--------ossHasJsonCache------status code:    " << code;
-        const bool local = hasLocalCache();
-        if (isOk(code) && local) {
-            owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-            uploadInfoToHxService();
-        } else if (isOk(code)) {
-            downloadJsonFileFromOSS();
-        } else {
-            if (local)
-                owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-            uploadSourceFileToOSS();
-        }
-    });
-}
-
-void HxCloudFileInfoPrivate::uploadSourceFileToOSS()
-{
-    qCDebug(lcCloudFileInfo) << "--------uploadSourceFileToOSS:    " << filePath << ossPath;
-    if (filePath.isEmpty() || ossPath.isEmpty()) {
-        owner->setStatus(HxCloudFileInfo::FileNotFound);
-        owner->setLocalStatus(HxCloudFileInfo::LocalFileNotFound);
-        return;
-    }
-    HxOssReply *reply = HxOssService::instance()->uploadFile(filePath, ossPath);
-    const QString link = reply->objectUrl();
-    QObject::connect(reply, &HxOssReply::uploadFinished, owner, [this, link](int code) {
-        qCDebug(lcCloudFileInfo) << "--------uploadSourceFileToOSS:  statusCode  " << code;
-        uploadRecord.insert(QStringLiteral("link"), link);
-        if (isOk(code))
-            requestDocInfo();
-        else if (!existing)
-            setError(HxCloudFileInfo::UploadFileFailed);
-        else
-            owner->setStatus(HxCloudFileInfo::DownloadFailed);
-    });
-}
-
-void HxCloudFileInfoPrivate::uploadInfoToHxService()
-{
-    qCDebug(lcCloudFileInfo) << "uploadInfoToHxService fileInfo is:   "
-                             << QJsonDocument(uploadRecord).toJson(QJsonDocument::Compact);
-    HxWebReply *reply = HxWebService::instance()->httpPost(QStringLiteral("api/v1/room_files"), uploadRecord);
-    if (!reply) {
-        setError(HxCloudFileInfo::UploadHashFailed);
-        return;
-    }
-    QObject::connect(reply, &HxWebReply::finished, owner, [this](int code, const QJsonValue &data) {
-        qCDebug(lcCloudFileInfo) << "room_files create file return " << code
-                                 << QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact);
-        if (!isOk(code)) {
-            setError(HxCloudFileInfo::UploadHashFailed);
-            return;
-        }
-        const QJsonArray rows = data.toArray();
-        if (rows.size() == 1)
-            fileId
-                = QString::number(rows.at(0).toObject().value(QStringLiteral("id")).toVariant().toLongLong());
-        owner->setStatus(HxCloudFileInfo::Completed);
-    });
-}
-
-// Conversion -------------------------------------------------------------------
-
-QUrl HxCloudFileInfoPrivate::docInfoUrl() const
-{
-    return docZipUrl(-1);
-}
-
-// The info request (count < 0) and the archive request differ in their first
-// items only.
-QUrl HxCloudFileInfoPrivate::docZipUrl(int count) const
-{
-    const QString furl = HxOssService::instance()->objectUrl(ossPath);
-    QStringList items;
-    if (count < 0) {
-        items << QStringLiteral("info=0");
-    } else {
-        items << QStringLiteral("info=1") << QStringLiteral("words=") + QString::number(count);
-    }
-    if (furl.contains(QLatin1String("https")))
-        items << QStringLiteral("ssl=1");
-    items << QStringLiteral("furl=") + QString::fromLatin1(QUrl::toPercentEncoding(furl));
-    QUrl url(QStringLiteral("https://") + conversionHost());
-    url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
-    qCDebug(lcCloudFileInfo) << (count < 0 ? "getDocInfoUrl" : "getDocZipUrl") << url.toString();
-    return url;
-}
-
-void HxCloudFileInfoPrivate::requestDocInfo()
-{
-    if (docInfoReply)
-        docInfoReply->deleteLater();
-    docInfoReply = network->get(QNetworkRequest(docInfoUrl()));
-    QObject::connect(docInfoReply.data(), &QNetworkReply::finished, owner, [this] { onDocInfo(); });
-}
-
-void HxCloudFileInfoPrivate::onDocInfo()
-{
-    QNetworkReply *reply = docInfoReply.data();
-    if (!reply)
-        return;
-    docInfoReply.clear();
-    reply->deleteLater();
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (reply->error() != QNetworkReply::NoError || !document.isObject()) {
-        qCDebug(lcCloudFileInfo) << "doc info failed" << reply->errorString();
-        setError(HxCloudFileInfo::GetCoursewareInfoFailed);
-        owner->setLocalStatus(existing ? HxCloudFileInfo::LocalDownloadFailed
-                                       : HxCloudFileInfo::LocalUploadFailed);
-        return;
-    }
-    const QJsonObject info = document.object();
-    for (const char *key : {"SlideCount", "PageCount", "SheetCount"}) {
-        if (info.contains(QLatin1String(key))) {
-            transferCounter = info.value(QLatin1String(key)).toInt();
-            break;
-        }
-    }
-    qCDebug(lcCloudFileInfo) << "______get doc info:  " << transferCounter << showType;
-    if (showType == HxCloudFileInfo::BrowerShow)
-        owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-    owner->setPageNumber(transferCounter);
-    downloadDocZip();
-}
-
-void HxCloudFileInfoPrivate::downloadDocZip()
-{
-    if (!isSafeFileName(fileName)) {
-        qCDebug(lcCloudFileInfo) << "refused file name" << fileName;
-        setError(HxCloudFileInfo::GetCoursewarFailed);
-        setShowFailed();
-        return;
-    }
-    const QString savePath = MvStandardPaths::tempPath(fileName);
-    HxDownloadTask *task
-        = HxDownloadManager::instance()->download(docZipUrl(pageNumber).toString(), savePath);
-    QObject::connect(task, &HxDownloadTask::finished, owner, [this, savePath](const QString &name, int code) {
-        qCDebug(lcCloudFileInfo) << "---------------------" << name << code;
-        zipPath = name;
-        // The server names the archive; it must still land beside the save path.
-        const bool here = QFileInfo(name).absolutePath() == QFileInfo(savePath).absolutePath();
-        if (isOk(code) && here && name.contains(QLatin1String(".zip"))) {
-            unzipDocZip();
-        } else if (isOk(code) && here && name.contains(QLatin1String(".png"))) {
-            owner->setStatus(HxCloudFileInfo::Completed);
-            if (showType == HxCloudFileInfo::ImageShow)
-                owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-        } else {
-            setError(HxCloudFileInfo::GetCoursewarFailed);
-            setShowFailed();
-        }
-    });
-}
-
-void HxCloudFileInfoPrivate::unzipDocZip()
-{
-    auto fail = [this](HxCloudFileInfo::ErrorStatus error) {
-        setError(error);
-        setShowFailed();
-    };
-    if (!zipPath.endsWith(QLatin1String(".zip")))
-        return fail(HxCloudFileInfo::UnzipFileFormatError);
-    if (prepareCacheFolder().isEmpty() || !QDir().mkpath(localPath))
-        return fail(HxCloudFileInfo::UnzipFileNonExistent);
-    QDir images(localPath);
-    for (const QString &name : images.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        images.remove(name);
-    const QString program = MvStandardPaths::rootPath(QStringLiteral("7z.exe"));
-    if (!QFileInfo::exists(program)) {
-        qCDebug(lcCloudFileInfo) << "___________7z.exe file not found!!!! ";
-        return fail(HxCloudFileInfo::UnzipEXENonExistent);
-    }
-    // The archive comes from outside: it is unpacked into a fresh folder of
-    // its own and only its regular page files move on.
-    extractFolder = MvStandardPaths::tempPath(QStringLiteral("unpack-")
-                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkpath(extractFolder))
-        return fail(HxCloudFileInfo::UnzipFileNonExistent);
-    if (unzip)
-        unzip->deleteLater();
-    unzip = new QProcess(owner);
-    QObject::connect(unzip, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), owner,
-                     [this](int code, QProcess::ExitStatus exit) {
-                         owner->unzipFileFinished(exit == QProcess::NormalExit ? code : -1);
-                     });
-    QObject::connect(unzip, &QProcess::errorOccurred, owner, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            owner->unzipFileFinished(-1);
-    });
-    unzip->setProgram(program);
-    unzip->setArguments({QStringLiteral("x"), zipPath, QStringLiteral("-o") + extractFolder});
-    unzip->open(QIODevice::ReadWrite);
-}
-
-void HxCloudFileInfoPrivate::renameImages()
-{
-    static const QRegularExpression page(QStringLiteral("^p(\\d+)\\.png$"));
-    QDir extracted(extractFolder);
-    QList<QPair<qint64, QString>> pages;
-    const QFileInfoList entries = extracted.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden
-                                                          | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QRegularExpressionMatch match = page.match(entry.fileName());
-        if (entry.isSymLink() || !entry.isFile() || !match.hasMatch()) {
-            qCDebug(lcCloudFileInfo) << "archive entry left out:" << entry.fileName();
-            continue;
-        }
-        pages.append({match.captured(1).toLongLong(), match.captured(1)});
-    }
-    std::sort(pages.begin(), pages.end());
-    QJsonArray names;
-    bool renamed = true;
-    for (const auto &number : qAsConst(pages)) {
-        const QString from = extracted.filePath(QStringLiteral("p") + number.second + QStringLiteral(".png"));
-        const QString to = localPath + pageName(number.second);
-        QFile::remove(to);
-        if (!QFile::rename(from, to)) {
-            qCDebug(lcCloudFileInfo) << "rename error~~~~" << from << to;
-            renamed = false;
-            break;
-        }
-        names.append(pageName(number.second));
-    }
-    extracted.removeRecursively();
-    if (!renamed || names.isEmpty()) {
-        // Without pages the chain would stop with no status at all.
-        if (names.isEmpty())
-            Q_EMIT owner->imageListIsEmpty();
-        setError(HxCloudFileInfo::UnzipFailed);
-        setShowFailed();
-        return;
-    }
-    cacheRecord.insert(QStringLiteral("imagesName"), names);
-    if (showType == HxCloudFileInfo::ImageShow)
-        owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-    writePackedJson();
-}
-
-// Local cache ------------------------------------------------------------------
-
-QString HxCloudFileInfoPrivate::prepareCacheFolder()
-{
-    // Both parts come from the file's record, so from outside.
-    if (!isSafeFileName(hash) || !isSafeFileName(fileNameHash))
-        return QString();
-    const QString folder = MvStandardPaths::tempPath(QStringLiteral("cache_File"), hash, fileNameHash);
-    if (!QDir().mkpath(folder)) {
-        qCDebug(lcCloudFileInfo) << "mkdir hex failed.";
-        return QString();
-    }
-    if (!QDir().mkpath(folder + QStringLiteral("/images"))) {
-        qCDebug(lcCloudFileInfo) << "mkdir images failed.";
-        return QString();
-    }
-    cacheRecordPath = folder + QLatin1Char('/') + PackedJson;
-    setLocalPath(folder + QStringLiteral("/images/"));
-    return folder;
-}
-
-bool HxCloudFileInfoPrivate::hasLocalCache()
-{
-    if (prepareCacheFolder().isEmpty())
-        return false;
-    QFile file(cacheRecordPath);
-    int n = 0;
-    if (file.open(QIODevice::ReadOnly))
-        n = QJsonDocument::fromJson(file.readAll())
-                .object()
-                .value(QStringLiteral("imagesName"))
-                .toArray()
-                .size();
-    // A record of no pages is no cache: nothing could be shown from it.
-    const int files = QDir(localPath).entryList(QDir::Files).size();
-    if (n == 0 || !file.exists() || (files != n && files != 2 * n))
-        return false;
-    owner->setPageNumber(n);
-    return true;
-}
-
-void HxCloudFileInfoPrivate::writePackedJson()
-{
-    cacheRecord.insert(QStringLiteral("fileName"), fileName);
-    cacheRecord.insert(QStringLiteral("hash"), hash);
-    cacheRecord.insert(QStringLiteral("ossImagesPath"), dataFolder() + QStringLiteral("images/"));
-    if (prepareCacheFolder().isEmpty())
-        return setError(HxCloudFileInfo::UploadJsonFailed);
-    QFile file(cacheRecordPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCDebug(lcCloudFileInfo) << "Open failed.";
-        return setError(HxCloudFileInfo::UploadJsonFailed);
-    }
-    file.write(QJsonDocument(cacheRecord).toJson(QJsonDocument::Indented));
-    file.close();
-    uploadPackedJson();
-}
-
-void HxCloudFileInfoPrivate::uploadPackedJson()
-{
-    if (!QFileInfo::exists(cacheRecordPath))
-        return setError(HxCloudFileInfo::UploadJsonFailed);
-    HxOssReply *reply = HxOssService::instance()->uploadFile(QFileInfo(cacheRecordPath).absoluteFilePath(),
-                                                             dataFolder() + PackedJson);
-    QObject::connect(reply, &HxOssReply::uploadFinished, owner, [this](int code) {
-        qCDebug(lcCloudFileInfo) << "--------------status code:    " << code;
-        if (!isOk(code))
-            return setError(HxCloudFileInfo::UploadJsonFailed);
-        // A retry starts from the folder again, never from what an earlier
-        // attempt left in the list.
-        imageList.clear();
-        const QDir images(localPath);
-        for (const QFileInfo &entry : images.entryInfoList(QDir::Files, QDir::Name))
-            imageList.append(entry.absoluteFilePath());
-        uploadImagesToOSS();
-    });
-}
-
-void HxCloudFileInfoPrivate::uploadImagesToOSS()
-{
-    if (imageList.isEmpty()) {
-        qCDebug(lcCloudFileInfo) << "--------------upload image list is empty!!!";
-        setError(HxCloudFileInfo::UploadImageFailed);
-        Q_EMIT owner->imageListIsEmpty();
-        return;
-    }
-    const int n = qMin(batchSize, imageList.size());
-    transferCounter = n;
-    const int batch = ++batchId;
-    const QString target = dataFolder() + QStringLiteral("images/");
-    for (const QString &entry : imageList.mid(0, n)) {
-        HxOssReply *reply = HxOssService::instance()->uploadFile(entry, target + QFileInfo(entry).fileName());
-        QObject::connect(reply, &HxOssReply::uploadFinished, owner, [this, entry, batch](int code) {
-            if (!isOk(code)) {
-                qCDebug(lcCloudFileInfo) << "--------upload images------status code:    " << code << entry;
-                if (batch == batchId) {
-                    ++batchId; // the rest of this batch no longer counts
-                    setError(HxCloudFileInfo::UploadImageFailed);
-                }
-                return;
-            }
-            imageList.removeOne(entry);
-            if (batch != batchId || --transferCounter > 0)
-                return;
-            if (!imageList.isEmpty())
-                uploadImagesToOSS();
-            else if (existing)
-                owner->setStatus(HxCloudFileInfo::Completed);
-            else
-                uploadInfoToHxService();
-        });
-    }
-}
-
-void HxCloudFileInfoPrivate::downloadJsonFileFromOSS()
-{
-    const QString target = cacheRecordPath;
-    qCDebug(lcCloudFileInfo) << "111:   " << dataFolder() + PackedJson << target;
-    if (!target.isEmpty() && !QFile::remove(target))
-        qCDebug(lcCloudFileInfo) << "removed json file failed!!";
-    HxOssReply *reply = HxOssService::instance()->downloadFile(dataFolder() + PackedJson, target);
-    QObject::connect(reply, &HxOssReply::downloadFinished, owner, [this](int code) {
-        qCDebug(lcCloudFileInfo) << "--------downloadJsonFileFromOSS------status code:    " << code;
-        if (isOk(code))
-            readPackedJson();
-        else if (!existing)
-            uploadSourceFileToOSS();
-        else
-            requestDocInfo();
-    });
-}
-
-void HxCloudFileInfoPrivate::readPackedJson()
-{
-    static const QRegularExpression page(QStringLiteral("^\\d{5}\\.png$"));
-    QFile file(cacheRecordPath);
-    QJsonParseError error {};
-    const QJsonDocument document
-        = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
-    const QJsonObject record = document.object();
-    QStringList names;
-    for (const QJsonValue &name : record.value(QStringLiteral("imagesName")).toArray())
-        names.append(name.toString());
-    // The names become local file names: pages only.
-    const bool safe = std::all_of(names.cbegin(), names.cend(),
-                                  [](const QString &name) { return page.match(name).hasMatch(); });
-    if (!document.isObject() || !safe) {
-        qCDebug(lcCloudFileInfo) << "packed.json refused";
-        if (existing)
-            return setError(HxCloudFileInfo::DownloadJsonFailed);
-        return uploadSourceFileToOSS();
-    }
-    if (record.contains(QStringLiteral("ossImagesPath")))
-        ossImagesPath = record.value(QStringLiteral("ossImagesPath")).toString();
-    if (!record.contains(QStringLiteral("imagesName")))
-        return;
-    imageList = names;
-    owner->setPageNumber(imageList.size());
-    if (showType == HxCloudFileInfo::BrowerShow && existing)
-        owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-    downloadImagesFromOSS();
-}
-
-void HxCloudFileInfoPrivate::downloadImagesFromOSS()
-{
-    if (imageList.isEmpty()) {
-        qCDebug(lcCloudFileInfo) << "--------------download image list is empty!!!";
-        setError(HxCloudFileInfo::DownloadImageFailed);
-        owner->setLocalStatus(HxCloudFileInfo::LocalDownloadFailed);
-        Q_EMIT owner->imageListIsEmpty();
-        return;
-    }
-    const int n = qMin(batchSize, imageList.size());
-    transferCounter = n;
-    const int batch = ++batchId;
-    qCDebug(lcCloudFileInfo) << "-------downloadImagesFromOSS tmpNumber:    " << n;
-    for (const QString &name : imageList.mid(0, n)) {
-        HxOssReply *reply = HxOssService::instance()->downloadFile(ossImagesPath + name, localPath + name);
-        QObject::connect(reply, &HxOssReply::downloadFinished, owner, [this, name, batch](int code) {
-            if (!isOk(code)) {
-                qCDebug(lcCloudFileInfo) << "-------downloadImagesFromOSS statusCode:    " << code << name;
-                if (batch != batchId)
-                    return;
-                ++batchId;
-                if (!existing)
-                    return uploadSourceFileToOSS();
-                if (showType == HxCloudFileInfo::ImageShow)
-                    owner->setLocalStatus(HxCloudFileInfo::LocalDownloadFailed);
-                return setError(HxCloudFileInfo::DownloadImageFailed);
-            }
-            imageList.removeOne(name);
-            if (batch != batchId || --transferCounter > 0)
-                return;
-            if (!imageList.isEmpty())
-                return downloadImagesFromOSS();
-            owner->setStatus(HxCloudFileInfo::Completed);
-            owner->setLocalStatus(HxCloudFileInfo::LocalCoursewareCanShow);
-            if (!existing)
-                uploadInfoToHxService();
-        });
-    }
 }
 
 // HxCloudFileInfo ----------------------------------------------------------------
@@ -775,7 +267,6 @@ void HxCloudFileInfo::loadFromJson(const QJsonObject &record)
 void HxCloudFileInfo::updateFileInfoToList(const QString &localPath)
 {
     Q_D(HxCloudFileInfo);
-    d->existing = false;
     qCDebug(lcCloudFileInfo) << Q_FUNC_INFO << localPath;
     const QFileInfo file(localPath);
     const QString md5 = HxCloudFileInfoPrivate::md5Of(localPath);
@@ -785,48 +276,30 @@ void HxCloudFileInfo::updateFileInfoToList(const QString &localPath)
                                .arg(QStringLiteral("documents"), d->roomId(), md5, nameHash, objectName);
     d->filePath = file.absoluteFilePath();
     HxTeacherKernel *kernel = HxTeacherKernel::instance();
-    d->uploadRecord
-        = QJsonObject {{QStringLiteral("nickname"), kernel ? kernel->activeUser()->nickName() : QString()},
-                       {QStringLiteral("time"),
-                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-                       {QStringLiteral("name"), file.fileName()},
-                       {QStringLiteral("link"), HxOssService::instance()->objectUrl(object)},
-                       {QStringLiteral("type"), QMimeDatabase().mimeTypeForFile(file).name()},
-                       {QStringLiteral("private"), 1},
-                       {QStringLiteral("files_size"), HxCloudFileInfoPrivate::sizeText(file.size())},
-                       {QStringLiteral("is_courseware"), 1},
-                       {QStringLiteral("path"), object},
-                       {QStringLiteral("hash"), md5},
-                       {QStringLiteral("doc_type"), HxCloudFileInfoPrivate::documentType(file.suffix())},
-                       {QStringLiteral("file_name_hash"), nameHash},
-                       {QStringLiteral("id"), QUuid::createUuid().toString()}};
+    QJsonObject record {{QStringLiteral("nickname"), kernel ? kernel->activeUser()->nickName() : QString()},
+                        {QStringLiteral("time"),
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                        {QStringLiteral("name"), file.fileName()},
+                        {QStringLiteral("link"), HxOssService::instance()->objectUrl(object)},
+                        {QStringLiteral("type"), QMimeDatabase().mimeTypeForFile(file).name()},
+                        {QStringLiteral("private"), 1},
+                        {QStringLiteral("files_size"), HxCloudFileInfoPrivate::sizeText(file.size())},
+                        {QStringLiteral("is_courseware"), 1},
+                        {QStringLiteral("path"), object},
+                        {QStringLiteral("hash"), md5},
+                        {QStringLiteral("doc_type"), HxCloudFileInfoPrivate::documentType(file.suffix())},
+                        {QStringLiteral("file_name_hash"), nameHash},
+                        {QStringLiteral("id"), QUuid::createUuid().toString()}};
     setStatus(Transferring);
     setLocalStatus(LocalTransferring);
-    loadFromJson(d->uploadRecord);
-    d->uploadRecord.insert(QStringLiteral("files_size"), QString::number(file.size()));
-    d->chooseShowType();
-    d->probeOssCache();
+    loadFromJson(record);
+    record.insert(QStringLiteral("files_size"), QString::number(file.size()));
+    d->job->startUpload(record);
 }
 
 void HxCloudFileInfo::prepareCourseware()
 {
-    Q_D(HxCloudFileInfo);
-    setStatus(Transferring);
-    setLocalStatus(LocalTransferring);
-    if (d->hasLocalCache()) {
-        setStatus(Completed);
-        setLocalStatus(LocalCoursewareCanShow);
-        return;
-    }
-    d->existing = true;
-    d->chooseShowType();
-    if (d->cacheRecordPath.isEmpty()) {
-        // The record's hashes cannot name a local folder.
-        d->setError(DownloadJsonFailed);
-        setLocalStatus(LocalDownloadFailed);
-        return;
-    }
-    d->downloadJsonFileFromOSS();
+    d_func()->job->prepare();
 }
 
 void HxCloudFileInfo::deleteFile()
@@ -933,49 +406,10 @@ bool HxCloudFileInfo::localFileIsExist(const QString &path)
 
 void HxCloudFileInfo::reloadCourseware()
 {
-    Q_D(HxCloudFileInfo);
-    qCDebug(lcCloudFileInfo) << "the error status is:   " << d->status << d->errorStatus << d->existing;
-    if (d->status != UploadFailed && d->status != DownloadFailed)
-        return;
-    setStatus(ReloadFile);
-    switch (d->errorStatus) {
-    case UploadFileFailed:
-        return d->uploadSourceFileToOSS();
-    case GetCoursewareInfoFailed:
-        return d->requestDocInfo();
-    case GetCoursewarFailed:
-        return d->downloadDocZip();
-    case UnzipFileFormatError:
-    case UnzipFileNonExistent:
-    case UnzipEXENonExistent:
-    case UnzipFailed:
-        return d->unzipDocZip();
-    case UploadJsonFailed:
-        return d->uploadPackedJson();
-    case UploadImageFailed:
-        return d->uploadImagesToOSS();
-    case UploadHashFailed:
-        return d->uploadInfoToHxService();
-    case DownloadJsonFailed:
-    case DownloadImageFailed:
-    case DownloadHashFailed:
-        // A server file starts its preparation from storage again.
-        if (d->existing) {
-            setStatus(Transferring);
-            setLocalStatus(LocalTransferring);
-            d->downloadJsonFileFromOSS();
-        }
-        return;
-    }
+    d_func()->job->retry();
 }
 
 void HxCloudFileInfo::unzipFileFinished(int exitCode)
 {
-    Q_D(HxCloudFileInfo);
-    qCDebug(lcCloudFileInfo) << "unzip file exit code:  " << exitCode;
-    if (exitCode == 0)
-        return d->renameImages();
-    QDir(d->extractFolder).removeRecursively();
-    d->setError(UnzipFailed);
-    d->setShowFailed();
+    d_func()->job->unzipFinished(exitCode);
 }

@@ -3,16 +3,15 @@
 # private PulseAudio daemon fed with a tone, through the media SDK on its
 # virtual microphones.
 hx_add_test(tst_live_audiomixer
-  SOURCES tst_live_audiomixer.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk
+  SOURCES tst_live_audiomixer.cpp
+  LIBS hxtestsupportapp Hx::MivonLivePrivate mediasdk
   TIMEOUT 60 LABELS live)
 
 hx_add_test(tst_live_audiocapturers
-  SOURCES tst_live_audiocapturers.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
+  SOURCES tst_live_audiocapturers.cpp
+  LIBS hxtestsupportapp Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
-target_include_directories(tst_live_audiocapturers PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
 # The publish/subscribe capturer brings GStreamer in: GLib's own leak at exit
 # (see the file); without ASan the variable is ignored.
 set_property(TEST tst_live_audiocapturers APPEND PROPERTY

@@ -2,9 +2,9 @@
 // library and Qt Multimedia on a private PulseAudio daemon whose virtual
 // microphone "virt_mic_in" hears a tone, the media SDK on its virtual
 // microphones. Also the level they report.
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 #include <hxtestlogcapture.h>
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 
 #include <hxaudiocapturer.h>
 #include <hxaudiocapturersdk.h>

@@ -1,6 +1,6 @@
 // The audio mixer over the media SDK's mixer: blocks of test sources in the
 // four mix slots, the mix at a test sink.
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 
 #include <hxaudiomixer.h>
 #include <hxmediasource.h>

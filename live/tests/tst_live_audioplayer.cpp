@@ -1,7 +1,7 @@
 // The audio player over the media SDK's audio file, on files that ffmpeg
 // makes: PCM to the sinks, and the controls.
 #include <hxtestlogcapture.h>
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 
 #include <hxaudioplayer.h>
 

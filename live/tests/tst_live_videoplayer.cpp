@@ -1,6 +1,6 @@
 // The video player over the media SDK's file player, on files that ffmpeg
 // makes: pictures on a surface, PCM to the sinks, and the controls.
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 #include "hxlivetestsurface.h"
 #include <hxtestlogcapture.h>
 

@@ -2,9 +2,9 @@
 // the request maps become the library's calls (watched through its trace
 // hook), its reports become the response maps, and a push and a pull of
 // their own connect to each other on loopback through those maps.
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 #include <hxtestlogcapture.h>
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 
 #include <hxpullstreamwebrtc.h>
 #include <hxpushstreamwebrtc.h>

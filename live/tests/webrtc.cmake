@@ -3,11 +3,10 @@
 # connect to each other on 127.0.0.1, with a private PulseAudio daemon whose
 # default microphone hears a tone.
 hx_add_test(tst_live_webrtc
-  SOURCES tst_live_webrtc.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
+  SOURCES tst_live_webrtc.cpp
+  LIBS hxtestsupportapp Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
-target_include_directories(tst_live_webrtc PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
 # GLib's own leak at exit (see the file); without ASan the variable is ignored.
 set_property(TEST tst_live_webrtc APPEND PROPERTY
   ENVIRONMENT

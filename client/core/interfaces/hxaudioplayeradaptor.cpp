@@ -83,67 +83,35 @@ void HxAudioPlayerAdaptor::setSource(const QUrl &source)
 
 void HxAudioPlayerAdaptor::setVolume(double volume)
 {
-    Q_D(HxAudioPlayerAdaptor);
-    if (qFuzzyCompare(d->volume, volume))
-        return;
-    qCInfo(lcAudioPlayerAdaptor, "set volume: %f", volume);
-    d->volume = volume;
-    emit volumeChanged(volume);
+    HxPlayerSetters::setVolume(this, *d_func(), volume, lcAudioPlayerAdaptor);
 }
 
 void HxAudioPlayerAdaptor::setStatus(HxMediaPlayer::Status status)
 {
-    Q_D(HxAudioPlayerAdaptor);
-    if (d->status == status)
-        return;
-    switch (status) {
-    case HxMediaPlayer::Stopped:
-        qCInfo(lcAudioPlayerAdaptor, "set status: HxMediaPlayer::Stopped");
-        break;
-    case HxMediaPlayer::Paused:
-        qCInfo(lcAudioPlayerAdaptor, "set status: HxMediaPlayer::Paused");
-        break;
-    case HxMediaPlayer::Playing:
-        qCInfo(lcAudioPlayerAdaptor, "set status: HxMediaPlayer::Playing");
-        break;
-    }
-    d->status = status;
-    emit statusChanged(status);
+    HxPlayerSetters::setStatus(this, *d_func(), status, lcAudioPlayerAdaptor);
 }
 
 void HxAudioPlayerAdaptor::setDuration(double value)
 {
-    Q_D(HxAudioPlayerAdaptor);
-    if (qFuzzyCompare(d->duration, value))
-        return;
-    qCInfo(lcAudioPlayerAdaptor, "set duration: %f", value);
-    d->duration = value;
-    emit durationChanged(value);
+    HxPlayerSetters::setDuration(this, *d_func(), value, lcAudioPlayerAdaptor);
 }
 
 void HxAudioPlayerAdaptor::setPosition(double value)
 {
-    Q_D(HxAudioPlayerAdaptor);
-    if (qFuzzyCompare(d->position, value))
-        return;
-    d->position = value;
-    emit positionChanged(value);
+    HxPlayerSetters::setPosition(this, *d_func(), value);
 }
 
 void HxAudioPlayerAdaptor::play()
 {
-    qCInfo(lcAudioPlayerAdaptor, "emit playRequested()");
-    emit playRequested();
+    HxPlayerSetters::play(this, lcAudioPlayerAdaptor);
 }
 
 void HxAudioPlayerAdaptor::pause()
 {
-    qCInfo(lcAudioPlayerAdaptor, "emit pauseRequested()");
-    emit pauseRequested();
+    HxPlayerSetters::pause(this, lcAudioPlayerAdaptor);
 }
 
 void HxAudioPlayerAdaptor::stop()
 {
-    qCInfo(lcAudioPlayerAdaptor, "emit stopRequested()");
-    emit stopRequested();
+    HxPlayerSetters::stop(this, lcAudioPlayerAdaptor);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "hxaudioplayeradaptor.h"
+#include "hxplayerstate_p.h"
 
-class HxAudioPlayerAdaptorPrivate
+class HxAudioPlayerAdaptorPrivate : public HxPlayerState
 {
 public:
     explicit HxAudioPlayerAdaptorPrivate(HxAudioPlayerAdaptor *q)
@@ -13,9 +14,4 @@ public:
     virtual ~HxAudioPlayerAdaptorPrivate() = default;
 
     HxAudioPlayerAdaptor *const q_ptr;
-    HxMediaPlayer::Status status = HxMediaPlayer::Stopped;
-    QUrl source = QUrl();
-    double volume = 100.0;
-    double duration = 0.0;
-    double position = 0.0;
 };

@@ -83,67 +83,35 @@ void HxFieldEffectAdaptor::setSource(const QUrl &source)
 
 void HxFieldEffectAdaptor::setVolume(double volume)
 {
-    Q_D(HxFieldEffectAdaptor);
-    if (qFuzzyCompare(d->volume, volume))
-        return;
-    qCInfo(lcFieldEffectAdaptor, "set volume: %f", volume);
-    d->volume = volume;
-    emit volumeChanged(volume);
+    HxPlayerSetters::setVolume(this, *d_func(), volume, lcFieldEffectAdaptor);
 }
 
 void HxFieldEffectAdaptor::setStatus(HxMediaPlayer::Status status)
 {
-    Q_D(HxFieldEffectAdaptor);
-    if (d->status == status)
-        return;
-    switch (status) {
-    case HxMediaPlayer::Stopped:
-        qCInfo(lcFieldEffectAdaptor, "set status: HxMediaPlayer::Stopped");
-        break;
-    case HxMediaPlayer::Paused:
-        qCInfo(lcFieldEffectAdaptor, "set status: HxMediaPlayer::Paused");
-        break;
-    case HxMediaPlayer::Playing:
-        qCInfo(lcFieldEffectAdaptor, "set status: HxMediaPlayer::Playing");
-        break;
-    }
-    d->status = status;
-    emit statusChanged(status);
+    HxPlayerSetters::setStatus(this, *d_func(), status, lcFieldEffectAdaptor);
 }
 
 void HxFieldEffectAdaptor::setDuration(double value)
 {
-    Q_D(HxFieldEffectAdaptor);
-    if (qFuzzyCompare(d->duration, value))
-        return;
-    qCInfo(lcFieldEffectAdaptor, "set duration: %f", value);
-    d->duration = value;
-    emit durationChanged(value);
+    HxPlayerSetters::setDuration(this, *d_func(), value, lcFieldEffectAdaptor);
 }
 
 void HxFieldEffectAdaptor::setPosition(double value)
 {
-    Q_D(HxFieldEffectAdaptor);
-    if (qFuzzyCompare(d->position, value))
-        return;
-    d->position = value;
-    emit positionChanged(value);
+    HxPlayerSetters::setPosition(this, *d_func(), value);
 }
 
 void HxFieldEffectAdaptor::play()
 {
-    qCInfo(lcFieldEffectAdaptor, "emit playRequested()");
-    emit playRequested();
+    HxPlayerSetters::play(this, lcFieldEffectAdaptor);
 }
 
 void HxFieldEffectAdaptor::pause()
 {
-    qCInfo(lcFieldEffectAdaptor, "emit pauseRequested()");
-    emit pauseRequested();
+    HxPlayerSetters::pause(this, lcFieldEffectAdaptor);
 }
 
 void HxFieldEffectAdaptor::stop()
 {
-    qCInfo(lcFieldEffectAdaptor, "emit stopRequested()");
-    emit stopRequested();
+    HxPlayerSetters::stop(this, lcFieldEffectAdaptor);
 }

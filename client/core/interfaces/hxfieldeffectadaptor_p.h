@@ -1,8 +1,9 @@
 #pragma once
 
 #include "hxfieldeffectadaptor.h"
+#include "hxplayerstate_p.h"
 
-class HxFieldEffectAdaptorPrivate
+class HxFieldEffectAdaptorPrivate : public HxPlayerState
 {
 public:
     explicit HxFieldEffectAdaptorPrivate(HxFieldEffectAdaptor *q)
@@ -13,9 +14,4 @@ public:
     virtual ~HxFieldEffectAdaptorPrivate() = default;
 
     HxFieldEffectAdaptor *const q_ptr;
-    HxMediaPlayer::Status status = HxMediaPlayer::Stopped;
-    QUrl source = QUrl();
-    double volume = 100.0;
-    double duration = 0.0;
-    double position = 0.0;
 };

@@ -1,6 +1,8 @@
 #include "hxfieldeffectreplica.h"
 #include "hxfieldeffectreplica_p.h"
 
+#include "hxremoteinterfaces_p.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFieldEffectReplica, "Hx.FieldEffectReplica")
@@ -33,19 +35,12 @@ HxFieldEffectReplica *HxFieldEffectReplica::instance()
 void HxFieldEffectReplica::initialize()
 {
     HxMediaPlayer::registerMetatypes();
-    QVariantList properties;
-    properties.reserve(5);
-    properties << QVariant::fromValue(HxMediaPlayer::Stopped);
-    properties << QVariant::fromValue(QUrl());
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(0.0);
-    setProperties(properties);
+    setProperties(hxInitialValues(HxPlayerInterface::properties()));
 }
 
 HxMediaPlayer::Status HxFieldEffectReplica::status() const
 {
-    const QVariant value = propAsVariant(0);
+    const QVariant value = propAsVariant(HxPlayerInterface::status);
     if (!value.canConvert<HxMediaPlayer::Status>())
         qCWarning(lcFieldEffectReplica, "cannot convert the property status to type HxMediaPlayer::Status");
     return value.value<HxMediaPlayer::Status>();
@@ -53,7 +48,7 @@ HxMediaPlayer::Status HxFieldEffectReplica::status() const
 
 QUrl HxFieldEffectReplica::source() const
 {
-    const QVariant value = propAsVariant(1);
+    const QVariant value = propAsVariant(HxPlayerInterface::source);
     if (!value.canConvert<QUrl>())
         qCWarning(lcFieldEffectReplica, "cannot convert the property source to type QUrl");
     return value.value<QUrl>();
@@ -61,7 +56,7 @@ QUrl HxFieldEffectReplica::source() const
 
 double HxFieldEffectReplica::volume() const
 {
-    const QVariant value = propAsVariant(2);
+    const QVariant value = propAsVariant(HxPlayerInterface::volume);
     if (!value.canConvert<double>())
         qCWarning(lcFieldEffectReplica, "cannot convert the property volume to type qreal");
     return value.value<double>();
@@ -69,7 +64,7 @@ double HxFieldEffectReplica::volume() const
 
 double HxFieldEffectReplica::duration() const
 {
-    const QVariant value = propAsVariant(3);
+    const QVariant value = propAsVariant(HxPlayerInterface::duration);
     if (!value.canConvert<double>())
         qCWarning(lcFieldEffectReplica, "cannot convert the property duration to type qreal");
     return value.value<double>();
@@ -77,7 +72,7 @@ double HxFieldEffectReplica::duration() const
 
 double HxFieldEffectReplica::position() const
 {
-    const QVariant value = propAsVariant(4);
+    const QVariant value = propAsVariant(HxPlayerInterface::position);
     if (!value.canConvert<double>())
         qCWarning(lcFieldEffectReplica, "cannot convert the property position to type qreal");
     return value.value<double>();

@@ -1,6 +1,8 @@
 #include "hxkernelreplica.h"
 #include "hxkernelreplica_p.h"
 
+#include "hxremoteinterfaces_p.h"
+
 #include "hxservicedefaults.h"
 
 #include <mvscheduler.h>
@@ -36,29 +38,12 @@ HxKernelReplica *HxKernelReplica::instance()
 
 void HxKernelReplica::initialize()
 {
-    QVariantList properties;
-    properties.reserve(15);
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(HxServiceDefaults::mqttHost());
-    properties << QVariant::fromValue(QStringLiteral("1883"));
-    properties << QVariant::fromValue(HxServiceDefaults::ossEndPoint());
-    properties << QVariant::fromValue(HxServiceDefaults::ossAccessId());
-    properties << QVariant::fromValue(QStringLiteral("brisek-live"));
-    properties << QVariant::fromValue(HxServiceDefaults::ossAccessSecret());
-    properties << QVariant::fromValue(HxServiceDefaults::ossDomainName());
-    properties << QVariant::fromValue(QStringList());
-    properties << QVariant::fromValue(-1);
-    properties << QVariant::fromValue(false);
-    setProperties(properties);
+    setProperties(hxInitialValues(HxKernelInterface::properties()));
 }
 
 QString HxKernelReplica::username() const
 {
-    const QVariant value = propAsVariant(0);
+    const QVariant value = propAsVariant(HxKernelInterface::username);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property username to type QString");
     return value.value<QString>();
@@ -66,7 +51,7 @@ QString HxKernelReplica::username() const
 
 QString HxKernelReplica::password() const
 {
-    const QVariant value = propAsVariant(1);
+    const QVariant value = propAsVariant(HxKernelInterface::password);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property password to type QString");
     return value.value<QString>();
@@ -74,7 +59,7 @@ QString HxKernelReplica::password() const
 
 QString HxKernelReplica::roomid() const
 {
-    const QVariant value = propAsVariant(2);
+    const QVariant value = propAsVariant(HxKernelInterface::roomid);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property roomId to type QString");
     return value.value<QString>();
@@ -82,7 +67,7 @@ QString HxKernelReplica::roomid() const
 
 QString HxKernelReplica::userid() const
 {
-    const QVariant value = propAsVariant(3);
+    const QVariant value = propAsVariant(HxKernelInterface::userid);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property userid to type QString");
     return value.value<QString>();
@@ -90,7 +75,7 @@ QString HxKernelReplica::userid() const
 
 QString HxKernelReplica::accessToken() const
 {
-    const QVariant value = propAsVariant(4);
+    const QVariant value = propAsVariant(HxKernelInterface::accessToken);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property accessToken to type QString");
     return value.value<QString>();
@@ -98,7 +83,7 @@ QString HxKernelReplica::accessToken() const
 
 QString HxKernelReplica::mqttHost() const
 {
-    const QVariant value = propAsVariant(5);
+    const QVariant value = propAsVariant(HxKernelInterface::mqttHost);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property mqttHost to type QString");
     return value.value<QString>();
@@ -106,7 +91,7 @@ QString HxKernelReplica::mqttHost() const
 
 QString HxKernelReplica::mqttPort() const
 {
-    const QVariant value = propAsVariant(6);
+    const QVariant value = propAsVariant(HxKernelInterface::mqttPort);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property mqttPort to type QString");
     return value.value<QString>();
@@ -114,7 +99,7 @@ QString HxKernelReplica::mqttPort() const
 
 QString HxKernelReplica::ossEndPoint() const
 {
-    const QVariant value = propAsVariant(7);
+    const QVariant value = propAsVariant(HxKernelInterface::ossEndPoint);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property ossEndPoint to type QString");
     return value.value<QString>();
@@ -122,7 +107,7 @@ QString HxKernelReplica::ossEndPoint() const
 
 QString HxKernelReplica::ossAccessId() const
 {
-    const QVariant value = propAsVariant(8);
+    const QVariant value = propAsVariant(HxKernelInterface::ossAccessId);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property ossAccessId to type QString");
     return value.value<QString>();
@@ -130,7 +115,7 @@ QString HxKernelReplica::ossAccessId() const
 
 QString HxKernelReplica::ossBucketName() const
 {
-    const QVariant value = propAsVariant(9);
+    const QVariant value = propAsVariant(HxKernelInterface::ossBucketName);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property ossBucketName to type QString");
     return value.value<QString>();
@@ -138,7 +123,7 @@ QString HxKernelReplica::ossBucketName() const
 
 QString HxKernelReplica::ossAccessSecret() const
 {
-    const QVariant value = propAsVariant(10);
+    const QVariant value = propAsVariant(HxKernelInterface::ossAccessSecret);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property ossAccessSecret to type QString");
     return value.value<QString>();
@@ -146,7 +131,7 @@ QString HxKernelReplica::ossAccessSecret() const
 
 QString HxKernelReplica::ossDomainName() const
 {
-    const QVariant value = propAsVariant(11);
+    const QVariant value = propAsVariant(HxKernelInterface::ossDomainName);
     if (!value.canConvert<QString>())
         qCWarning(lcKernelReplica, "cannot convert the property ossDomainName to type QString");
     return value.value<QString>();
@@ -154,7 +139,7 @@ QString HxKernelReplica::ossDomainName() const
 
 QStringList HxKernelReplica::passwordList() const
 {
-    const QVariant value = propAsVariant(12);
+    const QVariant value = propAsVariant(HxKernelInterface::passwordList);
     if (!value.canConvert<QStringList>())
         qCWarning(lcKernelReplica, "cannot convert the property passwordList to type QStringList");
     return value.value<QStringList>();
@@ -162,7 +147,7 @@ QStringList HxKernelReplica::passwordList() const
 
 int HxKernelReplica::desktopShareHwnd() const
 {
-    const QVariant value = propAsVariant(13);
+    const QVariant value = propAsVariant(HxKernelInterface::desktopShareHwnd);
     if (!value.canConvert<int>())
         qCWarning(lcKernelReplica, "cannot convert the property desktopShareHwnd to type int");
     return value.value<int>();
@@ -170,7 +155,7 @@ int HxKernelReplica::desktopShareHwnd() const
 
 bool HxKernelReplica::hasNewVersion() const
 {
-    const QVariant value = propAsVariant(14);
+    const QVariant value = propAsVariant(HxKernelInterface::hasNewVersion);
     if (!value.canConvert<bool>())
         qCWarning(lcKernelReplica, "cannot convert the property hasNewVersion to type bool");
     return value.value<bool>();

@@ -1,6 +1,8 @@
 #include "hxlessoninforeplica.h"
 #include "hxlessoninforeplica_p.h"
 
+#include "hxremoteinterfaces_p.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLessonInfoReplica, "Hx.LessonInfoReplica")
@@ -32,16 +34,12 @@ HxLessonInfoReplica *HxLessonInfoReplica::instance()
 
 void HxLessonInfoReplica::initialize()
 {
-    QVariantList properties;
-    properties.reserve(2);
-    properties << QVariant::fromValue(QByteArray());
-    properties << QVariant::fromValue(QByteArray());
-    setProperties(properties);
+    setProperties(hxInitialValues(HxLessonInfoInterface::properties()));
 }
 
 QByteArray HxLessonInfoReplica::roomInfo() const
 {
-    const QVariant value = propAsVariant(0);
+    const QVariant value = propAsVariant(HxLessonInfoInterface::roomInfo);
     if (!value.canConvert<QByteArray>())
         qCWarning(lcLessonInfoReplica, "cannot convert the property roomInfo to type QByteArray");
     return value.value<QByteArray>();
@@ -49,7 +47,7 @@ QByteArray HxLessonInfoReplica::roomInfo() const
 
 QByteArray HxLessonInfoReplica::addressBook() const
 {
-    const QVariant value = propAsVariant(1);
+    const QVariant value = propAsVariant(HxLessonInfoInterface::addressBook);
     if (!value.canConvert<QByteArray>())
         qCWarning(lcLessonInfoReplica, "cannot convert the property addressBook to type QByteArray");
     return value.value<QByteArray>();

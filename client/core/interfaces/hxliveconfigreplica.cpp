@@ -1,6 +1,8 @@
 #include "hxliveconfigreplica.h"
 #include "hxliveconfigreplica_p.h"
 
+#include "hxremoteinterfaces_p.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcLiveConfigReplica, "Hx.LiveConfigReplica")
@@ -32,48 +34,12 @@ HxLiveConfigReplica *HxLiveConfigReplica::instance()
 
 void HxLiveConfigReplica::initialize()
 {
-    QVariantList properties;
-    properties.reserve(34);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(QSize());
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(QUrl());
-    properties << QVariant::fromValue(QUrl());
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QSize(960, 540));
-    properties << QVariant::fromValue(QSize(960, 540));
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(true);
-    properties << QVariant::fromValue(true);
-    properties << QVariant::fromValue(true);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(false);
-    properties << QVariant::fromValue(QVariantMap());
-    properties << QVariant::fromValue(QVariantMap());
-    properties << QVariant::fromValue(QString());
-    properties << QVariant::fromValue(0);
-    properties << QVariant::fromValue(0);
-    setProperties(properties);
+    setProperties(hxInitialValues(HxLiveConfigInterface::properties()));
 }
 
 bool HxLiveConfigReplica::isAudioDeviceEnabled() const
 {
-    const QVariant value = propAsVariant(0);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::audioDeviceEnabled);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property isAudioDeviceEnabled to type bool");
     return value.value<bool>();
@@ -81,7 +47,7 @@ bool HxLiveConfigReplica::isAudioDeviceEnabled() const
 
 bool HxLiveConfigReplica::isVideoDeviceEnabled() const
 {
-    const QVariant value = propAsVariant(1);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::videoDeviceEnabled);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property isVideoDeviceEnabled to type bool");
     return value.value<bool>();
@@ -89,7 +55,7 @@ bool HxLiveConfigReplica::isVideoDeviceEnabled() const
 
 QString HxLiveConfigReplica::audioDeviceName() const
 {
-    const QVariant value = propAsVariant(2);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::audioDeviceName);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property audioDeviceName to type QString");
     return value.value<QString>();
@@ -97,7 +63,7 @@ QString HxLiveConfigReplica::audioDeviceName() const
 
 QString HxLiveConfigReplica::videoDeviceName() const
 {
-    const QVariant value = propAsVariant(3);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::videoDeviceName);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property videoDeviceName to type QString");
     return value.value<QString>();
@@ -105,7 +71,7 @@ QString HxLiveConfigReplica::videoDeviceName() const
 
 double HxLiveConfigReplica::videoMinimumRate() const
 {
-    const QVariant value = propAsVariant(4);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::videoMinimumRate);
     if (!value.canConvert<double>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property videoMinimumRate to type qreal");
     return value.value<double>();
@@ -113,7 +79,7 @@ double HxLiveConfigReplica::videoMinimumRate() const
 
 QSize HxLiveConfigReplica::videoResolution() const
 {
-    const QVariant value = propAsVariant(5);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::videoResolution);
     if (!value.canConvert<QSize>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property videoResolution to type QSize");
     return value.value<QSize>();
@@ -121,7 +87,7 @@ QSize HxLiveConfigReplica::videoResolution() const
 
 double HxLiveConfigReplica::videoMaximumRate() const
 {
-    const QVariant value = propAsVariant(6);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::videoMaximumRate);
     if (!value.canConvert<double>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property videoMaximumRate to type qreal");
     return value.value<double>();
@@ -129,7 +95,7 @@ double HxLiveConfigReplica::videoMaximumRate() const
 
 QUrl HxLiveConfigReplica::livePushUrl() const
 {
-    const QVariant value = propAsVariant(7);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::livePushUrl);
     if (!value.canConvert<QUrl>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property livePushUrl to type QUrl");
     return value.value<QUrl>();
@@ -137,7 +103,7 @@ QUrl HxLiveConfigReplica::livePushUrl() const
 
 QUrl HxLiveConfigReplica::livePullUrl() const
 {
-    const QVariant value = propAsVariant(8);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::livePullUrl);
     if (!value.canConvert<QUrl>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property livePullUrl to type QUrl");
     return value.value<QUrl>();
@@ -145,7 +111,7 @@ QUrl HxLiveConfigReplica::livePullUrl() const
 
 bool HxLiveConfigReplica::sitterMode() const
 {
-    const QVariant value = propAsVariant(9);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::sitterMode);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property sitterMode to type bool");
     return value.value<bool>();
@@ -153,7 +119,7 @@ bool HxLiveConfigReplica::sitterMode() const
 
 bool HxLiveConfigReplica::activePush() const
 {
-    const QVariant value = propAsVariant(10);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::activePush);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property activePush to type bool");
     return value.value<bool>();
@@ -161,7 +127,7 @@ bool HxLiveConfigReplica::activePush() const
 
 bool HxLiveConfigReplica::activePull() const
 {
-    const QVariant value = propAsVariant(11);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::activePull);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property activePull to type bool");
     return value.value<bool>();
@@ -169,7 +135,7 @@ bool HxLiveConfigReplica::activePull() const
 
 QString HxLiveConfigReplica::activePusher() const
 {
-    const QVariant value = propAsVariant(12);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::activePusher);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property activePusher to type QString");
     return value.value<QString>();
@@ -177,7 +143,7 @@ QString HxLiveConfigReplica::activePusher() const
 
 QSize HxLiveConfigReplica::pushResolution() const
 {
-    const QVariant value = propAsVariant(13);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pushResolution);
     if (!value.canConvert<QSize>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pushResolution to type QSize");
     return value.value<QSize>();
@@ -185,7 +151,7 @@ QSize HxLiveConfigReplica::pushResolution() const
 
 QSize HxLiveConfigReplica::pullResolution() const
 {
-    const QVariant value = propAsVariant(14);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pullResolution);
     if (!value.canConvert<QSize>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pullResolution to type QSize");
     return value.value<QSize>();
@@ -193,7 +159,7 @@ QSize HxLiveConfigReplica::pullResolution() const
 
 QString HxLiveConfigReplica::activePushMemoryName() const
 {
-    const QVariant value = propAsVariant(15);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::activePushMemoryName);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property activePushMemoryName to type QString");
     return value.value<QString>();
@@ -201,7 +167,7 @@ QString HxLiveConfigReplica::activePushMemoryName() const
 
 QString HxLiveConfigReplica::activePullMemoryName() const
 {
-    const QVariant value = propAsVariant(16);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::activePullMemoryName);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property activePullMemoryName to type QString");
     return value.value<QString>();
@@ -209,7 +175,7 @@ QString HxLiveConfigReplica::activePullMemoryName() const
 
 bool HxLiveConfigReplica::pushing() const
 {
-    const QVariant value = propAsVariant(17);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pushing);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pushing to type bool");
     return value.value<bool>();
@@ -217,7 +183,7 @@ bool HxLiveConfigReplica::pushing() const
 
 bool HxLiveConfigReplica::pulling() const
 {
-    const QVariant value = propAsVariant(18);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pulling);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pulling to type bool");
     return value.value<bool>();
@@ -225,7 +191,7 @@ bool HxLiveConfigReplica::pulling() const
 
 int HxLiveConfigReplica::pushFps() const
 {
-    const QVariant value = propAsVariant(19);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pushFps);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pushFps to type int");
     return value.value<int>();
@@ -233,7 +199,7 @@ int HxLiveConfigReplica::pushFps() const
 
 int HxLiveConfigReplica::pullFps() const
 {
-    const QVariant value = propAsVariant(20);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::pullFps);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property pullFps to type int");
     return value.value<int>();
@@ -241,7 +207,7 @@ int HxLiveConfigReplica::pullFps() const
 
 int HxLiveConfigReplica::sampleVolume() const
 {
-    const QVariant value = propAsVariant(21);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::sampleVolume);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property sampleVolume to type int");
     return value.value<int>();
@@ -249,7 +215,7 @@ int HxLiveConfigReplica::sampleVolume() const
 
 bool HxLiveConfigReplica::mixerChannel1Mute() const
 {
-    const QVariant value = propAsVariant(22);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel1Mute);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel1Mute to type bool");
     return value.value<bool>();
@@ -257,7 +223,7 @@ bool HxLiveConfigReplica::mixerChannel1Mute() const
 
 bool HxLiveConfigReplica::mixerChannel2Mute() const
 {
-    const QVariant value = propAsVariant(23);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel2Mute);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel2Mute to type bool");
     return value.value<bool>();
@@ -265,7 +231,7 @@ bool HxLiveConfigReplica::mixerChannel2Mute() const
 
 bool HxLiveConfigReplica::mixerChannel3Mute() const
 {
-    const QVariant value = propAsVariant(24);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel3Mute);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel3Mute to type bool");
     return value.value<bool>();
@@ -273,7 +239,7 @@ bool HxLiveConfigReplica::mixerChannel3Mute() const
 
 int HxLiveConfigReplica::mixerChannel1Volume() const
 {
-    const QVariant value = propAsVariant(25);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel1Volume);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel1Volume to type int");
     return value.value<int>();
@@ -281,7 +247,7 @@ int HxLiveConfigReplica::mixerChannel1Volume() const
 
 int HxLiveConfigReplica::mixerChannel2Volume() const
 {
-    const QVariant value = propAsVariant(26);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel2Volume);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel2Volume to type int");
     return value.value<int>();
@@ -289,7 +255,7 @@ int HxLiveConfigReplica::mixerChannel2Volume() const
 
 int HxLiveConfigReplica::mixerChannel3Volume() const
 {
-    const QVariant value = propAsVariant(27);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::mixerChannel3Volume);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property mixerChannel3Volume to type int");
     return value.value<int>();
@@ -297,7 +263,7 @@ int HxLiveConfigReplica::mixerChannel3Volume() const
 
 bool HxLiveConfigReplica::autoEnterWindow() const
 {
-    const QVariant value = propAsVariant(28);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::autoEnterWindow);
     if (!value.canConvert<bool>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property autoEnterWindow to type bool");
     return value.value<bool>();
@@ -305,7 +271,7 @@ bool HxLiveConfigReplica::autoEnterWindow() const
 
 QVariantMap HxLiveConfigReplica::callRequest() const
 {
-    const QVariant value = propAsVariant(29);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::callRequest);
     if (!value.canConvert<QVariantMap>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property callRequest to type QVariantMap");
     return value.value<QVariantMap>();
@@ -313,7 +279,7 @@ QVariantMap HxLiveConfigReplica::callRequest() const
 
 QVariantMap HxLiveConfigReplica::callResponse() const
 {
-    const QVariant value = propAsVariant(30);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::callResponse);
     if (!value.canConvert<QVariantMap>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property callResponse to type QVariantMap");
     return value.value<QVariantMap>();
@@ -321,7 +287,7 @@ QVariantMap HxLiveConfigReplica::callResponse() const
 
 QString HxLiveConfigReplica::speakerDeviceName() const
 {
-    const QVariant value = propAsVariant(31);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::speakerDeviceName);
     if (!value.canConvert<QString>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property speakerDeviceName to type QString");
     return value.value<QString>();
@@ -329,7 +295,7 @@ QString HxLiveConfigReplica::speakerDeviceName() const
 
 int HxLiveConfigReplica::downFlow() const
 {
-    const QVariant value = propAsVariant(32);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::downFlow);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property downFlow to type int");
     return value.value<int>();
@@ -337,7 +303,7 @@ int HxLiveConfigReplica::downFlow() const
 
 int HxLiveConfigReplica::upFlow() const
 {
-    const QVariant value = propAsVariant(33);
+    const QVariant value = propAsVariant(HxLiveConfigInterface::upFlow);
     if (!value.canConvert<int>())
         qCWarning(lcLiveConfigReplica, "cannot convert the property upFlow to type int");
     return value.value<int>();

@@ -1,6 +1,8 @@
 #include "hxvideoplayerreplica.h"
 #include "hxvideoplayerreplica_p.h"
 
+#include "hxremoteinterfaces_p.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcVideoPlayerReplica, "Hx.VideoPlayerReplica")
@@ -32,20 +34,12 @@ HxVideoPlayerReplica *HxVideoPlayerReplica::instance()
 
 void HxVideoPlayerReplica::initialize()
 {
-    QVariantList properties;
-    properties.reserve(6);
-    properties << QVariant::fromValue(HxMediaPlayer::Stopped);
-    properties << QVariant::fromValue(QUrl());
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(0.0);
-    properties << QVariant::fromValue(QString());
-    setProperties(properties);
+    setProperties(hxInitialValues(HxVideoPlayerInterface::properties()));
 }
 
 HxMediaPlayer::Status HxVideoPlayerReplica::status() const
 {
-    const QVariant value = propAsVariant(0);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::status);
     if (!value.canConvert<HxMediaPlayer::Status>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property status to type HxMediaPlayer::Status");
     return value.value<HxMediaPlayer::Status>();
@@ -53,7 +47,7 @@ HxMediaPlayer::Status HxVideoPlayerReplica::status() const
 
 QUrl HxVideoPlayerReplica::source() const
 {
-    const QVariant value = propAsVariant(1);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::source);
     if (!value.canConvert<QUrl>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property source to type QUrl");
     return value.value<QUrl>();
@@ -61,7 +55,7 @@ QUrl HxVideoPlayerReplica::source() const
 
 double HxVideoPlayerReplica::volume() const
 {
-    const QVariant value = propAsVariant(2);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::volume);
     if (!value.canConvert<double>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property volume to type qreal");
     return value.value<double>();
@@ -69,7 +63,7 @@ double HxVideoPlayerReplica::volume() const
 
 double HxVideoPlayerReplica::duration() const
 {
-    const QVariant value = propAsVariant(3);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::duration);
     if (!value.canConvert<double>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property duration to type qreal");
     return value.value<double>();
@@ -77,7 +71,7 @@ double HxVideoPlayerReplica::duration() const
 
 double HxVideoPlayerReplica::position() const
 {
-    const QVariant value = propAsVariant(4);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::position);
     if (!value.canConvert<double>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property position to type qreal");
     return value.value<double>();
@@ -85,7 +79,7 @@ double HxVideoPlayerReplica::position() const
 
 QString HxVideoPlayerReplica::memoryName() const
 {
-    const QVariant value = propAsVariant(5);
+    const QVariant value = propAsVariant(HxVideoPlayerInterface::memoryName);
     if (!value.canConvert<QString>())
         qCWarning(lcVideoPlayerReplica, "cannot convert the property memoryName to type QString");
     return value.value<QString>();

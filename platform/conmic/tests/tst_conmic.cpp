@@ -2,7 +2,7 @@
 // our own connect to each other through the SDP texts they report, and what
 // one side sends arrives on the other. Runs with a private PulseAudio daemon
 // whose default microphone is fed by a tone.
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 
 #include <conmic.h>
 

@@ -1,6 +1,6 @@
 // The scheduler seen from outside: a helper program of routes is started as
 // a user would start it, and what happens is read from /proc and the logs.
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxtestprocess.h>
 

@@ -3,7 +3,8 @@
 // microphone a 440 Hz tone) and a teacher made of the same WebRTC library
 // the client's live streams use, with the client's messages: hands up
 // allowed, a hand raised, the call, the student heard, hang-up both ways.
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
+#include <hxtestcallteacher.h>
 #include "hxclassroom.h"
 
 #include <conmic.h>
@@ -17,8 +18,6 @@
 #include <QNetworkReply>
 #include <QtTest>
 
-#include <atomic>
-
 namespace {
 
 QJsonObject parse(const QByteArray &payload)
@@ -27,40 +26,6 @@ QJsonObject parse(const QByteArray &payload)
 }
 
 } // namespace
-
-// The teacher's two peer connections, as the client's push and pull have them.
-class Teacher : public QObject, public ChannelObserver, public GlobalObserver
-{
-    Q_OBJECT
-public:
-    void OnGlobalEvent(int, const char *) override {}
-    void OnChannelEvent(int handle, int event, const char *text) override
-    {
-        const QString json = QString::fromUtf8(text);
-        QMetaObject::invokeMethod(this, [this, handle, event, json] { emit channelEvent(handle, event, json); },
-                                  Qt::QueuedConnection);
-    }
-    void OnChannelVideoFrame(int, const unsigned char *, int, const unsigned char *, int, const unsigned char *,
-                             int, int, int) override
-    {
-    }
-    void OnChannelAudioFrame(int, const void *data, int bits, int, unsigned channels, unsigned frames,
-                             bool) override
-    {
-        if (bits != 16)
-            return;
-        const auto *samples = static_cast<const short *>(data);
-        int peak = 0;
-        for (unsigned i = 0; i < frames * channels; ++i)
-            peak = qMax(peak, qAbs(int(samples[i])));
-        heardPeak = qMax(heardPeak.load(), peak);
-        ++blocks;
-    }
-    std::atomic<int> heardPeak {0};
-    std::atomic<int> blocks {0};
-signals:
-    void channelEvent(int handle, int event, const QString &json);
-};
 
 class tst_HxClassroomCall : public QObject
 {
@@ -87,7 +52,7 @@ private:
     HxTestMqttClient m_mqtt {QStringLiteral("teacher-one")};
     HxTestProcess m_student;
     QString m_studentId;
-    Teacher m_teacher;
+    HxTestCallTeacher m_teacher;
     int m_publisher = 0;
     int m_subscriber = 0;
     int m_seen = 0;
@@ -218,7 +183,7 @@ void tst_HxClassroomCall::call()
     m_publisher = CreateRoleHandle("{}", &m_teacher, 0);
     m_subscriber = CreateRoleHandle("{}", &m_teacher, 1);
     QVERIFY(m_publisher && m_subscriber);
-    connect(&m_teacher, &Teacher::channelEvent, this, [this](int handle, int event, const QString &json) {
+    m_teacher.onChannelEvent = [this](int handle, int event, const QString &json) {
         const QJsonObject fields = parse(json.toUtf8());
         if (event != ChannelObserver::LocalSdp)
             return;
@@ -226,7 +191,7 @@ void tst_HxClassroomCall::call()
             rtc("offer", {{"tid", m_uuid}, {"sdp", fields.value("sdp")}});
         else if (handle == m_subscriber)
             rtc("answer", {{"tid", m_studentId}, {"sdp", fields.value("sdp")}});
-    });
+    };
     QCOMPARE(StartSubscribe(m_subscriber), 0);
     QCOMPARE(StartPublish(m_publisher), 0);
 

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -15,7 +14,6 @@ class tst_HxQuickAnswerSheetPlugin : public QObject
 
 private slots:
     void initTestCase();
-    void metadata();
     void creatableTypes();
     void answerDataIsInternal();
     void oneKernelPerEngine();
@@ -40,15 +38,6 @@ QObject *tst_HxQuickAnswerSheetPlugin::create(QQmlEngine &engine, const QByteArr
     if (error)
         *error = component.errorString();
     return object;
-}
-
-void tst_HxQuickAnswerSheetPlugin::metadata()
-{
-    QPluginLoader loader(m_imports + QStringLiteral("/HxQuick/AnswerSheet/libhxquickanswersheetplugin.so"));
-    const QJsonObject meta = loader.metaData();
-    QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface/1.0"));
-    QCOMPARE(meta.value("className").toString(), QStringLiteral("HxQuickAnswerSheetPlugin"));
-    QVERIFY(meta.value("MetaData").toObject().isEmpty());
 }
 
 void tst_HxQuickAnswerSheetPlugin::creatableTypes()

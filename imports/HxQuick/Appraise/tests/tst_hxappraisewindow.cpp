@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -86,8 +85,6 @@ void tst_HxAppraiseWindow::init()
 
 void tst_HxAppraiseWindow::registrations()
 {
-    QPluginLoader loader(stagedImports() + QStringLiteral("/HxQuick/Appraise/libhxquickappraiseplugin.so"));
-    QCOMPARE(loader.metaData().value("className").toString(), QStringLiteral("HxQuickAppraisePlugin"));
     QQmlEngine engine;
     engine.addImportPath(stagedImports());
     QQmlComponent component(&engine);

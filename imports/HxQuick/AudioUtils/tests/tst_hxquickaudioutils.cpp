@@ -11,7 +11,7 @@
 // are the second party: paplay feeds a tone into the virtual microphone,
 // parec listens on the virtual speaker, pactl lists what is recording or
 // playing.
-#include "hxteacherhost.h"
+#include <hxteacherhost.h>
 
 #include <hxaudiodevicefactory.h>
 #include <hxcamera.h>

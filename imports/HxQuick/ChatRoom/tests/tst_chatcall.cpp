@@ -1,7 +1,7 @@
 #include "chatboardfixture.h"
-#include "conmictoneplayer.h"
+#include <conmictoneplayer.h>
 #include "hxcallmessageinterface.h"
-#include "hxlivetestsinks.h"
+#include <hxlivetestsinks.h>
 #include "hxstudentlistviewhandler.h"
 #include "hxtesthttprequest.h"
 #include "hxtesthttpresponse.h"

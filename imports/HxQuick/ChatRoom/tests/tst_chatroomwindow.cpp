@@ -1,5 +1,5 @@
 #include "chatqmlfixture.h"
-#include "hxteacherhost.h"
+#include <hxteacherhost.h>
 #include <hxtestlogcapture.h>
 
 #include <QAbstractItemModel>

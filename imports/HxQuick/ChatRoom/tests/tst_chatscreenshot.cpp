@@ -1,6 +1,6 @@
 #include "chatqmlfixture.h"
-#include "hxscreensfixture.h"
-#include "hxteacherhost.h"
+#include <hxscreensfixture.h>
+#include <hxteacherhost.h>
 
 #include <QDir>
 #include <QRegularExpression>

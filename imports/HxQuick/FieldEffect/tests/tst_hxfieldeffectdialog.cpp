@@ -2,7 +2,7 @@
 // local node: what each click writes to the source, and how the cells follow
 // the status the live core reports back. The plugin's classes are its own,
 // so the test reads them through their properties.
-#include "hxteacherhost.h"
+#include <hxteacherhost.h>
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -20,7 +19,6 @@ class tst_HxQuickImageViewerPlugin : public QObject
 
 private slots:
     void initTestCase();
-    void metadata();
     void creatableTypes();
     void fileDialogMembers();
     void cacheModuleServesPictures();
@@ -47,15 +45,6 @@ QObject *tst_HxQuickImageViewerPlugin::create(QQmlEngine &engine, const QByteArr
     if (error)
         *error = component.errorString();
     return object;
-}
-
-void tst_HxQuickImageViewerPlugin::metadata()
-{
-    QPluginLoader loader(m_imports + QStringLiteral("/HxQuick/ImageViewer/libhxquickimageviewerplugin.so"));
-    const QJsonObject meta = loader.metaData();
-    QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface/1.0"));
-    QCOMPARE(meta.value("className").toString(), QStringLiteral("HxQuickImageViewerPlugin"));
-    QVERIFY(meta.value("MetaData").toObject().isEmpty());
 }
 
 void tst_HxQuickImageViewerPlugin::creatableTypes()

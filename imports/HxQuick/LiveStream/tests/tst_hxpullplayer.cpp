@@ -1,7 +1,7 @@
 // The pull player inside the client's "HxQuick.Teacher": a stream that
 // ffmpeg publishes to the RTMP server is pulled, and the bandwidth it
 // reports reaches the client core's live-configuration source.
-#include "hxteacherhost.h"
+#include <hxteacherhost.h>
 
 #include <hxpullstream.h>
 #include <hxtestffmpeg.h>

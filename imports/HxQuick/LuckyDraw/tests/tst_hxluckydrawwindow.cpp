@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QJsonArray>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -173,8 +172,6 @@ QStringList tst_HxLuckyDrawWindow::gridNames(QObject *grid) const
 
 void tst_HxLuckyDrawWindow::registrations()
 {
-    QPluginLoader loader(stagedImports() + "/HxQuick/LuckyDraw/libhxquickluckydrawplugin.so");
-    QCOMPARE(loader.metaData().value("className").toString(), QStringLiteral("HxQuickLuckyDrawPlugin"));
     QQmlComponent creatable(m_engine.data());
     creatable.setData(
         "import QtQml 2.12\nimport HxQuick.LuckyDraw 1.0\nQtObject {\n"

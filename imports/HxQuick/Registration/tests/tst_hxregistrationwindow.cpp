@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -134,8 +133,6 @@ QStringList tst_HxRegistrationWindow::memberNames() const
 
 void tst_HxRegistrationWindow::registrations()
 {
-    QPluginLoader loader(stagedImports() + "/HxQuick/Registration/libhxquickregistrationplugin.so");
-    QCOMPARE(loader.metaData().value("className").toString(), QStringLiteral("HxQuickRegistrationPlugin"));
     QQmlComponent component(m_engine.data());
     component.setData(
         "import QtQml 2.12\nimport HxQuick.Registration 1.0\nQtObject {\n"

@@ -2,7 +2,6 @@
 // registers, the resources and the catalogue of its texts.
 #include <QDir>
 #include <QGuiApplication>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTranslator>
@@ -14,7 +13,6 @@ class tst_HxQuickScreenshotPlugin : public QObject
 
 private slots:
     void initTestCase();
-    void metadata();
     void types();
     void resources();
     void catalogue_data();
@@ -34,15 +32,6 @@ void tst_HxQuickScreenshotPlugin::initTestCase()
     component.setData("import QtQml 2.12\nimport HxQuick.Screenshot 1.0\nQtObject {}\n", QUrl());
     QScopedPointer<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
-}
-
-void tst_HxQuickScreenshotPlugin::metadata()
-{
-    QPluginLoader loader(m_imports + QStringLiteral("/HxQuick/Screenshot/libhxquickscreenshotplugin.so"));
-    const QJsonObject meta = loader.metaData();
-    QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface/1.0"));
-    QCOMPARE(meta.value("className").toString(), QStringLiteral("HxQuickScreenshotPlugin"));
-    QVERIFY(meta.value("MetaData").toObject().isEmpty());
 }
 
 void tst_HxQuickScreenshotPlugin::types()

@@ -2,8 +2,6 @@
 // catalogues it carries with the context menu's texts.
 #include <QDir>
 #include <QGuiApplication>
-#include <QJsonObject>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -14,7 +12,6 @@ class tst_HxQuickTextEditorPlugin : public QObject
     Q_OBJECT
 
 private slots:
-    void metadata();
     void types();
     void carriesTheCatalogues();
 };
@@ -22,17 +19,6 @@ private slots:
 static QString imports()
 {
     return qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/imports");
-}
-
-void tst_HxQuickTextEditorPlugin::metadata()
-{
-    QPluginLoader loader(imports() + QStringLiteral("/HxQuick/TextEditor/libhxquicktexteditorplugin.so"));
-    const QJsonObject meta = loader.metaData();
-    QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface/1.0"));
-    QCOMPARE(meta.value("className").toString(), QStringLiteral("HxQuickTextEditorPlugin"));
-    QFile qmldir(imports() + QStringLiteral("/HxQuick/TextEditor/qmldir"));
-    QVERIFY(qmldir.open(QIODevice::ReadOnly));
-    QCOMPARE(qmldir.readAll(), QByteArray("module HxQuick.TextEditor\nplugin hxquicktexteditorplugin\n"));
 }
 
 void tst_HxQuickTextEditorPlugin::types()

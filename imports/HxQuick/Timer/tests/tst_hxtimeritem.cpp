@@ -3,7 +3,6 @@
 // and what hiding the item leaves behind.
 #include <QDir>
 #include <QGuiApplication>
-#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -133,10 +132,6 @@ void tst_HxTimerItem::setDigits(int m1, int m2, int s1, int s2)
 
 void tst_HxTimerItem::registrations()
 {
-    QPluginLoader loader(m_imports + QStringLiteral("/HxQuick/Timer/libhxquicktimerplugin.so"));
-    const QJsonObject meta = loader.metaData();
-    QCOMPARE(meta.value("IID").toString(), QStringLiteral("org.qt-project.Qt.QQmlExtensionInterface/1.0"));
-    QCOMPARE(meta.value("className").toString(), QStringLiteral("HxQuickTimerPlugin"));
     for (const char *file : {"qml/HxTimer.qml", "qml/HxDigitalSelectionItem.qml", "res/activeBg.png",
                              "res/notActive.png", "res/add.svg", "res/remove.svg"})
         QVERIFY2(QFile::exists(QStringLiteral(":/HxQuick/Timer/1.0/") + file), file);

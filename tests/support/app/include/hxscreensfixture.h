@@ -3,7 +3,7 @@
 // Drives the staged MivonLiveTV under Xvfb against the local classroom
 // stack: windows found, typed into and clicked with xdotool, looked at in
 // screen grabs that stay behind in the test's output folder.
-#include "mvtestproc.h"
+#include <mvtestproc.h>
 
 #include <hxtestprocess.h>
 #include <hxtestutils.h>
