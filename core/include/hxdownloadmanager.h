@@ -5,6 +5,7 @@
 #include <QAtomicPointer>
 #include <QMutex>
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -35,5 +36,5 @@ private:
     static QAtomicPointer<HxDownloadManager> s_instance;
 
     Q_DECLARE_PRIVATE(HxDownloadManager)
-    std::unique_ptr<HxDownloadManagerPrivate> d_ptr;
+    QScopedPointer<HxDownloadManagerPrivate> d_ptr;
 };

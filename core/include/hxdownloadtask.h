@@ -3,6 +3,7 @@
 #include "mivonlivecore_export.h"
 
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -43,5 +44,5 @@ Q_SIGNALS:
 private:
     friend class HxDownloadManager;
     Q_DECLARE_PRIVATE(HxDownloadTask)
-    std::unique_ptr<HxDownloadTaskPrivate> d_ptr;
+    QScopedPointer<HxDownloadTaskPrivate> d_ptr;
 };

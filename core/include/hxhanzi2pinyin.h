@@ -3,6 +3,7 @@
 #include "mivonlivecore_export.h"
 
 #include <QObject>
+#include <QScopedPointer>
 #include <QString>
 
 class HxHanzi2PinyinPrivate;
@@ -28,5 +29,5 @@ public:
 private:
     Q_DECLARE_PRIVATE(HxHanzi2Pinyin)
     Q_DISABLE_COPY(HxHanzi2Pinyin)
-    HxHanzi2PinyinPrivate *const d_ptr;
+    QScopedPointer<HxHanzi2PinyinPrivate> d_ptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QScopedPointer>
 #include <QVariant>
 
 namespace Internals {
@@ -47,7 +48,7 @@ private:
 
     Q_DECLARE_PRIVATE(HxListModel)
     Q_DISABLE_COPY(HxListModel)
-    HxListModelPrivate *const d_ptr;
+    QScopedPointer<HxListModelPrivate> d_ptr;
 };
 
 } // namespace Internals

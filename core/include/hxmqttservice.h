@@ -3,6 +3,7 @@
 #include "mivonlivecore_export.h"
 
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -76,5 +77,5 @@ private:
     explicit HxMqttService(QObject *parent);
 
     Q_DECLARE_PRIVATE(HxMqttService)
-    std::unique_ptr<HxMqttServicePrivate> d_ptr;
+    QScopedPointer<HxMqttServicePrivate> d_ptr;
 };

@@ -3,6 +3,7 @@
 #include "mivonlivecore_export.h"
 
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -60,5 +61,5 @@ Q_SIGNALS:
 private:
     friend class HxOssService;
     Q_DECLARE_PRIVATE(HxOssReply)
-    std::unique_ptr<HxOssReplyPrivate> d_ptr;
+    QScopedPointer<HxOssReplyPrivate> d_ptr;
 };

@@ -3,6 +3,7 @@
 #include "mivonlivecore_export.h"
 
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -54,5 +55,5 @@ private:
     explicit HxOssService(QObject *parent);
 
     Q_DECLARE_PRIVATE(HxOssService)
-    std::unique_ptr<HxOssServicePrivate> d_ptr;
+    QScopedPointer<HxOssServicePrivate> d_ptr;
 };

@@ -2,6 +2,7 @@
 
 #include "mivonlivecore_export.h"
 
+#include <QScopedPointer>
 #include <QtGlobal>
 
 class HxProfilerPrivate;
@@ -23,5 +24,5 @@ private:
     HxProfiler &operator=(const HxProfiler &) = delete;
 
     Q_DECLARE_PRIVATE(HxProfiler)
-    HxProfilerPrivate *const d_ptr;
+    QScopedPointer<HxProfilerPrivate> d_ptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QObject>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -45,5 +46,5 @@ Q_SIGNALS:
 
 private:
     Q_DECLARE_PRIVATE(HxWebReply)
-    std::unique_ptr<HxWebReplyPrivate> d_ptr;
+    QScopedPointer<HxWebReplyPrivate> d_ptr;
 };

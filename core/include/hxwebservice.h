@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QScopedPointer>
 #include <QVariantHash>
 
 #include <memory>
@@ -68,5 +69,5 @@ private:
     explicit HxWebService(QObject *parent);
 
     Q_DECLARE_PRIVATE(HxWebService)
-    std::unique_ptr<HxWebServicePrivate> d_ptr;
+    QScopedPointer<HxWebServicePrivate> d_ptr;
 };

@@ -22,10 +22,7 @@ HxListModel::HxListModel(QObject *parent)
 {
 }
 
-HxListModel::~HxListModel()
-{
-    delete d_ptr;
-}
+HxListModel::~HxListModel() = default;
 
 QHash<int, QByteArray> HxListModel::roleNames() const
 {

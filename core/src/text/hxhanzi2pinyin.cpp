@@ -66,10 +66,7 @@ HxHanzi2Pinyin::HxHanzi2Pinyin(QObject *parent)
 {
 }
 
-HxHanzi2Pinyin::~HxHanzi2Pinyin()
-{
-    delete d_ptr;
-}
+HxHanzi2Pinyin::~HxHanzi2Pinyin() = default;
 
 QString HxHanzi2Pinyin::convertHanzi2Pinyin(const QString &strName)
 {

@@ -11,10 +11,7 @@ HxProfiler::HxProfiler()
     d_ptr->timer.start();
 }
 
-HxProfiler::~HxProfiler()
-{
-    delete d_ptr;
-}
+HxProfiler::~HxProfiler() = default;
 
 void HxProfiler::mark(const char *name)
 {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QScopedPointer>
 #include <QString>
 
 #include <memory>
@@ -117,7 +118,7 @@ Q_SIGNALS:
 
 private:
     Q_DECLARE_PRIVATE(Client)
-    std::unique_ptr<ClientPrivate> d_ptr;
+    QScopedPointer<ClientPrivate> d_ptr;
 };
 
 } // namespace MMQ

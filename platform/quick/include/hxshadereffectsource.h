@@ -5,6 +5,7 @@
 #include <private/qquickshadereffectsource_p.h>
 
 #include <QImage>
+#include <QScopedPointer>
 
 #include <memory>
 
@@ -64,6 +65,7 @@ private:
     void watchWindow();
     bool scheduleGrab(QSGLayer *layer);
 
-    const std::unique_ptr<HxShaderEffectSourcePrivate> m_d;
+    Q_DECLARE_PRIVATE(HxShaderEffectSource)
     Q_DISABLE_COPY(HxShaderEffectSource)
+    QScopedPointer<HxShaderEffectSourcePrivate> d_ptr;
 };

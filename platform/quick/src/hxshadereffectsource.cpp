@@ -123,48 +123,48 @@ void HxShaderEffectSourcePrivate::takePending() const
 
 HxShaderEffectSource::HxShaderEffectSource(QQuickItem *parent)
     : QQuickShaderEffectSource(parent)
-    , m_d(new HxShaderEffectSourcePrivate)
+    , d_ptr(new HxShaderEffectSourcePrivate)
 {
-    m_d->pacer.setTimerType(Qt::PreciseTimer);
-    connect(&m_d->pacer, &QTimer::timeout, this, [this] { update(); });
+    d_ptr->pacer.setTimerType(Qt::PreciseTimer);
+    connect(&d_ptr->pacer, &QTimer::timeout, this, [this] { update(); });
 }
 
 HxShaderEffectSource::~HxShaderEffectSource()
 {
-    m_d->exchange->interval.store(0);
-    disconnect(m_d->windowConnection);
+    d_ptr->exchange->interval.store(0);
+    disconnect(d_ptr->windowConnection);
 }
 
 int HxShaderEffectSource::interval() const
 {
-    return m_d->interval;
+    return d_ptr->interval;
 }
 
 void HxShaderEffectSource::setInterval(int ms)
 {
     ms = qMax(0, ms);
-    if (m_d->interval == ms)
+    if (d_ptr->interval == ms)
         return;
-    m_d->interval = ms;
-    m_d->exchange->interval.store(ms);
+    d_ptr->interval = ms;
+    d_ptr->exchange->interval.store(ms);
     if (ms > 0) {
-        m_d->pacer.start(ms);
+        d_ptr->pacer.start(ms);
         update();
     } else {
-        m_d->pacer.stop();
+        d_ptr->pacer.stop();
     }
     Q_EMIT intervalChanged();
 }
 
 qint64 HxShaderEffectSource::lastGrab() const
 {
-    m_d->takePending();
-    return m_d->currentTime;
+    d_ptr->takePending();
+    return d_ptr->currentTime;
 }
 
 const QImage &HxShaderEffectSource::material() const
 {
-    return m_d->current;
+    return d_ptr->current;
 }
 
 void HxShaderEffectSource::registerQmlType()
@@ -176,14 +176,14 @@ QSGTextureProvider *HxShaderEffectSource::textureProvider() const
 {
     // Someone else draws with this item's texture: it is rendered as Qt
     // Quick renders it, from here on.
-    m_d->providerWanted = true;
+    d_ptr->providerWanted = true;
     return QQuickShaderEffectSource::textureProvider();
 }
 
 QSGNode *HxShaderEffectSource::framedPaintNode(QSGNode *oldNode, QSGLayer *&layer)
 {
     QQuickWindow *view = window();
-    if (m_d->providerWanted || !view
+    if (d_ptr->providerWanted || !view
         || view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         return nullptr;
     const HxFrameComposition composition = HxFrameComposition::of(this);
@@ -205,20 +205,20 @@ void HxShaderEffectSource::follow(const HxFrameComposition &composition)
     // Rendered in one pass, the inner effect source's node is drawn by no
     // one: what it would have passed on must come here by itself, and the
     // source item's node must not be rendered once it is gone.
-    if (composition.inner == m_d->followedInner && composition.content == m_d->followedContent)
+    if (composition.inner == d_ptr->followedInner && composition.content == d_ptr->followedContent)
         return;
-    for (const QMetaObject::Connection &connection : qAsConst(m_d->following))
+    for (const QMetaObject::Connection &connection : qAsConst(d_ptr->following))
         disconnect(connection);
-    m_d->following.clear();
-    m_d->followedInner = composition.inner;
-    m_d->followedContent = composition.content;
+    d_ptr->following.clear();
+    d_ptr->followedInner = composition.inner;
+    d_ptr->followedContent = composition.content;
     if (!composition.isValid())
         return;
     const auto again = [this] { update(); };
     QQuickShaderEffectSource *inner = composition.inner;
     QQuickItem *content = composition.content;
     auto *frame = sourceItem();
-    m_d->following = {
+    d_ptr->following = {
         connect(inner, &QQuickItem::xChanged, this, again),
         connect(inner, &QQuickItem::yChanged, this, again),
         connect(inner, &QQuickItem::widthChanged, this, again),
@@ -249,7 +249,7 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
         if (node)
             layer = qobject_cast<QSGLayer *>(QQuickShaderEffectSource::textureProvider()->texture());
     }
-    if (!node || !layer || m_d->exchange->interval.load() <= 0)
+    if (!node || !layer || d_ptr->exchange->interval.load() <= 0)
         return node;
     watch(layer);
     // A render loop that renders only what changed must render this frame.
@@ -261,12 +261,12 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
 void HxShaderEffectSource::watch(QSGLayer *layer)
 {
     // The GUI thread waits while the item syncs, so its state is safe here.
-    m_d->exchange->mirrorHorizontally = textureMirroring() & MirrorHorizontally;
-    m_d->exchange->mirrorVertically = textureMirroring() & MirrorVertically;
-    if (m_d->watchedLayer == layer)
+    d_ptr->exchange->mirrorHorizontally = textureMirroring() & MirrorHorizontally;
+    d_ptr->exchange->mirrorVertically = textureMirroring() & MirrorVertically;
+    if (d_ptr->watchedLayer == layer)
         return;
-    m_d->watchedLayer = layer;
-    const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
+    d_ptr->watchedLayer = layer;
+    const std::shared_ptr<HxGrabExchange> exchange = d_ptr->exchange;
     connect(
         layer, &QSGLayer::scheduledUpdateCompleted, layer, [exchange, layer] { exchange->rendered = layer; },
         Qt::DirectConnection);
@@ -278,12 +278,12 @@ void HxShaderEffectSource::watchWindow()
     // Read once the window's own frame is on its way too: the renderer works
     // on the layer's picture meanwhile instead of being waited for before the
     // window's frame is even begun.
-    if (m_d->watchedWindow == window())
+    if (d_ptr->watchedWindow == window())
         return;
-    disconnect(m_d->windowConnection);
-    m_d->watchedWindow = window();
-    const std::shared_ptr<HxGrabExchange> exchange = m_d->exchange;
-    m_d->windowConnection = connect(
+    disconnect(d_ptr->windowConnection);
+    d_ptr->watchedWindow = window();
+    const std::shared_ptr<HxGrabExchange> exchange = d_ptr->exchange;
+    d_ptr->windowConnection = connect(
         window(), &QQuickWindow::afterRendering, window(),
         [exchange] {
             if (QSGLayer *rendered = exchange->rendered.data())
@@ -298,11 +298,11 @@ bool HxShaderEffectSource::scheduleGrab(QSGLayer *layer)
     // A scheduled update renders the layer in this frame and then reports
     // completion; the picture is read when the frame has been rendered.
     // The pacer's own timer may fire a little early, hence the slack.
-    const int ms = m_d->exchange->interval.load();
+    const int ms = d_ptr->exchange->interval.load();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 last = m_d->exchange->lastReadBack;
+    const qint64 last = d_ptr->exchange->lastReadBack;
     if (last == 0 || now - last >= ms - qMin(2, ms / 4)) {
-        m_d->exchange->readBackDue = true;
+        d_ptr->exchange->readBackDue = true;
         layer->markDirtyTexture();
         layer->scheduleUpdate();
         return true;

@@ -4,6 +4,7 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QScopedPointer>
 #include <memory>
 
 class QxtGlobalShortcutPrivate;
@@ -39,5 +40,5 @@ Q_SIGNALS:
 private:
     friend class QxtShortcutRegistry;
     Q_DECLARE_PRIVATE(QxtGlobalShortcut)
-    const std::unique_ptr<QxtGlobalShortcutPrivate> d_ptr;
+    QScopedPointer<QxtGlobalShortcutPrivate> d_ptr;
 };

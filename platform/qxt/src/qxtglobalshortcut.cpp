@@ -7,7 +7,7 @@ Q_LOGGING_CATEGORY(lcGlobalShortcut, "Hx.GlobalShortcut")
 
 QxtGlobalShortcut::QxtGlobalShortcut(QObject *parent)
     : QObject(parent)
-    , d_ptr(std::make_unique<QxtGlobalShortcutPrivate>())
+    , d_ptr(new QxtGlobalShortcutPrivate)
 {
 }
 

@@ -3,9 +3,9 @@
 #include "hxannouncementlistviewhandler.h"
 #include "hxchatglobal.h"
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxdiscusslistviewhandler.h"
 #include "hxmessagecontent.h"
-#include "hxmqttservice.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendqamessages.h"
@@ -19,34 +19,38 @@ public:
     explicit HxAnswerMessageInterfacePrivate(HxAnswerMessageInterface *q)
         : message(new HxSendAnswerMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/answer_create")}, &HxAnswerMessageInterface::handleMessage)
     {
     }
     ~HxAnswerMessageInterfacePrivate() { delete manager; }
 
     HxSendAnswerMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxAnswerMessageInterface::HxAnswerMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxAnswerMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxAnswerMessageInterface::~HxAnswerMessageInterface() = default;
 
 QStringList HxAnswerMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/answer_create")};
+    return d_func()->listener.paths();
 }
 
 void HxAnswerMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxAnswerMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                             const QJsonObject &data)
+{
     Q_D(HxAnswerMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     const qint64 id = map.value(QStringLiteral("messageID")).toLongLong();
     // The same answer delivered again in a row is shown once.

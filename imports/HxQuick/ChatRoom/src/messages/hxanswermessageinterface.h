@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxAnswerMessageInterfacePrivate;
 
 // Answers of the teachers: posted to the web API; a broadcast answer joins its
@@ -27,6 +28,8 @@ public Q_SLOTS:
     void slotUploadMessage(const QStringList &imageList);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxAnswerMessageInterface)
     QScopedPointer<HxAnswerMessageInterfacePrivate> d_ptr;
 };

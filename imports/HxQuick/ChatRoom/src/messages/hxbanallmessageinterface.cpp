@@ -1,7 +1,7 @@
 #include "hxbanallmessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendmoderationmessages.h"
@@ -13,34 +13,37 @@ public:
     explicit HxBanAllMessageInterfacePrivate(HxBanAllMessageInterface *q)
         : message(new HxSendBanAllMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/ban_all_update")}, &HxBanAllMessageInterface::handleMessage)
     {
     }
     ~HxBanAllMessageInterfacePrivate() { delete manager; }
 
     HxSendBanAllMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxBanAllMessageInterface::HxBanAllMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxBanAllMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxBanAllMessageInterface::~HxBanAllMessageInterface() = default;
 
 QStringList HxBanAllMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/ban_all_update")};
+    return d_func()->listener.paths();
 }
 
 void HxBanAllMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxBanAllMessageInterface::handleMessage(HxChatKernel *, const QString &path, const QJsonObject &data)
+{
     Q_D(HxBanAllMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     Q_EMIT signalMessageReceived(map);
 }

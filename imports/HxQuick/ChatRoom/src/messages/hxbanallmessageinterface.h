@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxBanAllMessageInterfacePrivate;
 
 // Banning all students from the chat: the switch to the web API, the broadcast to the ban dialog.
@@ -28,6 +29,8 @@ public Q_SLOTS:
     void slotSendMessage(const QVariantMap &message);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxBanAllMessageInterface)
     QScopedPointer<HxBanAllMessageInterfacePrivate> d_ptr;
 };

@@ -1,7 +1,7 @@
 #include "hxbanonemessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendmoderationmessages.h"
@@ -13,34 +13,38 @@ public:
     explicit HxBanOneMessageInterfacePrivate(HxBanOneMessageInterface *q)
         : message(new HxSendBanOneMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/ban_one_update")}, &HxBanOneMessageInterface::handleMessage)
     {
     }
     ~HxBanOneMessageInterfacePrivate() { delete manager; }
 
     HxSendBanOneMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxBanOneMessageInterface::HxBanOneMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxBanOneMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxBanOneMessageInterface::~HxBanOneMessageInterface() = default;
 
 QStringList HxBanOneMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/ban_one_update")};
+    return d_func()->listener.paths();
 }
 
 void HxBanOneMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxBanOneMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                             const QJsonObject &data)
+{
     Q_D(HxBanOneMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     kernel->studentListViewHandler()->slotChangeIsBanAtUserID(map.value(QStringLiteral("userID")).toString(),
                                                               map.value(QStringLiteral("isBanOne")).toInt());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxBanOneMessageInterfacePrivate;
 
 // Banning one student from speaking; the student list shows the broadcast.
@@ -26,6 +27,8 @@ public Q_SLOTS:
     void slotSendMessage(const QString &userID);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxBanOneMessageInterface)
     QScopedPointer<HxBanOneMessageInterfacePrivate> d_ptr;
 };

@@ -1,7 +1,7 @@
 #include "hxbanquestionmessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendmoderationmessages.h"
@@ -13,34 +13,39 @@ public:
     explicit HxBanQuestionMessageInterfacePrivate(HxBanQuestionMessageInterface *q)
         : message(new HxSendBanQuestionMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/ban_quize_update")},
+                   &HxBanQuestionMessageInterface::handleMessage)
     {
     }
     ~HxBanQuestionMessageInterfacePrivate() { delete manager; }
 
     HxSendBanQuestionMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxBanQuestionMessageInterface::HxBanQuestionMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxBanQuestionMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxBanQuestionMessageInterface::~HxBanQuestionMessageInterface() = default;
 
 QStringList HxBanQuestionMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/ban_quize_update")};
+    return d_func()->listener.paths();
 }
 
 void HxBanQuestionMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxBanQuestionMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                                  const QJsonObject &data)
+{
     Q_D(HxBanQuestionMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     kernel->allQuestionListViewHandler()->setIsBanQuestion(
         map.value(QStringLiteral("isBanQuestion")).toInt());

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxBanQuestionMessageInterfacePrivate;
 
 // Forbidding questions; the question list holds the flag the broadcast brings.
@@ -25,6 +26,8 @@ public Q_SLOTS:
     void slotSendMessage();
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxBanQuestionMessageInterface)
     QScopedPointer<HxBanQuestionMessageInterfacePrivate> d_ptr;
 };

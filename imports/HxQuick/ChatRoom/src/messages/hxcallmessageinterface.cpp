@@ -1,6 +1,7 @@
 #include "hxcallmessageinterface.h"
 
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxjson.h"
 #include "hxmqttservice.h"
 #include "hxsendmessagemanager.h"
@@ -69,6 +70,14 @@ public:
         : q_ptr(q)
         , message(new HxSendCallMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q,
+                   {QStringLiteral("call/apply"), QStringLiteral("call/hands_down"),
+                    QStringLiteral("call/accept"), QStringLiteral("call/refuse"), QStringLiteral("call/over"),
+                    QStringLiteral("call/status"), QStringLiteral("rtcserver/join"),
+                    QStringLiteral("rtcserver/answer"), QStringLiteral("rtcserver/pub"),
+                    QStringLiteral("rtcserver/offer"), QStringLiteral("rtcserver/candidate"),
+                    QStringLiteral("rtcserver/unpub")},
+                   &HxCallMessageInterface::handleMessage)
         , connectTimer(new QTimer(q))
         , rtcServerHost(qEnvironmentVariable("HX_RTC_SERVER_HOST"))
         , resolverAddress(qEnvironmentVariable("HX_DNS_RESOLVER_ADDRESS"))
@@ -89,6 +98,7 @@ public:
     HxCallMessageInterface *const q_ptr;
     HxSendCallMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
     QTimer *connectTimer;
     QString rtcServerAddress;
     const QString rtcServerHost;
@@ -178,7 +188,6 @@ HxCallMessageInterface::HxCallMessageInterface(QObject *parent)
     Q_D(HxCallMessageInterface);
     d->connectTimer->setSingleShot(true);
     connect(d->connectTimer, &QTimer::timeout, this, &HxCallMessageInterface::slotTimeout);
-    HxMqttService::instance()->attach(this);
     d->startHttpDns();
 }
 
@@ -189,12 +198,7 @@ HxCallMessageInterface::~HxCallMessageInterface()
 
 QStringList HxCallMessageInterface::paths() const
 {
-    return {QStringLiteral("call/apply"),          QStringLiteral("call/hands_down"),
-            QStringLiteral("call/accept"),         QStringLiteral("call/refuse"),
-            QStringLiteral("call/over"),           QStringLiteral("call/status"),
-            QStringLiteral("rtcserver/join"),      QStringLiteral("rtcserver/answer"),
-            QStringLiteral("rtcserver/pub"),       QStringLiteral("rtcserver/offer"),
-            QStringLiteral("rtcserver/candidate"), QStringLiteral("rtcserver/unpub")};
+    return d_func()->listener.paths();
 }
 
 QString HxCallMessageInterface::rtcServerAddress() const
@@ -209,10 +213,12 @@ bool HxCallMessageInterface::isConnectTimerActive() const
 
 void HxCallMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxCallMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data)
+{
     Q_D(HxCallMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     if (path.contains(QLatin1String("rtcserver")))
         d->forwardRtc(kernel, path, data);
     else

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxCallMessageInterfacePrivate;
 
 // The call of a student to the stage: the call messages with the student
@@ -54,6 +55,8 @@ public Q_SLOTS:
     void slotTimeout();
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxCallMessageInterface)
     QScopedPointer<HxCallMessageInterfacePrivate> d_ptr;
 };

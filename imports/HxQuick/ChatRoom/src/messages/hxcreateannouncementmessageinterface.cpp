@@ -3,9 +3,9 @@
 #include "hxannouncementlistviewhandler.h"
 #include "hxchatglobal.h"
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxdiscusslistviewhandler.h"
 #include "hxmessagecontent.h"
-#include "hxmqttservice.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendqamessages.h"
@@ -19,34 +19,39 @@ public:
     explicit HxCreateAnnouncementMessageInterfacePrivate(HxCreateAnnouncementMessageInterface *q)
         : message(new HxSendCreateAnnouncementMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/announcement_create")},
+                   &HxCreateAnnouncementMessageInterface::handleMessage)
     {
     }
     ~HxCreateAnnouncementMessageInterfacePrivate() { delete manager; }
 
     HxSendCreateAnnouncementMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxCreateAnnouncementMessageInterface::HxCreateAnnouncementMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxCreateAnnouncementMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxCreateAnnouncementMessageInterface::~HxCreateAnnouncementMessageInterface() = default;
 
 QStringList HxCreateAnnouncementMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/announcement_create")};
+    return d_func()->listener.paths();
 }
 
 void HxCreateAnnouncementMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxCreateAnnouncementMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                                         const QJsonObject &data)
+{
     Q_D(HxCreateAnnouncementMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     // Shown in the list and, marked by its type, on the discussion board.
     kernel->announcementListViewHandler()->slotAppendData(map);

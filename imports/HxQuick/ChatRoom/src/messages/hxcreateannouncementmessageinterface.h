@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxCreateAnnouncementMessageInterfacePrivate;
 
 // New announcements: posted to the web API, shown when the server broadcasts them.
@@ -26,6 +27,8 @@ public Q_SLOTS:
     void slotUploadMessage(const QStringList &imageList);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxCreateAnnouncementMessageInterface)
     QScopedPointer<HxCreateAnnouncementMessageInterfacePrivate> d_ptr;
 };

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxDeleteAnnouncementMessageInterfacePrivate;
 
 // Deleted announcements leave the announcement list and the discussion board.
@@ -25,6 +26,8 @@ public Q_SLOTS:
     void slotSendMessage(qlonglong messageID);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxDeleteAnnouncementMessageInterface)
     QScopedPointer<HxDeleteAnnouncementMessageInterfacePrivate> d_ptr;
 };

@@ -1,7 +1,7 @@
 #include "hxexchangemicrophonemessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendstagemessages.h"
 
@@ -11,33 +11,40 @@ public:
     explicit HxExchangeMicrophoneMessageInterfacePrivate(HxExchangeMicrophoneMessageInterface *q)
         : message(new HxSendExchangeMicrophoneMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/exchange_microphone_create")},
+                   &HxExchangeMicrophoneMessageInterface::handleMessage)
     {
     }
     ~HxExchangeMicrophoneMessageInterfacePrivate() { delete manager; }
 
     HxSendExchangeMicrophoneMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxExchangeMicrophoneMessageInterface::HxExchangeMicrophoneMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxExchangeMicrophoneMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxExchangeMicrophoneMessageInterface::~HxExchangeMicrophoneMessageInterface() = default;
 
 QStringList HxExchangeMicrophoneMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/exchange_microphone_create")};
+    return d_func()->listener.paths();
 }
 
 void HxExchangeMicrophoneMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxExchangeMicrophoneMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                                         const QJsonObject &data)
+{
     Q_D(HxExchangeMicrophoneMessageInterface);
-    if (HxChatKernel *kernel = d->manager->kernel())
-        Q_EMIT kernel->exchangeMicrophone(d->manager->receive(path, data));
+    Q_EMIT kernel->exchangeMicrophone(d->manager->receive(path, data));
 }
 
 void HxExchangeMicrophoneMessageInterface::slotSendMessage(const QVariantMap &message)

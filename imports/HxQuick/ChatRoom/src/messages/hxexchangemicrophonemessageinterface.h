@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxExchangeMicrophoneMessageInterfacePrivate;
 
 // The hand-over of the live stream between teachers: every message of the
@@ -31,6 +32,8 @@ public Q_SLOTS:
     void slotSendMessage(const QVariantMap &message);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxExchangeMicrophoneMessageInterface)
     QScopedPointer<HxExchangeMicrophoneMessageInterfacePrivate> d_ptr;
 };

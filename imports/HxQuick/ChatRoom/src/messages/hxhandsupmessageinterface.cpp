@@ -1,7 +1,7 @@
 #include "hxhandsupmessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendstagemessages.h"
 
@@ -11,33 +11,37 @@ public:
     explicit HxHandsupMessageInterfacePrivate(HxHandsupMessageInterface *q)
         : message(new HxSendHandsupMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("call/handsup")}, &HxHandsupMessageInterface::handleMessage)
     {
     }
     ~HxHandsupMessageInterfacePrivate() { delete manager; }
 
     HxSendHandsupMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxHandsupMessageInterface::HxHandsupMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxHandsupMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxHandsupMessageInterface::~HxHandsupMessageInterface() = default;
 
 QStringList HxHandsupMessageInterface::paths() const
 {
-    return {QStringLiteral("call/handsup")};
+    return d_func()->listener.paths();
 }
 
 void HxHandsupMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxHandsupMessageInterface::handleMessage(HxChatKernel *, const QString &path, const QJsonObject &data)
+{
     Q_D(HxHandsupMessageInterface);
-    if (!d->manager->kernel())
-        return;
     Q_EMIT signalMessageReceived(d->manager->receive(path, data));
 }
 

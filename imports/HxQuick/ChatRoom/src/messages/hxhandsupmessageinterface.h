@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxHandsupMessageInterfacePrivate;
 
 // The room's hands-up switch: only the active pusher may turn it, and the
@@ -30,6 +31,8 @@ public Q_SLOTS:
     void slotSendIsHandupMessage(const QVariantMap &message);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxHandsupMessageInterface)
     QScopedPointer<HxHandsupMessageInterfacePrivate> d_ptr;
 };

@@ -1,8 +1,7 @@
 #include "hxloginmessageinterface.h"
 
 #include "hxchatglobal.h"
-#include "hxkernelguard.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxstudentlistviewhandler.h"
 #include "hxteacherlistviewhandler.h"
 
@@ -52,28 +51,36 @@ bool callActive(const HxChatKernel *kernel)
 class HxLoginMessageInterfacePrivate
 {
 public:
-    HxKernelGuard guard;
+    explicit HxLoginMessageInterfacePrivate(HxLoginMessageInterface *q)
+        : listener(q, {loginPath}, &HxLoginMessageInterface::handleMessage)
+    {
+    }
+
+    HxChatListener listener;
 };
 
 HxLoginMessageInterface::HxLoginMessageInterface(QObject *parent)
     : QObject(parent)
-    , d_ptr(new HxLoginMessageInterfacePrivate)
+    , d_ptr(new HxLoginMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxLoginMessageInterface::~HxLoginMessageInterface() = default;
 
 QStringList HxLoginMessageInterface::paths() const
 {
-    return {loginPath};
+    return d_func()->listener.paths();
 }
 
 void HxLoginMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    HxChatKernel *kernel = d_func()->guard.kernel();
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxLoginMessageInterface::handleMessage(HxChatKernel *kernel, const QString &, const QJsonObject &data)
+{
     QVariantMap record;
-    if (!kernel || path != loginPath || !loginRecord(data, &record))
+    if (!loginRecord(data, &record))
         return;
     const QString userID = data.value(QLatin1String("uuid")).toString();
     if (data.value(QLatin1String("role")).toString() == QLatin1String("student")) {

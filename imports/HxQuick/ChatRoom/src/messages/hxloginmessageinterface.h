@@ -6,6 +6,7 @@
 #include <QScopedPointer>
 #include <QStringList>
 
+class HxChatKernel;
 class HxLoginMessageInterfacePrivate;
 
 // A member who comes into the room: into the student list or both staff lists.
@@ -22,6 +23,8 @@ public:
     void onMessage(const QString &path, const QJsonObject &data) override;
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxLoginMessageInterface)
     QScopedPointer<HxLoginMessageInterfacePrivate> d_ptr;
 };

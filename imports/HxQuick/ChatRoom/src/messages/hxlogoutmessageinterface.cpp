@@ -1,8 +1,7 @@
 #include "hxlogoutmessageinterface.h"
 
 #include "hxcallmessageinterface.h"
-#include "hxkernelguard.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxstudentlistviewhandler.h"
 #include "hxteacherlistviewhandler.h"
 
@@ -20,28 +19,36 @@ const QString logoutPath = QStringLiteral("chat/logout_update");
 class HxLogoutMessageInterfacePrivate
 {
 public:
-    HxKernelGuard guard;
+    explicit HxLogoutMessageInterfacePrivate(HxLogoutMessageInterface *q)
+        : listener(q, {logoutPath}, &HxLogoutMessageInterface::handleMessage)
+    {
+    }
+
+    HxChatListener listener;
 };
 
 HxLogoutMessageInterface::HxLogoutMessageInterface(QObject *parent)
     : QObject(parent)
-    , d_ptr(new HxLogoutMessageInterfacePrivate)
+    , d_ptr(new HxLogoutMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxLogoutMessageInterface::~HxLogoutMessageInterface() = default;
 
 QStringList HxLogoutMessageInterface::paths() const
 {
-    return {logoutPath};
+    return d_func()->listener.paths();
 }
 
 void HxLogoutMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    HxChatKernel *kernel = d_func()->guard.kernel();
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxLogoutMessageInterface::handleMessage(HxChatKernel *kernel, const QString &, const QJsonObject &data)
+{
     const QString userID = data.value(QLatin1String("uuid")).toString();
-    if (!kernel || path != logoutPath || userID == kernel->userID())
+    if (userID == kernel->userID())
         return;
     if (data.value(QLatin1String("role")).toString() != QLatin1String("student")) {
         kernel->teacherListViewHandler()->slotRemoveDataAtUserID(userID);

@@ -6,6 +6,7 @@
 #include <QScopedPointer>
 #include <QStringList>
 
+class HxChatKernel;
 class HxLogoutMessageInterfacePrivate;
 
 // A member who leaves the room: out of the lists; a called student ends the call.
@@ -22,6 +23,8 @@ public:
     void onMessage(const QString &path, const QJsonObject &data) override;
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxLogoutMessageInterface)
     QScopedPointer<HxLogoutMessageInterfacePrivate> d_ptr;
 };

@@ -1,7 +1,6 @@
 #include "hxnicknameupdatemessageinterface.h"
 
-#include "hxkernelguard.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxteacherlistviewhandler.h"
 
 #include <QJsonObject>
@@ -15,28 +14,35 @@ const QString nicknamePath = QStringLiteral("chat/nickname_update");
 class HxNicknameUpdateMessageInterfacePrivate
 {
 public:
-    HxKernelGuard guard;
+    explicit HxNicknameUpdateMessageInterfacePrivate(HxNicknameUpdateMessageInterface *q)
+        : listener(q, {nicknamePath}, &HxNicknameUpdateMessageInterface::handleMessage)
+    {
+    }
+
+    HxChatListener listener;
 };
 
 HxNicknameUpdateMessageInterface::HxNicknameUpdateMessageInterface(QObject *parent)
     : QObject(parent)
-    , d_ptr(new HxNicknameUpdateMessageInterfacePrivate)
+    , d_ptr(new HxNicknameUpdateMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxNicknameUpdateMessageInterface::~HxNicknameUpdateMessageInterface() = default;
 
 QStringList HxNicknameUpdateMessageInterface::paths() const
 {
-    return {nicknamePath};
+    return d_func()->listener.paths();
 }
 
 void HxNicknameUpdateMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
-    HxChatKernel *kernel = d_func()->guard.kernel();
-    if (!kernel || path != nicknamePath)
-        return;
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxNicknameUpdateMessageInterface::handleMessage(HxChatKernel *kernel, const QString &,
+                                                     const QJsonObject &data)
+{
     const QString nickname = data.value(QLatin1String("nickname")).toString();
     const QString userID = data.value(QLatin1String("uuid")).toString();
     if (userID == kernel->userID())

@@ -6,6 +6,7 @@
 #include <QScopedPointer>
 #include <QStringList>
 
+class HxChatKernel;
 class HxNicknameUpdateMessageInterfacePrivate;
 
 // A member's new name, in both staff lists and, for this user, in the kernel.
@@ -22,6 +23,8 @@ public:
     void onMessage(const QString &path, const QJsonObject &data) override;
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxNicknameUpdateMessageInterface)
     QScopedPointer<HxNicknameUpdateMessageInterfacePrivate> d_ptr;
 };

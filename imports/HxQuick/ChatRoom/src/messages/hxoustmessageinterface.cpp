@@ -1,7 +1,7 @@
 #include "hxoustmessageinterface.h"
 
 #include "hxchatkernel.h"
-#include "hxmqttservice.h"
+#include "hxchatlistener.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendmoderationmessages.h"
@@ -13,34 +13,37 @@ public:
     explicit HxOustMessageInterfacePrivate(HxOustMessageInterface *q)
         : message(new HxSendOustMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/oust_update")}, &HxOustMessageInterface::handleMessage)
     {
     }
     ~HxOustMessageInterfacePrivate() { delete manager; }
 
     HxSendOustMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxOustMessageInterface::HxOustMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxOustMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxOustMessageInterface::~HxOustMessageInterface() = default;
 
 QStringList HxOustMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/oust_update")};
+    return d_func()->listener.paths();
 }
 
 void HxOustMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxOustMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data)
+{
     Q_D(HxOustMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     const QString userID = map.value(QStringLiteral("userID")).toString();
     HxStudentListViewHandler *students = kernel->studentListViewHandler();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxOustMessageInterfacePrivate;
 
 // Ousting a student; the broadcast marks and then removes the student, whatever its status.
@@ -26,6 +27,8 @@ public Q_SLOTS:
     void slotSendMessage(const QString &userID, int isOust);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxOustMessageInterface)
     QScopedPointer<HxOustMessageInterfacePrivate> d_ptr;
 };

@@ -3,9 +3,9 @@
 #include "hxannouncementlistviewhandler.h"
 #include "hxchatglobal.h"
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxdiscusslistviewhandler.h"
 #include "hxmessagecontent.h"
-#include "hxmqttservice.h"
 #include "hxquestionanswerlistviewhandler.h"
 #include "hxsendmessagemanager.h"
 #include "hxsendqamessages.h"
@@ -19,34 +19,38 @@ public:
     explicit HxQuestionMessageInterfacePrivate(HxQuestionMessageInterface *q)
         : message(new HxSendQuestionMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/question_create")}, &HxQuestionMessageInterface::handleMessage)
     {
     }
     ~HxQuestionMessageInterfacePrivate() { delete manager; }
 
     HxSendQuestionMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
 };
 
 HxQuestionMessageInterface::HxQuestionMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxQuestionMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxQuestionMessageInterface::~HxQuestionMessageInterface() = default;
 
 QStringList HxQuestionMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/question_create")};
+    return d_func()->listener.paths();
 }
 
 void HxQuestionMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxQuestionMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                               const QJsonObject &data)
+{
     Q_D(HxQuestionMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     HxQuestionAnswerListViewHandler *all = kernel->allQuestionListViewHandler();
     HxQuestionAnswerListViewHandler *open = kernel->noAnswerQuestionListViewHandler();

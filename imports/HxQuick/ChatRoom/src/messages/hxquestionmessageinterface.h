@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class HxChatKernel;
 class HxQuestionMessageInterfacePrivate;
 
 // Questions of the students: each goes to both question lists and raises both counts.
@@ -25,6 +26,8 @@ public Q_SLOTS:
     void slotSendMessage(const QString &message);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxQuestionMessageInterface)
     QScopedPointer<HxQuestionMessageInterfacePrivate> d_ptr;
 };

@@ -2,8 +2,8 @@
 
 #include "hxboardreceiver.h"
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxdiscusslistviewhandler.h"
-#include "hxmqttservice.h"
 #include "hxsendboardmessage.h"
 #include "hxsendmessagemanager.h"
 
@@ -15,12 +15,15 @@ public:
     explicit HxStudentMessageInterfacePrivate(HxStudentMessageInterface *q)
         : message(new HxSendStudentMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/student_message_create")},
+                   &HxStudentMessageInterface::handleMessage)
     {
     }
     ~HxStudentMessageInterfacePrivate() { delete manager; }
 
     HxSendStudentMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
     HxBoardReceiver receiver;
 };
 
@@ -28,22 +31,24 @@ HxStudentMessageInterface::HxStudentMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxStudentMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxStudentMessageInterface::~HxStudentMessageInterface() = default;
 
 QStringList HxStudentMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/student_message_create")};
+    return d_func()->listener.paths();
 }
 
 void HxStudentMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxStudentMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                              const QJsonObject &data)
+{
     Q_D(HxStudentMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     const QVariantMap map = d->manager->receive(path, data);
     if (map.size() != 7)
         return;

@@ -6,6 +6,7 @@
 #include <QScopedPointer>
 #include <QStringList>
 
+class HxChatKernel;
 class HxStudentMessageInterfacePrivate;
 
 // The student board's chat messages: sent on the room topic, shown only when
@@ -26,6 +27,8 @@ public Q_SLOTS:
     void slotUploadMessage(const QStringList &imageList);
 
 private:
+    void handleMessage(HxChatKernel *kernel, const QString &path, const QJsonObject &data);
+
     Q_DECLARE_PRIVATE(HxStudentMessageInterface)
     QScopedPointer<HxStudentMessageInterfacePrivate> d_ptr;
 };

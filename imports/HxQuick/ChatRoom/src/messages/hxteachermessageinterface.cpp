@@ -2,8 +2,8 @@
 
 #include "hxboardreceiver.h"
 #include "hxchatkernel.h"
+#include "hxchatlistener.h"
 #include "hxdiscusslistviewhandler.h"
-#include "hxmqttservice.h"
 #include "hxsendboardmessage.h"
 #include "hxsendmessagemanager.h"
 
@@ -15,12 +15,15 @@ public:
     explicit HxTeacherMessageInterfacePrivate(HxTeacherMessageInterface *q)
         : message(new HxSendTeacherMessage(q))
         , manager(new HxSendMessageManager(message))
+        , listener(q, {QStringLiteral("chat/teacher_message_create")},
+                   &HxTeacherMessageInterface::handleMessage)
     {
     }
     ~HxTeacherMessageInterfacePrivate() { delete manager; }
 
     HxSendTeacherMessage *message;
     HxSendMessageManager *manager;
+    HxChatListener listener;
     HxBoardReceiver receiver;
 };
 
@@ -28,22 +31,24 @@ HxTeacherMessageInterface::HxTeacherMessageInterface(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxTeacherMessageInterfacePrivate(this))
 {
-    HxMqttService::instance()->attach(this);
 }
 
 HxTeacherMessageInterface::~HxTeacherMessageInterface() = default;
 
 QStringList HxTeacherMessageInterface::paths() const
 {
-    return {QStringLiteral("chat/teacher_message_create")};
+    return d_func()->listener.paths();
 }
 
 void HxTeacherMessageInterface::onMessage(const QString &path, const QJsonObject &data)
 {
+    d_func()->listener.onMessage(path, data);
+}
+
+void HxTeacherMessageInterface::handleMessage(HxChatKernel *kernel, const QString &path,
+                                              const QJsonObject &data)
+{
     Q_D(HxTeacherMessageInterface);
-    HxChatKernel *kernel = d->manager->kernel();
-    if (!kernel)
-        return;
     QVariantMap map = d->manager->receive(path, data);
     // Every administration message reaches the host window, complete or not.
     Q_EMIT kernel->atTheTeacher(map.value(QStringLiteral("atUserID")).toList(),

@@ -49,7 +49,7 @@ void releaseStatements()
 } // namespace
 
 HxDBManager::HxDBManager()
-    : d_ptr(std::make_unique<HxDBManagerPrivate>())
+    : d_ptr(new HxDBManagerPrivate)
 {
     Q_D(HxDBManager);
     d->connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QScopedPointer>
 #include <QVariantList>
 #include <memory>
 
@@ -43,5 +44,5 @@ public:
 private:
     HxDBManager();
     Q_DECLARE_PRIVATE(HxDBManager)
-    const std::unique_ptr<HxDBManagerPrivate> d_ptr;
+    QScopedPointer<HxDBManagerPrivate> d_ptr;
 };
