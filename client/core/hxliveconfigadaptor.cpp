@@ -1,7 +1,6 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigadaptor_p.h"
 
-#include "hxkerneladaptor.h"
 #include "hxsafeurl.h"
 #include "hxsharedblock.h"
 
@@ -60,6 +59,12 @@ HxLiveConfigAdaptor::~HxLiveConfigAdaptor()
 HxLiveConfigAdaptor *HxLiveConfigAdaptor::instance()
 {
     return s_instance;
+}
+
+HxLiveConfigRouteRequests *HxLiveConfigAdaptor::routeRequests() const
+{
+    Q_D(const HxLiveConfigAdaptor);
+    return const_cast<HxLiveConfigRouteRequests *>(&d->routes);
 }
 
 bool HxLiveConfigAdaptor::isAudioDeviceEnabled() const
@@ -663,15 +668,14 @@ void HxLiveConfigAdaptor::quitCloudDiskWindow()
 
 void HxLiveConfigAdaptor::callDetectWindow()
 {
-    // Through the kernel source, which passes the node URL on.
-    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
-        kernel->call(QStringLiteral("/detectUi"));
+    Q_D(HxLiveConfigAdaptor);
+    emit d->routes.callRouteRequested(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::quitDetectWindow()
 {
-    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
-        kernel->quitRoute(QStringLiteral("/detectUi"));
+    Q_D(HxLiveConfigAdaptor);
+    emit d->routes.quitRouteRequested(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::liveCoreRestarted()
