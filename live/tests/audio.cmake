@@ -4,12 +4,12 @@
 # virtual microphones.
 hx_add_test(tst_live_audiomixer
   SOURCES tst_live_audiomixer.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk
+  LIBS Hx::MivonLivePrivate Hx::mediasdk
   TIMEOUT 60 LABELS live)
 
 hx_add_test(tst_live_audiocapturers
   SOURCES tst_live_audiocapturers.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
+  LIBS Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
 target_include_directories(tst_live_audiocapturers PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)

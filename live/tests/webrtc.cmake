@@ -4,7 +4,7 @@
 # default microphone hears a tone.
 hx_add_test(tst_live_webrtc
   SOURCES tst_live_webrtc.cpp hxlivetestsinks.h
-  LIBS Hx::MivonLivePrivate mediasdk conmic PkgConfig::PULSE
+  LIBS Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
 target_include_directories(tst_live_webrtc PRIVATE ${CMAKE_SOURCE_DIR}/platform/conmic/tests)
