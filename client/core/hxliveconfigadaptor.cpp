@@ -297,7 +297,8 @@ QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSi
         // A reader still attached when the block goes must not keep it
         // past its own end, however that end comes.
         block.memory = QSharedPointer<QSharedMemory>(
-            HxCreateSharedBlock(newName, int(pixelBytes + HxPushFrame::ExtraBytes), &error).release(), [](QSharedMemory *memory) {
+            HxCreateSharedBlock(newName, int(pixelBytes + HxPushFrame::ExtraBytes), &error).release(),
+            [](QSharedMemory *memory) {
                 HxReleaseSharedBlock(memory);
                 delete memory;
             });

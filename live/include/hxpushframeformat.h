@@ -61,8 +61,9 @@ inline QString namePrefix(const QSize &size, const char *kind = "push")
 // digits of the hash of a new UUID.
 inline QString newName(const QSize &size, const char *kind = "push")
 {
-    return QStringLiteral("%1_%2").arg(namePrefix(size, kind)).arg(qHash(QUuid::createUuid(), 0), 8, 16,
-                                                                    QLatin1Char('0'));
+    return QStringLiteral("%1_%2")
+        .arg(namePrefix(size, kind))
+        .arg(qHash(QUuid::createUuid(), 0), 8, 16, QLatin1Char('0'));
 }
 
 } // namespace HxPushFrame

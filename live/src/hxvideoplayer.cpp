@@ -22,7 +22,6 @@ constexpr int PollIntervalMs = 100;
 // The SDK's file player reports the end of playback with this code.
 constexpr int EndOfFile = 12;
 
-
 void releaseLocalPlayer(void *handle)
 {
     qCDebug(lcVideoPlayer, "Stopping Play.");
@@ -128,7 +127,8 @@ QString HxVideoFrameBlock::write(const char *data, int width, int height)
     if (++m_counter == 0)
         m_counter = 1;
     const qint32 payload = qint32(qint64(width) * height * 3 / 2);
-    const HxPlayerFrame::Header header {m_counter, qint32(QVideoFrame::Format_YUV420P), width, height, payload};
+    const HxPlayerFrame::Header header {m_counter, qint32(QVideoFrame::Format_YUV420P), width, height,
+                                        payload};
     auto *target = static_cast<char *>(m_block->data());
     std::memcpy(target, &header, sizeof(header));
     std::memcpy(target + HxPlayerFrame::HeaderBytes, data, size_t(payload));

@@ -354,7 +354,7 @@ void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString
 namespace {
 const QHash<QString, QPair<int, QString>> *g_storedStates = nullptr;
 HxLessonNode::ListedStateLookup g_listedStates = nullptr;
-}
+} // namespace
 
 void HxLessonNode::setListedStateLookup(ListedStateLookup lookup)
 {
