@@ -22,6 +22,12 @@ pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-ewmh xcb-icccm)
 
+# The chat room's cache and the offline player's store read their pages
+# through the SQLite handle of Qt's driver, which is the system's libsqlite3.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+
+find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
 find_package(utf8cpp REQUIRED)
 find_package(X11 REQUIRED)
@@ -39,4 +45,6 @@ set_property(TARGET PkgConfig::QUAZIP APPEND PROPERTY INTERFACE_INCLUDE_DIRECTOR
 if(HX_BUILD_TESTS OR HX_BUILD_BENCHMARKS)
   find_package(GTest)
   find_package(benchmark)
+  # The chat room's tests write their huge pictures with zlib.
+  find_package(ZLIB REQUIRED)
 endif()

@@ -19,13 +19,15 @@ function(hx_stage_target target)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# hx_add_library(<Name> [STATIC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# hx_add_library(<Name> [STATIC] [HEADERS_IN_SRC] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A shared library staged into Windows/, its public headers in include/ of the
 # calling folder and an export header <name>_export.h with <NAME>_EXPORT.
 # Users link Hx::<Name>; the library's tests and benchmarks, which may look at
 # private headers, link Hx::<Name>Private instead of naming a path into src/.
+# HEADERS_IN_SRC: the headers lie beside the sources in src/, which users see
+# (a plugin's classes, linked only by the plugin and its tests).
 function(hx_add_library name)
-  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;HEADERS_IN_SRC" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   if(ARG_STATIC)
     add_library(${name} STATIC ${ARG_SOURCES})
   else()
@@ -39,9 +41,14 @@ function(hx_add_library name)
     string(TOUPPER ${name} upper)
     target_compile_definitions(${name} PUBLIC ${upper}_STATIC_DEFINE)
   endif()
-  target_include_directories(${name}
-    PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include" "${CMAKE_CURRENT_BINARY_DIR}/export"
-    PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  if(ARG_HEADERS_IN_SRC)
+    target_include_directories(${name}
+      PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_BINARY_DIR}/export")
+  else()
+    target_include_directories(${name}
+      PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include" "${CMAKE_CURRENT_BINARY_DIR}/export"
+      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   add_library(Hx::${name} ALIAS ${name})
 

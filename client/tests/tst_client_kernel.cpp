@@ -1,6 +1,7 @@
 // The kernel source's start-up arguments and credential files, the version
 // object and the translation loader, without processes.
 #include "hxkerneladaptor_p.h"
+#include "hxliveconfigadaptor.h"
 #include "hxroutes.h"
 #include "hxversion_p.h"
 
@@ -28,6 +29,7 @@ private slots:
     void version_data();
     void version();
     void brokenCatalogueDoesNotStopTheOthers();
+    void detectWindowRoutesGoThroughTheKernel();
 
 private:
     static QString line(const QString &roomid, const QString &password, const QDateTime &time)
@@ -217,6 +219,24 @@ void tst_ClientKernel::brokenCatalogueDoesNotStopTheOthers()
     broken.close();
     QCOMPARE(HxRoutes::installTranslations(dir.path()), 2);
     QCOMPARE(QCoreApplication::translate("HxLoginWindow", "HxLive"), QString::fromUtf8("米文直播"));
+}
+
+void tst_ClientKernel::detectWindowRoutesGoThroughTheKernel()
+{
+    // The core's node with its six sources; the live configuration's route
+    // requests reach the scheduler through the kernel source. Outside a
+    // run the scheduler refuses the call, and says which route it was.
+    QTemporaryDir run; // where the node's socket lies
+    QVERIFY(run.isValid());
+    qputenv("HX_SCHEDULER_RUN", run.path().toUtf8());
+    QVERIFY(HxKernelAdaptor::initializeAdaptor());
+    HxLiveConfigAdaptor *live = HxLiveConfigAdaptor::instance();
+    QVERIFY(live);
+    QVERIFY(live->parent() == HxKernelAdaptor::instance());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\"/detectUi\"")));
+    live->callDetectWindow();
+    // Nothing runs the route: ending it is quiet.
+    live->quitDetectWindow();
 }
 
 QTEST_GUILESS_MAIN(tst_ClientKernel)

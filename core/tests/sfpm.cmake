@@ -3,5 +3,5 @@
 foreach(group model filters sorters proxyroles)
   hx_add_test(tst_sfpm_${group}
     SOURCES sfpm/tst_sfpm_${group}.cpp sfpm/sfpmfixture.h sfpm/sfpm.qrc
-    LIBS MivonLiveCore Qt5::Qml Qt5::Gui)
+    LIBS Hx::MivonLiveCore Qt5::Qml Qt5::Gui)
 endforeach()

@@ -1,6 +1,8 @@
 #include "hxmemorysource.h"
 #include "hxmemorysource_p.h"
 
+#include "hxplayerframeformat.h"
+
 #include <QLoggingCategory>
 #include <QVideoSurfaceFormat>
 
@@ -10,15 +12,7 @@ Q_LOGGING_CATEGORY(lcMemorySource, "Hx.MemorySource")
 
 namespace {
 
-struct FrameHeader
-{
-    qint32 counter;
-    qint32 pixelFormat;
-    qint32 width;
-    qint32 height;
-    qint32 payloadSize;
-};
-static_assert(sizeof(FrameHeader) == 20, "the block's header is five 32-bit fields");
+using FrameHeader = HxPlayerFrame::Header;
 
 // The fewest payload bytes a frame of that format needs with width bytes per
 // line, so that a surface never reads past the frame's buffer.

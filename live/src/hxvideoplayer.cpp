@@ -1,15 +1,14 @@
 #include "hxvideoplayer.h"
 #include "hxvideoplayer_p.h"
 
+#include "hxplayerframeformat.h"
 #include "hxsharedblock.h"
 
 #include "hxframeevent.h"
 #include "hxmediaregistry_p.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QRandomGenerator>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -22,16 +21,6 @@ namespace {
 constexpr int PollIntervalMs = 100;
 // The SDK's file player reports the end of playback with this code.
 constexpr int EndOfFile = 12;
-
-// The frame block's header: counter, pixel format, width, height, payload
-// size, each a signed 32-bit integer.
-constexpr int BlockHeaderSize = 5 * sizeof(qint32);
-QString newBlockName()
-{
-    return QStringLiteral("video_%1_%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
 
 void releaseLocalPlayer(void *handle)
 {
@@ -105,11 +94,11 @@ void HxVideoFrameBlock::detach()
 
 bool HxVideoFrameBlock::make(int width, int height)
 {
-    const qint64 bytes = BlockHeaderSize + qint64(width) * height * 3 / 2;
+    const qint64 bytes = HxPlayerFrame::blockBytes(width, height);
     if (bytes > std::numeric_limits<int>::max())
         return false;
     QString error;
-    m_block = HxCreateSharedBlock(newBlockName, int(bytes), &error);
+    m_block = HxCreateSharedBlock(HxPlayerFrame::newName, int(bytes), &error);
     if (!m_block) {
         qCWarning(lcVideoPlayer, "create memory failed: %s", qPrintable(error));
         return false;
@@ -138,10 +127,11 @@ QString HxVideoFrameBlock::write(const char *data, int width, int height)
     if (++m_counter == 0)
         m_counter = 1;
     const qint32 payload = qint32(qint64(width) * height * 3 / 2);
-    const qint32 header[5] = {m_counter, qint32(QVideoFrame::Format_YUV420P), width, height, payload};
+    const HxPlayerFrame::Header header {m_counter, qint32(QVideoFrame::Format_YUV420P), width, height,
+                                        payload};
     auto *target = static_cast<char *>(m_block->data());
-    std::memcpy(target, header, sizeof(header));
-    std::memcpy(target + BlockHeaderSize, data, size_t(payload));
+    std::memcpy(target, &header, sizeof(header));
+    std::memcpy(target + HxPlayerFrame::HeaderBytes, data, size_t(payload));
     m_block->unlock();
     return made;
 }

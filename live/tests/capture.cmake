@@ -3,15 +3,15 @@
 # software scene graph.
 hx_add_test(tst_live_videocapturer
   SOURCES tst_live_videocapturer.cpp hxlivepushblock.h
-  LIBS Hx::MivonLivePrivate mediasdk HxQuickEffects MivonCore Qt5::Quick
+  LIBS Hx::MivonLivePrivate Hx::mediasdk Hx::HxQuickEffects Hx::MivonCore Qt5::Quick
   TIMEOUT 90 LABELS live)
 
 hx_add_test(tst_live_memorysource
   SOURCES tst_live_memorysource.cpp hxlivepushblock.h hxlivetestsurface.h
-  LIBS MivonLive Qt5::Multimedia
+  LIBS Hx::MivonLive Qt5::Multimedia
   TIMEOUT 60 LABELS live)
 
 hx_add_test(tst_live_sharedblock
   SOURCES tst_live_sharedblock.cpp
-  LIBS MivonLive
+  LIBS Hx::MivonLive
   LABELS live)

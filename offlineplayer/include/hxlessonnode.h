@@ -69,6 +69,13 @@ public:
     void saveToStore(const rapidjson::Value &lesson);
     // The stored state, 0 for a complete lesson whose file is gone.
     static int storedDownloadState(const QString &lessonId);
+    // Where a node asks for the download list's state of a lesson (2 while
+    // its transfer runs, 1 while it waits, -1 otherwise). The download list
+    // answers once it exists; before that no lesson is listed. Set by the
+    // list, so that the node does not depend on it.
+    using ListedStateLookup = int (*)(const QString &lessonId);
+    static void setListedStateLookup(ListedStateLookup lookup);
+    static int listedDownloadState(const QString &lessonId);
 
     // While one lives, storedDownloadState() answers from one read of all
     // stored states taken at its construction (one reply's worth of checks

@@ -159,6 +159,13 @@ void TestPlayerDownloads::twoAtATimeAndTheRowOfEach()
     QCOMPARE(describe(states(changes)), QString("a=2 b=2 c=1"));
     QCOMPARE(list->downloadState("a"), 2);
     QCOMPARE(list->downloadState("c"), 1);
+    // A lesson page opened meanwhile shows what the list holds of its
+    // lessons, not what the store says.
+    for (const QString id : {"a", "c"}) {
+        HxLessonNode shown(id, nullptr);
+        shown.updateFromJson(QJsonObject {{"lesson_id", id}, {"lesson_type", 0}}, QString(), "c_p_9");
+        QCOMPARE(int(shown.downloadState()), list->downloadState(id));
+    }
     QVERIFY(!list->hasDownloadTash());
     QTRY_COMPARE(m_server.requestCount("GET", "/v/*"), 2);
     QTest::qWait(300);

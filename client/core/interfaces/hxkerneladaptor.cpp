@@ -246,7 +246,13 @@ bool HxKernelAdaptorPrivate::hostSources()
             continue;
         }
         enableSource(host, new HxLessonInfoAdaptor(q), "LessonInfo");
-        enableSource(host, new HxLiveConfigAdaptor(q), "LiveConfig");
+        auto *liveConfig = new HxLiveConfigAdaptor(q);
+        // Through this source, which passes the node URL on.
+        QObject::connect(liveConfig->routeRequests(), &HxLiveConfigRouteRequests::callRouteRequested, q,
+                         [q](const QString &route) { q->call(route); });
+        QObject::connect(liveConfig->routeRequests(), &HxLiveConfigRouteRequests::quitRouteRequested, q,
+                         &HxKernelAdaptor::quitRoute);
+        enableSource(host, liveConfig, "LiveConfig");
         enableSource(host, new HxAudioPlayerAdaptor(q), "AudioPlayer");
         enableSource(host, new HxFieldEffectAdaptor(q), "FieldEffect");
         enableSource(host, new HxVideoPlayerAdaptor(q), "VideoPlayer");

@@ -1,12 +1,11 @@
 #include "hxliveconfigadaptor.h"
 #include "hxliveconfigadaptor_p.h"
 
-#include "hxkerneladaptor.h"
+#include "hxpushframeformat.h"
 #include "hxsafeurl.h"
 #include "hxsharedblock.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcLiveConfigAdaptor, "Hx.LiveConfigadaptor")
 
@@ -60,6 +59,12 @@ HxLiveConfigAdaptor::~HxLiveConfigAdaptor()
 HxLiveConfigAdaptor *HxLiveConfigAdaptor::instance()
 {
     return s_instance;
+}
+
+HxLiveConfigRouteRequests *HxLiveConfigAdaptor::routeRequests() const
+{
+    Q_D(const HxLiveConfigAdaptor);
+    return const_cast<HxLiveConfigRouteRequests *>(&d->routes);
 }
 
 bool HxLiveConfigAdaptor::isAudioDeviceEnabled() const
@@ -270,11 +275,7 @@ int HxLiveConfigAdaptor::upFlow() const
 
 QString HxLiveConfigAdaptorPrivate::blockName(const char *kind, const QSize &size)
 {
-    return QStringLiteral("%1_%2x%3_%4")
-        .arg(QLatin1String(kind))
-        .arg(size.width())
-        .arg(size.height())
-        .arg(qHash(QUuid::createUuid(), 0), 8, 16, QLatin1Char('0'));
+    return HxPushFrame::newName(size, kind);
 }
 
 QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSize &size,
@@ -291,12 +292,13 @@ QString HxLiveConfigAdaptorPrivate::updateBlock(Block &block, bool on, const QSi
     const qint64 pixelBytes = qint64(size.width()) * size.height() * 4;
     QString name;
     QString error = QStringLiteral("too large");
-    if (pixelBytes <= INT_MAX - 1024) {
+    if (pixelBytes <= INT_MAX - HxPushFrame::ExtraBytes) {
         const auto newName = [&name, &block, &size] { return name = blockName(block.kind, size); };
         // A reader still attached when the block goes must not keep it
         // past its own end, however that end comes.
         block.memory = QSharedPointer<QSharedMemory>(
-            HxCreateSharedBlock(newName, int(pixelBytes) + 1024, &error).release(), [](QSharedMemory *memory) {
+            HxCreateSharedBlock(newName, int(pixelBytes + HxPushFrame::ExtraBytes), &error).release(),
+            [](QSharedMemory *memory) {
                 HxReleaseSharedBlock(memory);
                 delete memory;
             });
@@ -663,15 +665,14 @@ void HxLiveConfigAdaptor::quitCloudDiskWindow()
 
 void HxLiveConfigAdaptor::callDetectWindow()
 {
-    // Through the kernel source, which passes the node URL on.
-    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
-        kernel->call(QStringLiteral("/detectUi"));
+    Q_D(HxLiveConfigAdaptor);
+    emit d->routes.callRouteRequested(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::quitDetectWindow()
 {
-    if (HxKernelAdaptor *kernel = HxKernelAdaptor::instance())
-        kernel->quitRoute(QStringLiteral("/detectUi"));
+    Q_D(HxLiveConfigAdaptor);
+    emit d->routes.quitRouteRequested(QStringLiteral("/detectUi"));
 }
 
 void HxLiveConfigAdaptor::liveCoreRestarted()

@@ -9,6 +9,21 @@
 
 class HxLiveConfigAdaptorPrivate;
 
+// The route starts and ends that the live configuration asks for. The
+// kernel source, which runs the routes, connects them. They are not members
+// of the remote interface, so they live beside the source, not in it.
+class HxLiveConfigRouteRequests : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void callRouteRequested(const QString &route);
+    void quitRouteRequested(const QString &route);
+};
+
 // The core's source of the live configuration: it stores and announces
 // what the processes write, keeps push and pull apart, cancels a push that
 // does not go live, owns the frame blocks and relays the window requests.
@@ -73,6 +88,8 @@ public:
 
     // The process-wide source, or null.
     static HxLiveConfigAdaptor *instance();
+    // Where callDetectWindow() and quitDetectWindow() go.
+    HxLiveConfigRouteRequests *routeRequests() const;
 
     // The live core's process ended unexpectedly and a new one took its
     // place, which takes up a push that is on by itself. What the old one

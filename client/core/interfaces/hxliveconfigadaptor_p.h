@@ -58,6 +58,7 @@ public:
     QSize pullResolution = QSize(960, 540);
     Block pushBlock {"push", {}};
     Block pullBlock {"pull", {}};
+    HxLiveConfigRouteRequests routes;
     QString activePushMemoryName = QString();
     QString activePullMemoryName = QString();
     bool pushing = false;

@@ -2,6 +2,7 @@
 
 #include "hxlivekernel_p.h"
 
+#include <hxpushframeformat.h>
 #include <hxvideocapturer.h>
 
 #include <QSharedMemory>
@@ -10,17 +11,9 @@
 
 namespace {
 
-constexpr qint64 HeaderBytes = 32;
-constexpr qint64 RgbaFormat = 18; // QImage::Format_RGBA8888_Premultiplied: R, G, B, A
-
-struct Header
-{
-    qint64 stamp;
-    qint64 format;
-    qint64 width;
-    qint64 height;
-};
-static_assert(sizeof(Header) == HeaderBytes, "the block's header is four 64-bit fields");
+using HxPushFrame::HeaderBytes;
+using HxPushFrame::RgbaFormat;
+using Header = HxPushFrame::Header;
 
 // A frame the converter may read: the capture size, even and positive,
 // inside the block, into a buffer of one I420 frame of that size.

@@ -2,7 +2,6 @@
 
 #include "hxdbmanager.h"
 #include "hxdbmanager_p.h"
-#include "hxdownloadlist.h"
 #include "hxlearnrecord_p.h"
 #include "hxofflineplayer.h"
 #include "hxplayerconfig.h"
@@ -348,12 +347,23 @@ void HxLessonNode::updateFromReply(const rapidjson::Value &lesson, const QString
     setSequence(HxPlayerReply::toInt(members[Sequence]));
     setParentId(!parentId.isEmpty() ? parentId : place(members));
     d->storedState = storedDownloadState(id);
-    const int listed = HxDownloadList::instance()->downloadState(id);
+    const int listed = listedDownloadState(id);
     setDownloadState(DownloadState(listed != -1 ? listed : d->storedState));
 }
 
 namespace {
 const QHash<QString, QPair<int, QString>> *g_storedStates = nullptr;
+HxLessonNode::ListedStateLookup g_listedStates = nullptr;
+} // namespace
+
+void HxLessonNode::setListedStateLookup(ListedStateLookup lookup)
+{
+    g_listedStates = lookup;
+}
+
+int HxLessonNode::listedDownloadState(const QString &lessonId)
+{
+    return g_listedStates ? g_listedStates(lessonId) : -1;
 }
 
 HxLessonNode::StoredStates::StoredStates()

@@ -177,6 +177,10 @@ void HxDownloadListPrivate::onUploadRecordError()
     qCInfo(lcDownloadList) << "____the upload record error";
 }
 
+namespace {
+HxDownloadList *g_list = nullptr;
+}
+
 HxDownloadList::HxDownloadList(QObject *parent)
     : QObject(parent)
     , d_ptr(new HxDownloadListPrivate(this))
@@ -188,11 +192,14 @@ HxDownloadList::~HxDownloadList() = default;
 HxDownloadList *HxDownloadList::instance()
 {
     static QMutex creation;
-    static HxDownloadList *list = nullptr;
     QMutexLocker locker(&creation);
-    if (!list)
-        list = new HxDownloadList;
-    return list;
+    if (!g_list) {
+        g_list = new HxDownloadList;
+        // The lesson nodes ask this list what it holds of theirs.
+        HxLessonNode::setListedStateLookup(
+            [](const QString &lessonId) { return g_list->downloadState(lessonId); });
+    }
+    return g_list;
 }
 
 int HxDownloadList::downloadState(const QString &lessonId) const

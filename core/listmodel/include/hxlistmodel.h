@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mivonlivecore_export.h"
+#include "hxlistmodel_export.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -13,7 +13,7 @@ class HxListModelPrivate;
 
 // The part of every QML list model that does not depend on the item type:
 // the two role names and the optional, cached row count that QML binds to.
-class MIVONLIVECORE_EXPORT HxListModel : public QAbstractListModel
+class HXLISTMODEL_EXPORT HxListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ _q_count NOTIFY countChanged)
