@@ -158,7 +158,7 @@ Steps once(HxTestRtmpServer &server, HxLiveTestSource &pictures, bool microphone
     pictures.setActive(true);
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000 && (!pictureUs || !pushMadeUs)) {
+    while (timer.elapsed() < 15000 && (!pictureUs || !pushMadeUs || !micSink.firstUs)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QThread::usleep(200);
     }

@@ -5,6 +5,8 @@
 #include <hxaudiomixer.h>
 #include <hxmediasource.h>
 
+#include <mediasdk.h>
+
 #include "hxaudiolevelmeter_p.h"
 #include "hxmediasource_p.h"
 
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void muteHoldsTheSlotAtZeroWhateverTheVolume();
     void settingsOfAnInactiveMixerApplyAtItsStart();
     void inactiveMixerDropsBlocks();
+    void mixesOnTheClockUntilTheMicrophoneDelivers();
     void aDestroyedMixerLeavesItsSources();
 
 private:
@@ -262,10 +265,47 @@ void tst_LiveAudioMixer::inactiveMixerDropsBlocks()
     m_master->present(1, sine(8000));
     QTest::qWait(100);
     QVERIFY(m_sink->blocks.isEmpty());
-    // Blocks offered before the start are not mixed later on.
+    // Blocks offered before the start are not mixed later on: until its
+    // microphone delivers, a started mixer gives silence on the clock.
     m_mixer->setActive(true);
+    QTRY_VERIFY(m_sink->blocks.size() >= 3);
+    QCOMPARE(m_sink->peakSince(0), 0);
+}
+
+// The push waits for the mix's sound: a microphone that takes its time to
+// start must not hold it up, nor keep the other channels unheard meanwhile.
+void tst_LiveAudioMixer::mixesOnTheClockUntilTheMicrophoneDelivers()
+{
+    BlockSource player(HxMediaSource::AudioPlayerChannel);
+    player.addSink(m_mixer.get());
+    m_mixer->setActive(true);
+    QTRY_VERIFY(m_sink->blocks.size() >= 4);
+    for (const HxLiveTestAudioSink::Block &block : qAsConst(m_sink->blocks)) {
+        QCOMPARE(block.size, 4096);
+        QCOMPARE(block.peak, 0);
+    }
+    // Blocks of the clock come one per 1024 samples (23.2 ms), stamped with
+    // the media SDK's clock.
+    long long now = 0;
+    HX_GetCurrentTime(now);
+    const HxLiveTestAudioSink::Block last = m_sink->blocks.last();
+    QVERIFY2(last.pts <= now && last.pts > now - 1000, qPrintable(QString::number(now - last.pts)));
+
+    const int from = m_sink->blocks.size();
+    player.present(0, sine(6000));
+    QTRY_VERIFY(m_sink->peakSince(from) >= 5900);
+    QVERIFY(m_sink->peakSince(from) <= 6000);
+    // The microphone's first block: from now on it paces the mix.
+    const int beforeVoice = m_sink->blocks.size();
+    HX_GetCurrentTime(now);
+    m_master->present(now, sine(10000));
+    QTRY_VERIFY(m_sink->peakSince(beforeVoice) >= 9900);
     QTest::qWait(100);
-    QVERIFY(m_sink->blocks.isEmpty());
+    const int paced = m_sink->blocks.size();
+    QTest::qWait(100);
+    QCOMPARE(m_sink->blocks.size(), paced);
+    for (int i = 1; i < m_sink->blocks.size(); ++i)
+        QVERIFY(m_sink->blocks.at(i).pts >= m_sink->blocks.at(i - 1).pts);
 }
 
 void tst_LiveAudioMixer::aDestroyedMixerLeavesItsSources()
