@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QMutex>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +44,28 @@ protected:
 
 private:
     const int m_channel;
+};
+
+// Keeps every value mixed from the first sound on; the blocks on the clock
+// before the microphone's first are silent and left out.
+class ValueSink : public QObject, public HxAudioSink
+{
+    Q_OBJECT
+    Q_INTERFACES(HxAudioSink)
+
+public:
+    QMutex lock;
+    QVector<short> values;
+    QVector<qint64> stamps;
+    void presentAudioEvent(HxMediaSource *, qint64 pts, const char *data, int size) override
+    {
+        QMutexLocker locker(&lock);
+        const auto *pcm = reinterpret_cast<const short *>(data);
+        if (values.isEmpty() && std::all_of(pcm, pcm + size / 2, [](short v) { return v == 0; }))
+            return;
+        values.append(QVector<short>(pcm, pcm + size / 2));
+        stamps.append(pts);
+    }
 };
 
 // 1024 stereo frames of a 1 kHz sine of the given amplitude.
@@ -91,6 +116,7 @@ private Q_SLOTS:
     void settingsOfAnInactiveMixerApplyAtItsStart();
     void inactiveMixerDropsBlocks();
     void mixesOnTheClockUntilTheMicrophoneDelivers();
+    void microphoneBlocksOf10msBecomeWholeBlocks();
     void aDestroyedMixerLeavesItsSources();
 
 private:
@@ -316,6 +342,48 @@ void tst_LiveAudioMixer::aDestroyedMixerLeavesItsSources()
     // The source no longer hands blocks to it.
     m_master->present(1, sine(8000));
     QTest::qWait(50);
+}
+
+// A microphone delivers 10 ms blocks (882 values); the mix of each block is
+// 2048 values, so each must be filled from the next blocks, not padded with
+// silence (2.3 times the sound's length, and a gap in every block).
+void tst_LiveAudioMixer::microphoneBlocksOf10msBecomeWholeBlocks()
+{
+    ValueSink sink;
+    m_mixer->addSink(&sink);
+    m_mixer->setActive(true);
+
+    // 30 blocks of 441 stereo frames of one continuous tone.
+    QVector<short> tone;
+    for (int i = 0; i < 30 * 441; ++i) {
+        const auto value = short(std::lround(9000 * std::sin(2 * M_PI * 500 * i / 44100.0)));
+        tone << value << value;
+    }
+    long long start = 0;
+    HX_GetCurrentTime(start);
+    // At a microphone's pace (the mixer keeps only ten blocks a slot).
+    for (int block = 0; block < 30; ++block) {
+        m_master->present(start + block * 10, tone.mid(block * 882, 882));
+        QTest::qWait(10);
+    }
+    const int whole = tone.size() / 2048; // 12 blocks, 1896 values left for the next
+    const auto received = [&sink] {
+        QMutexLocker locker(&sink.lock);
+        return sink.values.size();
+    };
+    QTRY_COMPARE(received(), whole * 2048);
+    QTest::qWait(100);
+    QMutexLocker locker(&sink.lock);
+    QCOMPARE(sink.values.size(), whole * 2048);
+    QVERIFY(sink.values == tone.mid(0, whole * 2048));
+    // Each block stamped with the time of its first value: its source
+    // block's stamp and the frames before it in that block (the first one
+    // no earlier than the last block on the clock).
+    QVERIFY(sink.stamps.at(0) >= start && sink.stamps.at(0) < start + 30);
+    for (int i = 1; i < sink.stamps.size(); ++i) {
+        const int frame = i * 1024;
+        QCOMPARE(sink.stamps.at(i), start + frame / 441 * 10 + (frame % 441) * 1000 / 44100);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LiveAudioMixer)
