@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcAudioMixer, "Hx.AudioMixer")
 
 int HxAudioMixerPrivate::mixed(HX_HANDLE, const short *pcm, int count, long long pts, void *user)
@@ -58,13 +60,16 @@ void HxAudioMixerPrivate::addToSlot(void *mixer, int slot, const short *pcm, int
     QMutexLocker locker(&blocks.lock);
     int used = 0;
     while (used < count) {
-        if (blocks.values.isEmpty())
-            blocks.firstPts = pts + qint64(used / 2) * 1000 / SampleRate;
         const int take = qMin(BlockValues - blocks.values.size(), count - used);
         blocks.values.append(QVector<short>(pcm + used, pcm + used + take));
         used += take;
         if (blocks.values.size() == BlockValues) {
-            HX_AddAudioMixData(mixer, blocks.values.constData(), BlockValues, blocks.firstPts, slot);
+            // A source's stamp is the arrival of its block, the time of its
+            // last value; a source whose blocks come in bursts must not
+            // make the stamps go back (the encoder drops such a packet).
+            const qint64 end = pts - qint64((count - used) / 2) * 1000 / SampleRate;
+            blocks.lastPts = qMax(end, blocks.lastPts);
+            HX_AddAudioMixData(mixer, blocks.values.constData(), BlockValues, blocks.lastPts, slot);
             blocks.values.resize(0);
         }
     }
@@ -75,6 +80,7 @@ void HxAudioMixerPrivate::clearSlots()
     for (SlotBlocks &blocks : slotBlocks) {
         QMutexLocker locker(&blocks.lock);
         blocks.values.resize(0);
+        blocks.lastPts = std::numeric_limits<qint64>::min();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QVector>
 
+#include <limits>
 #include <memory>
 
 class HxAudioMixerPrivate : public HxMediaSourcePrivate
@@ -31,12 +32,12 @@ public:
     // values, cutting a longer one and padding a shorter one with silence;
     // a microphone delivers 10 ms (882 values). Each slot's values are
     // therefore handed on in blocks of exactly 2048, each stamped with the
-    // time of its first value.
+    // time of its last value, the stamps never going back.
     struct SlotBlocks
     {
         QMutex lock;
         QVector<short> values;
-        qint64 firstPts = 0;
+        qint64 lastPts = std::numeric_limits<qint64>::min();
     };
     static constexpr int BlockValues = 2048;
     static constexpr int SampleRate = 44100;

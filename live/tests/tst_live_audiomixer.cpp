@@ -117,6 +117,7 @@ private Q_SLOTS:
     void inactiveMixerDropsBlocks();
     void mixesOnTheClockUntilTheMicrophoneDelivers();
     void microphoneBlocksOf10msBecomeWholeBlocks();
+    void stampsOfBurstyBlocksDoNotGoBack();
     void aDestroyedMixerLeavesItsSources();
 
 private:
@@ -129,10 +130,16 @@ private:
     std::unique_ptr<BlockSource> m_master;
     std::unique_ptr<HxLiveTestAudioSink> m_sink;
     std::unique_ptr<LevelSink> m_levels;
+    // Stamps of the test's blocks: ahead of the blocks the mixer gives on
+    // the SDK's clock until its master's first block.
+    qint64 m_stampBase = 0;
 };
 
 void tst_LiveAudioMixer::init()
 {
+    long long now = 0;
+    HX_GetCurrentTime(now);
+    m_stampBase = now + 60000;
     m_mixer.reset(new HxAudioMixer);
     m_master.reset(new BlockSource(HxMediaSource::CaptureChannel));
     m_sink.reset(new HxLiveTestAudioSink);
@@ -157,8 +164,8 @@ int tst_LiveAudioMixer::feed(BlockSource *second, const QVector<short> &secondBl
     for (int i = 0; i < rounds; ++i) {
         // The slot's block waits in its ring until the master's comes.
         if (second)
-            second->present(1000 + i, secondBlock);
-        m_master->present(1000 + i, masterBlock);
+            second->present(m_stampBase + i, secondBlock);
+        m_master->present(m_stampBase + i, masterBlock);
         const int expected = from + i + 1;
         if (!QTest::qWaitFor([&] { return m_levels->levels.size() >= expected; }, 5000))
             return -1;
@@ -177,16 +184,25 @@ void tst_LiveAudioMixer::mixesTheMasterSlotInBlocksOf2048Values()
     const QVector<short> block = sine(10000);
     QCOMPARE(feed(nullptr, {}, block), levelOf(block));
     QVERIFY(!m_sink->blocks.isEmpty());
+    int heard = 0;
     for (const HxLiveTestAudioSink::Block &mixed : qAsConst(m_sink->blocks)) {
         QCOMPARE(mixed.size, 4096);
-        QVERIFY(mixed.pts >= 1000 && mixed.pts < 1008);
-        QVERIFY(qAbs(mixed.peak - 10000) <= 1);
         QCOMPARE(m_sink->lastSource, m_mixer.get());
+        // The blocks on the clock before the first of the master are silent.
+        if (heard == 0 && mixed.peak == 0)
+            continue;
+        ++heard;
+        QVERIFY(mixed.pts >= m_stampBase && mixed.pts < m_stampBase + 8);
+        QVERIFY(qAbs(mixed.peak - 10000) <= 1);
     }
-    // A master block longer than 2048 values still gives blocks of 2048.
+    QCOMPARE(heard, 8);
+    // A master block longer than 2048 values gives two blocks of 2048.
     QVector<short> longer = sine(10000) + sine(10000);
+    const int before = m_sink->blocks.size();
     QVERIFY(feed(nullptr, {}, longer, 2) > 0);
+    QTRY_COMPARE(m_sink->blocks.size(), before + 4);
     QCOMPARE(m_sink->blocks.last().size, 4096);
+    QVERIFY(qAbs(m_sink->blocks.last().peak - 10000) <= 1);
     // Stopped: no more mixes.
     m_mixer->setActive(false);
     const int blocks = m_sink->blocks.size();
@@ -376,14 +392,38 @@ void tst_LiveAudioMixer::microphoneBlocksOf10msBecomeWholeBlocks()
     QMutexLocker locker(&sink.lock);
     QCOMPARE(sink.values.size(), whole * 2048);
     QVERIFY(sink.values == tone.mid(0, whole * 2048));
-    // Each block stamped with the time of its first value: its source
-    // block's stamp and the frames before it in that block (the first one
-    // no earlier than the last block on the clock).
-    QVERIFY(sink.stamps.at(0) >= start && sink.stamps.at(0) < start + 30);
-    for (int i = 1; i < sink.stamps.size(); ++i) {
-        const int frame = i * 1024;
-        QCOMPARE(sink.stamps.at(i), start + frame / 441 * 10 + (frame % 441) * 1000 / 44100);
+    // Each block stamped with the time of its last value: within the 10 ms
+    // before the stamp of the microphone's block that completed it (the first
+    // one no earlier than the last block on the clock), the stamps rising.
+    for (int i = 0; i < sink.stamps.size(); ++i) {
+        const qint64 completedBy = start + ((i + 1) * 1024 - 1) / 441 * 10;
+        QVERIFY2(sink.stamps.at(i) <= completedBy && sink.stamps.at(i) > completedBy - 10,
+                 qPrintable(QString("block %1: %2 for %3").arg(i).arg(sink.stamps.at(i)).arg(completedBy)));
+        if (i > 0)
+            QVERIFY(sink.stamps.at(i) > sink.stamps.at(i - 1));
     }
+}
+
+// A source delivering in bursts: a long block that arrives right after a
+// short one. Its first whole block ends 23 ms before its arrival, which is
+// before the end of the block before it: the stamps must not go back.
+void tst_LiveAudioMixer::stampsOfBurstyBlocksDoNotGoBack()
+{
+    ValueSink sink;
+    m_mixer->addSink(&sink);
+    m_mixer->setActive(true);
+    long long start = 0;
+    HX_GetCurrentTime(start);
+    start += 1000; // above the stamps of the blocks on the clock
+    m_master->present(start, sine(9000));
+    m_master->present(start + 1, sine(9000) + sine(9000));
+    const auto received = [&sink] {
+        QMutexLocker locker(&sink.lock);
+        return sink.stamps.size();
+    };
+    QTRY_COMPARE(received(), 3);
+    QMutexLocker locker(&sink.lock);
+    QCOMPARE(sink.stamps, (QVector<qint64> {start, start, start + 1}));
 }
 
 QTEST_GUILESS_MAIN(tst_LiveAudioMixer)
