@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcAudioMixer, "Hx.AudioMixer")
 
 int HxAudioMixerPrivate::mixed(HX_HANDLE, const short *pcm, int count, long long pts, void *user)
@@ -50,6 +52,36 @@ int HxAudioMixerPrivate::slotOf(int mixerChannel)
 int HxAudioMixerPrivate::slotVolume(int slot) const
 {
     return mute[slot - 1] ? 0 : volume[slot - 1];
+}
+
+void HxAudioMixerPrivate::addToSlot(void *mixer, int slot, const short *pcm, int count, qint64 pts)
+{
+    SlotBlocks &blocks = slotBlocks[slot - 1];
+    QMutexLocker locker(&blocks.lock);
+    int used = 0;
+    while (used < count) {
+        const int take = qMin(BlockValues - blocks.values.size(), count - used);
+        blocks.values.append(QVector<short>(pcm + used, pcm + used + take));
+        used += take;
+        if (blocks.values.size() == BlockValues) {
+            // A source's stamp is the arrival of its block, the time of its
+            // last value; a source whose blocks come in bursts must not
+            // make the stamps go back (the encoder drops such a packet).
+            const qint64 end = pts - qint64((count - used) / 2) * 1000 / SampleRate;
+            blocks.lastPts = qMax(end, blocks.lastPts);
+            HX_AddAudioMixData(mixer, blocks.values.constData(), BlockValues, blocks.lastPts, slot);
+            blocks.values.resize(0);
+        }
+    }
+}
+
+void HxAudioMixerPrivate::clearSlots()
+{
+    for (SlotBlocks &blocks : slotBlocks) {
+        QMutexLocker locker(&blocks.lock);
+        blocks.values.resize(0);
+        blocks.lastPts = std::numeric_limits<qint64>::min();
+    }
 }
 
 std::shared_ptr<void> HxAudioMixerPrivate::currentHandle() const
@@ -201,7 +233,7 @@ void HxAudioMixer::presentAudioEvent(HxMediaSource *source, qint64 pts, const ch
     const int slot = HxAudioMixerPrivate::slotOf(source->mixerChannel());
     if (slot == 0)
         return;
-    HX_AddAudioMixData(handle.get(), reinterpret_cast<const short *>(data), size / 2, pts, slot);
+    d->addToSlot(handle.get(), slot, reinterpret_cast<const short *>(data), size / 2, pts);
 }
 
 bool HxAudioMixer::_q_start()
@@ -221,6 +253,8 @@ bool HxAudioMixer::_q_start()
     qCDebug(lcAudioMixer, "Starting Mix.");
     if (HX_StartAudioMix(raw) != 0)
         return false;
+    // Values left over from the last run belong to sound long past.
+    d->clearSlots();
     {
         QMutexLocker locker(&d->handleLock);
         d->handle = handle;

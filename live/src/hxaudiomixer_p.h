@@ -4,7 +4,9 @@
 #include "hxmediasource_p.h"
 
 #include <QMutex>
+#include <QVector>
 
+#include <limits>
 #include <memory>
 
 class HxAudioMixerPrivate : public HxMediaSourcePrivate
@@ -25,6 +27,23 @@ public:
     void setVolume(int channel, int volume);
 
     std::shared_ptr<void> currentHandle() const;
+
+    // The SDK's mixer takes each queued block as one block of the mix, 2048
+    // values, cutting a longer one and padding a shorter one with silence;
+    // a microphone delivers 10 ms (882 values). Each slot's values are
+    // therefore handed on in blocks of exactly 2048, each stamped with the
+    // time of its last value, the stamps never going back.
+    struct SlotBlocks
+    {
+        QMutex lock;
+        QVector<short> values;
+        qint64 lastPts = std::numeric_limits<qint64>::min();
+    };
+    static constexpr int BlockValues = 2048;
+    static constexpr int SampleRate = 44100;
+    void addToSlot(void *mixer, int slot, const short *pcm, int count, qint64 pts);
+    void clearSlots();
+    SlotBlocks slotBlocks[4];
 
     // The sources deliver on threads of their own: the handle is read under
     // the lock, and a block in flight keeps it alive.

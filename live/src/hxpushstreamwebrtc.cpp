@@ -8,8 +8,10 @@ Q_LOGGING_CATEGORY(lcPushStreamWebRtc, "Hx.PushStreamWebRtc")
 namespace {
 
 const char *const marker = "++++++++++++++++++++++++++++++++++++++++++";
-// The publisher's role configuration.
-const char *const publisherConfig = "{\"video_device_name\":\"9527\"}";
+// The publisher's role configuration. Its offer goes out at once, with the
+// candidates found so far, the others following one by one: waiting for the
+// whole gathering held every call up by about 0.2 s.
+const char *const publisherConfig = "{\"video_device_name\":\"9527\",\"early_offer\":true}";
 
 QVariantMap response(const QString &type, const QString &content)
 {

@@ -5,12 +5,17 @@
 #include <hxaudiomixer.h>
 #include <hxmediasource.h>
 
+#include <mediasdk.h>
+
 #include "hxaudiolevelmeter_p.h"
 #include "hxmediasource_p.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QMutex>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +44,28 @@ protected:
 
 private:
     const int m_channel;
+};
+
+// Keeps every value mixed from the first sound on; the blocks on the clock
+// before the microphone's first are silent and left out.
+class ValueSink : public QObject, public HxAudioSink
+{
+    Q_OBJECT
+    Q_INTERFACES(HxAudioSink)
+
+public:
+    QMutex lock;
+    QVector<short> values;
+    QVector<qint64> stamps;
+    void presentAudioEvent(HxMediaSource *, qint64 pts, const char *data, int size) override
+    {
+        QMutexLocker locker(&lock);
+        const auto *pcm = reinterpret_cast<const short *>(data);
+        if (values.isEmpty() && std::all_of(pcm, pcm + size / 2, [](short v) { return v == 0; }))
+            return;
+        values.append(QVector<short>(pcm, pcm + size / 2));
+        stamps.append(pts);
+    }
 };
 
 // 1024 stereo frames of a 1 kHz sine of the given amplitude.
@@ -88,6 +115,9 @@ private Q_SLOTS:
     void muteHoldsTheSlotAtZeroWhateverTheVolume();
     void settingsOfAnInactiveMixerApplyAtItsStart();
     void inactiveMixerDropsBlocks();
+    void mixesOnTheClockUntilTheMicrophoneDelivers();
+    void microphoneBlocksOf10msBecomeWholeBlocks();
+    void stampsOfBurstyBlocksDoNotGoBack();
     void aDestroyedMixerLeavesItsSources();
 
 private:
@@ -100,10 +130,16 @@ private:
     std::unique_ptr<BlockSource> m_master;
     std::unique_ptr<HxLiveTestAudioSink> m_sink;
     std::unique_ptr<LevelSink> m_levels;
+    // Stamps of the test's blocks: ahead of the blocks the mixer gives on
+    // the SDK's clock until its master's first block.
+    qint64 m_stampBase = 0;
 };
 
 void tst_LiveAudioMixer::init()
 {
+    long long now = 0;
+    HX_GetCurrentTime(now);
+    m_stampBase = now + 60000;
     m_mixer.reset(new HxAudioMixer);
     m_master.reset(new BlockSource(HxMediaSource::CaptureChannel));
     m_sink.reset(new HxLiveTestAudioSink);
@@ -128,8 +164,8 @@ int tst_LiveAudioMixer::feed(BlockSource *second, const QVector<short> &secondBl
     for (int i = 0; i < rounds; ++i) {
         // The slot's block waits in its ring until the master's comes.
         if (second)
-            second->present(1000 + i, secondBlock);
-        m_master->present(1000 + i, masterBlock);
+            second->present(m_stampBase + i, secondBlock);
+        m_master->present(m_stampBase + i, masterBlock);
         const int expected = from + i + 1;
         if (!QTest::qWaitFor([&] { return m_levels->levels.size() >= expected; }, 5000))
             return -1;
@@ -148,16 +184,25 @@ void tst_LiveAudioMixer::mixesTheMasterSlotInBlocksOf2048Values()
     const QVector<short> block = sine(10000);
     QCOMPARE(feed(nullptr, {}, block), levelOf(block));
     QVERIFY(!m_sink->blocks.isEmpty());
+    int heard = 0;
     for (const HxLiveTestAudioSink::Block &mixed : qAsConst(m_sink->blocks)) {
         QCOMPARE(mixed.size, 4096);
-        QVERIFY(mixed.pts >= 1000 && mixed.pts < 1008);
-        QVERIFY(qAbs(mixed.peak - 10000) <= 1);
         QCOMPARE(m_sink->lastSource, m_mixer.get());
+        // The blocks on the clock before the first of the master are silent.
+        if (heard == 0 && mixed.peak == 0)
+            continue;
+        ++heard;
+        QVERIFY(mixed.pts >= m_stampBase && mixed.pts < m_stampBase + 8);
+        QVERIFY(qAbs(mixed.peak - 10000) <= 1);
     }
-    // A master block longer than 2048 values still gives blocks of 2048.
+    QCOMPARE(heard, 8);
+    // A master block longer than 2048 values gives two blocks of 2048.
     QVector<short> longer = sine(10000) + sine(10000);
+    const int before = m_sink->blocks.size();
     QVERIFY(feed(nullptr, {}, longer, 2) > 0);
+    QTRY_COMPARE(m_sink->blocks.size(), before + 4);
     QCOMPARE(m_sink->blocks.last().size, 4096);
+    QVERIFY(qAbs(m_sink->blocks.last().peak - 10000) <= 1);
     // Stopped: no more mixes.
     m_mixer->setActive(false);
     const int blocks = m_sink->blocks.size();
@@ -262,10 +307,47 @@ void tst_LiveAudioMixer::inactiveMixerDropsBlocks()
     m_master->present(1, sine(8000));
     QTest::qWait(100);
     QVERIFY(m_sink->blocks.isEmpty());
-    // Blocks offered before the start are not mixed later on.
+    // Blocks offered before the start are not mixed later on: until its
+    // microphone delivers, a started mixer gives silence on the clock.
     m_mixer->setActive(true);
+    QTRY_VERIFY(m_sink->blocks.size() >= 3);
+    QCOMPARE(m_sink->peakSince(0), 0);
+}
+
+// The push waits for the mix's sound: a microphone that takes its time to
+// start must not hold it up, nor keep the other channels unheard meanwhile.
+void tst_LiveAudioMixer::mixesOnTheClockUntilTheMicrophoneDelivers()
+{
+    BlockSource player(HxMediaSource::AudioPlayerChannel);
+    player.addSink(m_mixer.get());
+    m_mixer->setActive(true);
+    QTRY_VERIFY(m_sink->blocks.size() >= 4);
+    for (const HxLiveTestAudioSink::Block &block : qAsConst(m_sink->blocks)) {
+        QCOMPARE(block.size, 4096);
+        QCOMPARE(block.peak, 0);
+    }
+    // Blocks of the clock come one per 1024 samples (23.2 ms), stamped with
+    // the media SDK's clock.
+    long long now = 0;
+    HX_GetCurrentTime(now);
+    const HxLiveTestAudioSink::Block last = m_sink->blocks.last();
+    QVERIFY2(last.pts <= now && last.pts > now - 1000, qPrintable(QString::number(now - last.pts)));
+
+    const int from = m_sink->blocks.size();
+    player.present(0, sine(6000));
+    QTRY_VERIFY(m_sink->peakSince(from) >= 5900);
+    QVERIFY(m_sink->peakSince(from) <= 6000);
+    // The microphone's first block: from now on it paces the mix.
+    const int beforeVoice = m_sink->blocks.size();
+    HX_GetCurrentTime(now);
+    m_master->present(now, sine(10000));
+    QTRY_VERIFY(m_sink->peakSince(beforeVoice) >= 9900);
     QTest::qWait(100);
-    QVERIFY(m_sink->blocks.isEmpty());
+    const int paced = m_sink->blocks.size();
+    QTest::qWait(100);
+    QCOMPARE(m_sink->blocks.size(), paced);
+    for (int i = 1; i < m_sink->blocks.size(); ++i)
+        QVERIFY(m_sink->blocks.at(i).pts >= m_sink->blocks.at(i - 1).pts);
 }
 
 void tst_LiveAudioMixer::aDestroyedMixerLeavesItsSources()
@@ -276,6 +358,72 @@ void tst_LiveAudioMixer::aDestroyedMixerLeavesItsSources()
     // The source no longer hands blocks to it.
     m_master->present(1, sine(8000));
     QTest::qWait(50);
+}
+
+// A microphone delivers 10 ms blocks (882 values); the mix of each block is
+// 2048 values, so each must be filled from the next blocks, not padded with
+// silence (2.3 times the sound's length, and a gap in every block).
+void tst_LiveAudioMixer::microphoneBlocksOf10msBecomeWholeBlocks()
+{
+    ValueSink sink;
+    m_mixer->addSink(&sink);
+    m_mixer->setActive(true);
+
+    // 30 blocks of 441 stereo frames of one continuous tone.
+    QVector<short> tone;
+    for (int i = 0; i < 30 * 441; ++i) {
+        const auto value = short(std::lround(9000 * std::sin(2 * M_PI * 500 * i / 44100.0)));
+        tone << value << value;
+    }
+    long long start = 0;
+    HX_GetCurrentTime(start);
+    // At a microphone's pace (the mixer keeps only ten blocks a slot).
+    for (int block = 0; block < 30; ++block) {
+        m_master->present(start + block * 10, tone.mid(block * 882, 882));
+        QTest::qWait(10);
+    }
+    const int whole = tone.size() / 2048; // 12 blocks, 1896 values left for the next
+    const auto received = [&sink] {
+        QMutexLocker locker(&sink.lock);
+        return sink.values.size();
+    };
+    QTRY_COMPARE(received(), whole * 2048);
+    QTest::qWait(100);
+    QMutexLocker locker(&sink.lock);
+    QCOMPARE(sink.values.size(), whole * 2048);
+    QVERIFY(sink.values == tone.mid(0, whole * 2048));
+    // Each block stamped with the time of its last value: within the 10 ms
+    // before the stamp of the microphone's block that completed it (the first
+    // one no earlier than the last block on the clock), the stamps rising.
+    for (int i = 0; i < sink.stamps.size(); ++i) {
+        const qint64 completedBy = start + ((i + 1) * 1024 - 1) / 441 * 10;
+        QVERIFY2(sink.stamps.at(i) <= completedBy && sink.stamps.at(i) > completedBy - 10,
+                 qPrintable(QString("block %1: %2 for %3").arg(i).arg(sink.stamps.at(i)).arg(completedBy)));
+        if (i > 0)
+            QVERIFY(sink.stamps.at(i) > sink.stamps.at(i - 1));
+    }
+}
+
+// A source delivering in bursts: a long block that arrives right after a
+// short one. Its first whole block ends 23 ms before its arrival, which is
+// before the end of the block before it: the stamps must not go back.
+void tst_LiveAudioMixer::stampsOfBurstyBlocksDoNotGoBack()
+{
+    ValueSink sink;
+    m_mixer->addSink(&sink);
+    m_mixer->setActive(true);
+    long long start = 0;
+    HX_GetCurrentTime(start);
+    start += 1000; // above the stamps of the blocks on the clock
+    m_master->present(start, sine(9000));
+    m_master->present(start + 1, sine(9000) + sine(9000));
+    const auto received = [&sink] {
+        QMutexLocker locker(&sink.lock);
+        return sink.stamps.size();
+    };
+    QTRY_COMPARE(received(), 3);
+    QMutexLocker locker(&sink.lock);
+    QCOMPARE(sink.stamps, (QVector<qint64> {start, start, start + 1}));
 }
 
 QTEST_GUILESS_MAIN(tst_LiveAudioMixer)

@@ -5,6 +5,7 @@
 #include "hxlivertmpprobe.h"
 #include "hxlivetestsource.h"
 
+#include <hxaudiomixer.h>
 #include <hxpushstream.h>
 
 #include <mediasdk.h>
@@ -12,6 +13,9 @@
 #include <hxtestrtmpserver.h>
 #include <hxtestutils.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void secondCreateWhileCreating();
     void picturesOfTheWrongSizeAreDropped();
     void urlSecretsStayOutOfTheLog();
+    void aLateMicrophoneHoldsNoPicture();
 
 private:
     QString streamUrl(const QString &name) const { return m_server->rtmpUrl(name); }
@@ -254,6 +259,107 @@ void tst_LivePushStream::urlSecretsStayOutOfTheLog()
     QVERIFY(!text.contains(secret));
     QVERIFY(!text.contains(password));
     QVERIFY(!text.contains(QStringLiteral("teacher")));
+}
+
+// The client's graph: microphone into the mixer, the mixer and the pictures
+// into the push. The microphone delivers only once a student has decoded a
+// picture: the pictures must not wait for its sound, and the sound must follow
+// in the same stream, both streams' time stamps rising.
+void tst_LivePushStream::aLateMicrophoneHoldsNoPicture()
+{
+    const QSize size(640, 360);
+    const QString url = streamUrl(QStringLiteral("late-microphone"));
+    // The student waits on the stream before the push starts, and shows the
+    // first picture it decodes.
+    HxTestProcess student;
+    student.setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY2(student.startAndWait(HxTestFfmpeg::ffmpegProgram(),
+                                  {"-v", "error", "-threads", "1", "-probesize", "32", "-analyzeduration", "0",
+                                   "-rw_timeout", "20000000", "-i", url, "-frames:v", "1", "-vf", "scale=16:16",
+                                   "-pix_fmt", "gray", "-f", "rawvideo", "-"}),
+             qPrintable(student.report()));
+    QTest::qWait(500);
+
+    HxLiveTestSource pictures(size, 15);
+    pictures.setAudio(false);
+    HxLiveTestSource microphone(size, 15); // a 1 kHz tone, as the capture channel
+    microphone.setVideo(false);
+    HxAudioMixer mixer;
+    HxPushStream push;
+    push.setUrl(QUrl(url));
+    push.setResolution(size);
+    pictures.addSink(&push);
+    microphone.addSink(&mixer);
+    mixer.addSink(&push);
+    mixer.setActive(true);
+    push.setActive(true);
+    pictures.setActive(true);
+    QVERIFY2(hxtest::waitFor([&] { return student.state() == QProcess::NotRunning; }, 15000),
+             qPrintable(student.report()));
+    QCOMPARE(student.exitCode(), 0);
+    QCOMPARE(student.standardOutputData().size(), 16 * 16);
+
+    microphone.setActive(true);
+    QTest::qWait(500);
+    // A student who comes now: both streams, and the tone in the sound.
+    HxTestProcess packets;
+    packets.setProcessChannelMode(QProcess::SeparateChannels);
+    HxTestProcess sound;
+    sound.setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(packets.startAndWait(HxTestFfmpeg::ffprobeProgram(),
+                                 {"-v", "error", "-rw_timeout", "10000000", "-read_intervals", "%+3",
+                                  "-show_entries", "stream=index,codec_name:packet=stream_index,pts_time", "-of",
+                                  "json", url}));
+    QVERIFY(sound.startAndWait(HxTestFfmpeg::ffmpegProgram(),
+                               {"-v", "error", "-rw_timeout", "10000000", "-i", url, "-t", "3", "-vn", "-f", "s16le",
+                                "-"}));
+    QVERIFY(hxtest::waitFor(
+        [&] { return packets.state() == QProcess::NotRunning && sound.state() == QProcess::NotRunning; }, 30000));
+    QVERIFY2(packets.exitCode() == 0, qPrintable(packets.report()));
+    QVERIFY2(sound.exitCode() == 0, qPrintable(sound.report()));
+
+    const QJsonObject json = QJsonDocument::fromJson(packets.standardOutputData()).object();
+    QStringList codecs;
+    for (const QJsonValue &stream : json.value("streams").toArray())
+        codecs << stream.toObject().value("codec_name").toString();
+    QCOMPARE(codecs, QStringList({"h264", "aac"}));
+    double first[2] = {-1, -1};
+    double last[2] = {-1, -1};
+    int counts[2] = {0, 0};
+    for (const QJsonValue &value : json.value("packets").toArray()) {
+        const QJsonObject packet = value.toObject();
+        const int stream = packet.value("stream_index").toInt();
+        const double pts = packet.value("pts_time").toString().toDouble();
+        QVERIFY(stream == 0 || stream == 1);
+        QVERIFY2(pts >= last[stream],
+                 qPrintable(QString("stream %1: %2 after %3").arg(stream).arg(pts).arg(last[stream])));
+        if (first[stream] < 0)
+            first[stream] = pts;
+        last[stream] = pts;
+        ++counts[stream];
+    }
+    // 15 pictures and 43 AAC frames (of 1024 samples) a second of the stream.
+    const double span = last[0] - first[0];
+    QVERIFY2(span > 2 && counts[0] / span > 12 && counts[0] / span < 18,
+             qPrintable(QString("%1 pictures in %2 s").arg(counts[0]).arg(span)));
+    QVERIFY2(counts[1] / span > 38 && counts[1] / span < 48,
+             qPrintable(QString("%1 AAC frames in %2 s").arg(counts[1]).arg(span)));
+
+    // The last second of the sound the student heard: the tone (8000 at the
+    // source; AAC keeps it close).
+    const QByteArray pcm = sound.standardOutputData();
+    const int samples = pcm.size() / 2; // stereo values
+    QVERIFY2(samples > 44100 * 2 * 2, qPrintable(QString::number(samples)));
+    const auto *values = reinterpret_cast<const qint16 *>(pcm.constData());
+    int peak = 0;
+    for (int i = samples - 44100 * 2; i < samples; ++i)
+        peak = qMax(peak, qAbs(int(values[i])));
+    QVERIFY2(peak > 6000 && peak < 10000, qPrintable(QString::number(peak)));
+
+    pictures.setActive(false);
+    microphone.setActive(false);
+    push.setActive(false);
+    mixer.setActive(false);
 }
 
 QTEST_GUILESS_MAIN(tst_LivePushStream)

@@ -123,7 +123,7 @@ QJsonObject json(const QVariant &text)
     return QJsonDocument::fromJson(text.toString().toUtf8()).object();
 }
 
-const QString publisherConfig = QStringLiteral("{\"video_device_name\":\"9527\"} 0");
+const QString publisherConfig = QStringLiteral("{\"video_device_name\":\"9527\",\"early_offer\":true} 0");
 
 } // namespace
 
@@ -230,12 +230,10 @@ void tst_LiveWebRtc::joinOpensAPublisherThatReportsItsOffer()
     QCOMPARE(offer.value(QStringLiteral("content")).type(), QVariant::String);
     QCOMPARE(json(offer.value(QStringLiteral("content"))).value(QStringLiteral("type")).toString(),
              QStringLiteral("offer"));
-    QVERIFY(json(offer.value(QStringLiteral("content")))
-                .value(QStringLiteral("sdp"))
-                .toString()
-                .contains(QStringLiteral("a=candidate:")));
     const QList<QVariantMap> candidates = responses.ofType(QStringLiteral("candidateFromPush"));
     QVERIFY(!candidates.isEmpty());
+    // The offer does not wait for the gathering: candidates follow it.
+    QVERIFY(responses.maps.indexOf(offer) < responses.maps.indexOf(candidates.last()));
     for (const QVariantMap &candidate : candidates) {
         QCOMPARE(candidate.size(), 2);
         const QJsonObject fields = json(candidate.value(QStringLiteral("content")));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -410,9 +411,11 @@ void TestCapture::audio_handleServesAsMixer()
     HX_HANDLE h = HX_CreateAudioCapture();
     QCOMPARE(HX_SetCALLBACK_AUDIOMIX(h, &Pcm::callback, &mixed), 0);
     QCOMPARE(HX_InitAudioMix(h), 0);
-    QCOMPARE(HX_StartAudioMix(h), 0);
+    // Queued before the start, the master's block is the first mix (no
+    // block on the clock before it).
     const std::vector<short> block(2048, 321);
     QCOMPARE(HX_AddAudioMixData(h, block.data(), 2048, 77, 1), 0);
+    QCOMPARE(HX_StartAudioMix(h), 0);
     QTRY_COMPARE(mixed.size(), 1);
     QCOMPARE(HX_StopAudioMix(h), 0);
     {
@@ -428,9 +431,15 @@ void TestCapture::audio_handleServesAsMixer()
     QCOMPARE(HX_StartAudioCapture(h), 0);
     QCOMPARE(HX_StartAudioMix(h), 0);
     QTRY_VERIFY_WITH_TIMEOUT(captured.size() >= 2, 10000);
-    QCOMPARE(mixed.size(), 1);
     HX_StopAudioCapture(h);
     HX_StopAudioMix(h);
+    // The captured PCM does not reach the mixer: what the restarted mixer
+    // gave on the clock, without a master block, is silence.
+    {
+        std::lock_guard<std::mutex> guard(mixed.lock);
+        for (size_t i = 1; i < mixed.blocks.size(); ++i)
+            QVERIFY(std::all_of(mixed.blocks[i].begin(), mixed.blocks[i].end(), [](short v) { return v == 0; }));
+    }
     HX_ReleaseAudioCapture(h);
 }
 

@@ -88,6 +88,8 @@ private slots:
     void mixStep_noOutputWithoutMasterBlock();
     void mixStep_slotKeepsTenNewestBlocks();
     void mixStep_masterTimeStampAndBlockLengths();
+    void clockStep_mixesOnTheClockUntilTheMasterDelivers();
+    void mixThread_givesOutputBeforeTheMasterDelivers();
     void kernels_matchTheRuleForEveryVolume();
 
     void divider_keepsRestForNextBlock();
@@ -188,6 +190,87 @@ void TestMixer::mixStep_noOutputWithoutMasterBlock()
     QCOMPARE(outputs, 1);
     QCOMPARE(mix.QueuedBlocks(2), 2);
     QVERIFY(!mix.MixStep());
+}
+
+// A microphone late to deliver must not hold up the mix: until the master's
+// first block the blocks come on the clock, the other slots heard, the
+// master's blocks then pace it with stamps that do not go back.
+void TestMixer::clockStep_mixesOnTheClockUntilTheMasterDelivers()
+{
+    std::vector<Received> out;
+    CAudioMix mix([&](const short *pcm, int count, int64_t ptsMs) {
+        out.push_back({std::vector<short>(pcm, pcm + count), ptsMs, nullptr});
+    });
+    const std::vector<short> player(2048, 500);
+    for (int i = 0; i < 3; ++i)
+        mix.AddAudioMixData(player.data(), 2048, 0, 2);
+
+    // One block at once, then one per 1024 samples of 44100 Hz (23.2 ms).
+    struct Step
+    {
+        int64_t nowMs;
+        bool mixed;
+        int64_t stamp;
+        short value;
+    };
+    const Step steps[] = {
+        {1000, true, 1000, 500}, {1000, false, 0, 0},   {1022, false, 0, 0}, {1024, true, 1023, 500},
+        {1100, true, 1046, 500}, {1100, true, 1069, 0}, {1100, true, 1092, 0}, {1100, false, 0, 0},
+    };
+    for (const Step &step : steps) {
+        const size_t before = out.size();
+        QCOMPARE(mix.ClockStep(step.nowMs), step.mixed);
+        QCOMPARE(out.size(), before + (step.mixed ? 1 : 0));
+        if (!step.mixed)
+            continue;
+        QCOMPARE(out.back().ptsMs, step.stamp);
+        QCOMPARE(int(out.back().values.size()), CAudioMix::BlockValues);
+        QCOMPARE(out.back().values.front(), step.value);
+        QCOMPARE(out.back().values.back(), step.value);
+    }
+    QVERIFY(!mix.MasterHeard());
+
+    // The master's first block was stamped just before the clock's last one.
+    const std::vector<short> voice(2048, 7000);
+    mix.AddAudioMixData(voice.data(), 2048, 1090, 1);
+    QVERIFY(!mix.ClockStep(1200));
+    QVERIFY(mix.MixStep());
+    QVERIFY(mix.MasterHeard());
+    QCOMPARE(out.back().ptsMs, int64_t(1092));
+    QCOMPARE(out.back().values.front(), short(7000));
+    mix.AddAudioMixData(voice.data(), 2048, 1115, 1);
+    QVERIFY(mix.MixStep());
+    QCOMPARE(out.back().ptsMs, int64_t(1115));
+    // From now on only the master paces, however long it is silent.
+    const size_t mixed = out.size();
+    QVERIFY(!mix.ClockStep(5000));
+    QVERIFY(!mix.MixStep());
+    QCOMPARE(out.size(), mixed);
+}
+
+// The running thread: output with nothing fed, then the master's sound.
+void TestMixer::mixThread_givesOutputBeforeTheMasterDelivers()
+{
+    Collector collector;
+    CAudioMix mix([&](const short *pcm, int count, int64_t ptsMs) {
+        Collector::callback(nullptr, pcm, count, ptsMs, &collector);
+    });
+    QCOMPARE(mix.StartAudioMix(), 0);
+    QTRY_VERIFY(collector.size() >= 3);
+    QCOMPARE(collector.at(0).values, std::vector<short>(2048, 0));
+    const std::vector<short> voice(2048, 7000);
+    QCOMPARE(mix.AddAudioMixData(voice.data(), 2048, 0, 1), 0);
+    QTRY_VERIFY(mix.MasterHeard());
+    QTRY_VERIFY(collector.at(collector.size() - 1).values.front() == 7000);
+    // The restart mixes on the clock again until the master's next block.
+    mix.StopAudioMix();
+    QVERIFY(!mix.IsRunning());
+    const int before = collector.size();
+    QCOMPARE(mix.StartAudioMix(), 0);
+    QTRY_VERIFY(collector.size() > before);
+    QCOMPARE(collector.at(before).values, std::vector<short>(2048, 0));
+    QVERIFY(!mix.MasterHeard());
+    mix.StopAudioMix();
 }
 
 void TestMixer::mixStep_slotKeepsTenNewestBlocks()
@@ -356,11 +439,18 @@ void TestMixer::mixApi_endToEnd()
 
     const std::vector<short> voice(2048, 1000);
     const std::vector<short> music(2048, 500);
+    // Until the master's first block the mix runs on the clock: the blocks
+    // before it are silent (slots 2 and 3 have nothing yet).
+    QTRY_VERIFY(collector.size() > 0);
+    QCOMPARE(collector.at(0).values, std::vector<short>(2048, 0));
+    QCOMPARE(HX_StopAudioMix(h), 0);
+    const int silent = collector.size();
     QCOMPARE(HX_AddAudioMixData(h, music.data(), 2048, 10, 2), 0);
     QCOMPARE(HX_AddAudioMixData(h, music.data(), 2048, 10, 3), 0);
     QCOMPARE(HX_AddAudioMixData(h, voice.data(), 2048, 123456, 1), 0);
-    QTRY_COMPARE(collector.size(), 1);
-    const Received mixed = collector.at(0);
+    QCOMPARE(HX_StartAudioMix(h), 0);
+    QTRY_COMPARE(collector.size(), silent + 1);
+    const Received mixed = collector.at(silent);
     QCOMPARE(mixed.handle, h);
     QCOMPARE(mixed.ptsMs, 123456LL);
     QCOMPARE(int(mixed.values.size()), 2048);
@@ -370,9 +460,10 @@ void TestMixer::mixApi_endToEnd()
     // Stopped: blocks queue up and nothing is mixed until a new start.
     QCOMPARE(HX_AddAudioMixData(h, voice.data(), 2048, 2, 1), 0);
     QTest::qWait(50);
-    QCOMPARE(collector.size(), 1);
+    QCOMPARE(collector.size(), silent + 1);
     QCOMPARE(HX_StartAudioMix(h), 0);
-    QTRY_COMPARE(collector.size(), 2);
+    QTRY_COMPARE(collector.size(), silent + 2);
+    QCOMPARE(collector.at(silent + 1).ptsMs, 2LL);
     QCOMPARE(HX_StopAudioMix(h), 0);
     HX_ReleaseAudioMix(h);
 }

@@ -1,5 +1,6 @@
 #include "caudiomix.h"
 
+#include "sdkclock.h"
 #include "sdklog.h"
 #include "volumetable.h"
 
@@ -44,6 +45,10 @@ int CAudioMix::StartAudioMix()
     if (m_running)
         return 0;
     m_stop = 0;
+    m_masterHeard = false;
+    m_clockOriginMs = NoStamp;
+    m_clockBlocks = 0;
+    m_lastClockPtsMs = NoStamp;
     if (!m_thread.start("AudioMix::MixThread", [this] { MixThread(); })) {
         WriteLog(LOGLEVEL_ERRORR, "CAudioMix::StartAudioMix cannot start its thread");
         return -1;
@@ -307,6 +312,46 @@ bool CAudioMix::MixStep()
         if (takeBlock(slot) && slot.id == MasterSlot)
             m_outPtsMs = slot.current.ptsMs;
     }
+    m_masterHeard = true;
+    // The master's block may carry a stamp taken just before the clock's
+    // last block went out: the output's stamps do not go back.
+    if (m_lastClockPtsMs != NoStamp && m_outPtsMs < m_lastClockPtsMs)
+        m_outPtsMs = m_lastClockPtsMs;
+    mixCurrentBlocks();
+    return true;
+}
+
+bool CAudioMix::ClockStep(int64_t nowMs)
+{
+    if (m_masterHeard)
+        return false;
+    if (m_clockOriginMs == NoStamp)
+        m_clockOriginMs = nowMs;
+    // Blocks due: one at the start, then one per block's length of time.
+    constexpr int64_t samplesPerBlock = BlockValues / Channels;
+    const int64_t due = (nowMs - m_clockOriginMs) * SampleRate / (1000 * samplesPerBlock) + 1;
+    if (m_clockBlocks >= due)
+        return false;
+    MixSlot &master = m_slots[MasterSlot];
+    if (master.active) {
+        std::lock_guard<std::mutex> guard(master.lock);
+        if (!master.ring.empty())
+            return false; // MixStep takes it from here
+    }
+    for (MixSlot &slot : m_slots) {
+        if (slot.active && slot.id != MasterSlot)
+            takeBlock(slot);
+    }
+    m_slots[MasterSlot].current.data.setLength(0);
+    m_outPtsMs = m_clockOriginMs + m_clockBlocks * samplesPerBlock * 1000 / SampleRate;
+    m_lastClockPtsMs = m_outPtsMs;
+    ++m_clockBlocks;
+    mixCurrentBlocks();
+    return true;
+}
+
+void CAudioMix::mixCurrentBlocks()
+{
     {
         std::lock_guard<std::mutex> guard(m_volumeLock);
         m_volumesCopy = m_volumes;
@@ -327,13 +372,13 @@ bool CAudioMix::MixStep()
     Scale(out, sum, BlockValues, m_masterGain.load());
     if (m_output)
         m_output(out, BlockValues, m_outPtsMs);
-    return true;
 }
 
 void CAudioMix::MixThread()
 {
     while (m_stop != 1) {
-        MixStep();
+        if (!MixStep())
+            ClockStep(int64_t(GetCurrentTimeMs()));
         SDL_Delay(1);
     }
 }

@@ -21,6 +21,14 @@
 // Each slot keeps its ten newest blocks; every contribution is scaled by the
 // slot's gain, truncated and clipped as it is added, and the sum is scaled by
 // the master gain, truncated and clipped again.
+//
+// A microphone takes a second or more to deliver its first sound, and what
+// the mix feeds (an encoder, a push that sends its pictures interleaved with
+// the sound) would wait that long for the mix's first block. So from each
+// start until the master slot's first block, the thread mixes on the clock
+// instead: one block every 23.2 ms (2048 values of 44100 Hz stereo), the
+// master slot heard as silence, stamped with the clock; the master's blocks
+// then pace the mix again, never stamped below those blocks.
 class CAudioMix
 {
 public:
@@ -28,6 +36,9 @@ public:
     static constexpr int MasterSlot = 1;
     static constexpr int RingCapacity = 10;
     static constexpr int BlockValues = 2048;
+    // What the blocks mixed on the clock stand for.
+    static constexpr int SampleRate = 44100;
+    static constexpr int Channels = 2;
 
     // Gets each mixed block: values, their count (2048), the time stamp.
     using Output = std::function<void(const short *, int, int64_t)>;
@@ -50,6 +61,12 @@ public:
 
     // One pass of the mix thread; true when a block was handed out.
     bool MixStep();
+    // While the master slot has not delivered since the start: the blocks
+    // the clock (the SDK's, in ms) has made due, mixed without the master
+    // slot, one per call; true when a block was handed out.
+    bool ClockStep(int64_t nowMs);
+    // Whether the master slot has delivered since the start.
+    bool MasterHeard() const { return m_masterHeard; }
 
     // sum[i] = clip(sum[i] + trunc(block[i] * gain)) for the first count
     // values: the arithmetic of every slot's contribution. The sum is kept in
@@ -76,6 +93,7 @@ private:
 
     void MixThread();
     bool takeBlock(MixSlot &slot);
+    void mixCurrentBlocks();
 
     Output m_output;
     CSdlThread m_thread;
@@ -90,6 +108,14 @@ private:
     CGrowBuffer<short> m_sum;
     CGrowBuffer<short> m_out;
     int64_t m_outPtsMs = 0;
+
+    // The clock's blocks of the start: mix thread only (or the caller of
+    // the steps while no thread runs).
+    static constexpr int64_t NoStamp = INT64_MIN;
+    std::atomic<bool> m_masterHeard {false};
+    int64_t m_clockOriginMs = NoStamp;
+    int64_t m_clockBlocks = 0;
+    int64_t m_lastClockPtsMs = NoStamp;
 };
 
 #endif // CAUDIOMIX_H
