@@ -92,11 +92,16 @@ class LevelSink : public QObject, public HxAudioSink
     Q_INTERFACES(HxAudioSink)
 
 public:
-    void presentAudioEvent(HxMediaSource *, qint64, const char *data, int size) override
+    void presentAudioEvent(HxMediaSource *, qint64 pts, const char *data, int size) override
     {
+        // Blocks the mixer gives on its clock before the master delivers are
+        // not the test's rounds.
+        if (pts < stampFloor)
+            return;
         levels.append(HxAudioLevelMeter::level(reinterpret_cast<const short *>(data), size / 2));
     }
     QList<int> levels;
+    qint64 stampFloor = 0;
 };
 
 } // namespace
@@ -144,6 +149,7 @@ void tst_LiveAudioMixer::init()
     m_master.reset(new BlockSource(HxMediaSource::CaptureChannel));
     m_sink.reset(new HxLiveTestAudioSink);
     m_levels.reset(new LevelSink);
+    m_levels->stampFloor = m_stampBase;
     m_master->addSink(m_mixer.get());
     m_mixer->addSink(m_sink.get());
     m_mixer->addSink(m_levels.get());
