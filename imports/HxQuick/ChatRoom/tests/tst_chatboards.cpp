@@ -609,9 +609,9 @@ void tst_ChatBoards::discussRowHeader_data()
                                   << "announcementMark";
 }
 
-// The header line: 10 pixels from the left, the name after what leads it,
-// the time 10 pixels after the name; an announcement's buttons end 10
-// pixels before the right.
+// The header line, 6 pixels in from the row's sides: 10 pixels inside it
+// from the left, the name after what leads it, the time 10 pixels after the
+// name; an announcement's buttons end 10 pixels before its right.
 void tst_ChatBoards::discussRowHeader()
 {
     QFETCH(QString, type);
@@ -627,8 +627,8 @@ void tst_ChatBoards::discussRowHeader()
     QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
     QQuickItem *name = f.find("nameText", entry);
     QQuickItem *time = f.find("timeText", entry);
-    QQuickItem *header = name->parentItem();
-    auto left = [header](QQuickItem *item) { return item->mapToItem(header, QPointF()).x(); };
+    const qreal headerWidth = entry->width() - 12;
+    auto left = [entry](QQuickItem *item) { return item->mapToItem(entry, QPointF()).x() - 6; };
     auto shown = [&](const char *objectName) {
         QQuickItem *item = f.find(objectName, entry);
         return item && item->isVisible() ? item : nullptr;
@@ -646,8 +646,22 @@ void tst_ChatBoards::discussRowHeader()
     QQuickItem *remove = shown("deleteButton");
     QCOMPARE(bool(remove), type == "announcement");
     if (remove)
-        QCOMPARE(left(remove) + remove->width(), header->width() - 10);
+        QCOMPARE(left(remove) + remove->width(), headerWidth - 10);
     QVERIFY(!shown("tipLine"));
+    // An announcement's header and body lie on grey: nothing white may
+    // cover the body's; other rows draw nothing behind their text.
+    const QColor behindBody = entry->property("editor").value<QQuickItem *>()->property("color").value<QColor>();
+    if (type == "announcement") {
+        QCOMPARE(behindBody, QColor("#f5f5f5"));
+        QQuickItem *background = shown("headerBackground");
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>(), QColor("#f5f5f5"));
+        QCOMPARE(left(background), 0.0);
+        QCOMPARE(background->width(), headerWidth);
+    } else {
+        QCOMPARE(behindBody.alpha(), 0);
+        QVERIFY(!shown("headerBackground"));
+    }
 }
 
 void tst_ChatBoards::discussOnlyTeacher()
