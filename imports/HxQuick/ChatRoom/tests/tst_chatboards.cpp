@@ -42,6 +42,7 @@ private slots:
     void discussRowHeader();
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
+    void discussFollowsABurst();
     void discussPullLoadsOlderPages();
     void administrationSendsOnTheStaffTopic();
     void administrationTeacherListSizing();
@@ -733,7 +734,8 @@ void tst_ChatBoards::discussUnreadWhilePinned()
         return text ? text->property("text").toString() : QString();
     };
     addRows(1, 30, "s1");
-    QTRY_VERIFY(list->property("atYEnd").toBool());
+    // Laid out (the list follows the end with the next frame) and at its end.
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() && list->property("atYEnd").toBool());
     QCOMPARE(view->property("unreadMessageCount").toInt(), 0);
     // Scrolled away from the bottom: what comes now is unread.
     list->setProperty("contentY", list->property("originY"));
@@ -756,6 +758,26 @@ void tst_ChatBoards::discussUnreadWhilePinned()
     addRows(2000, 1, "t1");
     QTRY_VERIFY(list->property("atYEnd").toBool());
     QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 0);
+}
+
+// Rows faster than frames, as a burst brings them: the list follows the end
+// once they are shown, and trims its oldest one by one as they come; more
+// than one row over at its end would reload the newest 100 from the cache,
+// the rows shown made anew.
+void tst_ChatBoards::discussFollowsABurst()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QQuickItem *list = f.find("discussList");
+    auto *rows = f.kernelPart("studentDiscussListViewHandler")->property("discussDatas").value<QAbstractListModel *>();
+    QVERIFY(rows);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    addRows(3001, 150, "s1");
+    QCOMPARE(list->property("count").toInt(), 100);
+    QQuickItem *last = nullptr;
+    QTRY_VERIFY((last = f.find("entry_3150")) && list->property("atYEnd").toBool());
+    QVERIFY(last->y() + last->height() <= list->property("contentY").toReal() + list->height() + 1);
+    QCOMPARE(f.find<QObject>("discussView")->property("isPin").toBool(), false);
+    QCOMPARE(reset.count(), 0);
 }
 
 void tst_ChatBoards::discussPullLoadsOlderPages()
