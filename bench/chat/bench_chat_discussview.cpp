@@ -3,7 +3,9 @@
 // first message until the view stands at its end with the last message in
 // it and a frame of that shown; beside a ListView over the same model whose
 // delegate is a read-only rich-text TextEdit of the same bodies, following
-// the end at each added row as the discussion view does. For comparison,
+// the end at each added row, the plain way to write such a list (the
+// discussion view follows it once a frame, for the rows that arrived since
+// the last; both stand at the end with a frame shown). For comparison,
 // the same list with the chat's text editor (read-only) as the delegate:
 // the editor that every row of ours shows its body in.
 //
