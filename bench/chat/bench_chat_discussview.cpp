@@ -368,31 +368,51 @@ void BM_DiscussViewBurstLongestStall(benchmark::State &state)
 {
     runBurst(state, "createOurs");
 }
-BENCHMARK(BM_DiscussViewBurstLongestStall)->UseManualTime()->Iterations(1)->Repetitions(BurstRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscussViewBurstLongestStall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(BurstRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RichTextListViewBurstLongestStall(benchmark::State &state)
 {
     runBurst(state, "createAnchor");
 }
-BENCHMARK(BM_RichTextListViewBurstLongestStall)->UseManualTime()->Iterations(1)->Repetitions(BurstRepetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextListViewBurstLongestStall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(BurstRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DiscussView1000Messages(benchmark::State &state)
 {
     run(state, "createOurs");
 }
-BENCHMARK(BM_DiscussView1000Messages)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscussView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RichTextListView1000Messages(benchmark::State &state)
 {
     run(state, "createAnchor");
 }
-BENCHMARK(BM_RichTextListView1000Messages)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextListView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EditorListView1000Messages(benchmark::State &state)
 {
     run(state, "createEditors");
 }
-BENCHMARK(BM_EditorListView1000Messages)->UseManualTime()->Iterations(1)->Repetitions(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorListView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 // The child's side of the memory comparison: the peak above the resting
 // set and the set held at the end above it, in KiB.

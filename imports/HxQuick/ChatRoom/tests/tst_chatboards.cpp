@@ -651,7 +651,8 @@ void tst_ChatBoards::discussRowHeader()
     QVERIFY(!shown("tipLine"));
     // An announcement's header and body lie on grey: nothing white may
     // cover the body's; other rows draw nothing behind their text.
-    const QColor behindBody = entry->property("editor").value<QQuickItem *>()->property("color").value<QColor>();
+    const QColor behindBody
+        = entry->property("editor").value<QQuickItem *>()->property("color").value<QColor>();
     if (type == "announcement") {
         QCOMPARE(behindBody, QColor("#f5f5f5"));
         QQuickItem *background = shown("headerBackground");
@@ -735,7 +736,8 @@ void tst_ChatBoards::discussUnreadWhilePinned()
     };
     addRows(1, 30, "s1");
     // Laid out (the list follows the end with the next frame) and at its end.
-    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() && list->property("atYEnd").toBool());
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height()
+                && list->property("atYEnd").toBool());
     QCOMPARE(view->property("unreadMessageCount").toInt(), 0);
     // Scrolled away from the bottom: what comes now is unread.
     list->setProperty("contentY", list->property("originY"));
@@ -768,7 +770,9 @@ void tst_ChatBoards::discussFollowsABurst()
 {
     QVERIFY(f.load("HxDiscussBoard.qml"));
     QQuickItem *list = f.find("discussList");
-    auto *rows = f.kernelPart("studentDiscussListViewHandler")->property("discussDatas").value<QAbstractListModel *>();
+    auto *rows = f.kernelPart("studentDiscussListViewHandler")
+                     ->property("discussDatas")
+                     .value<QAbstractListModel *>();
     QVERIFY(rows);
     QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
     addRows(3001, 150, "s1");
