@@ -3,7 +3,9 @@
 // first message until the view stands at its end with the last message in
 // it and a frame of that shown; beside a ListView over the same model whose
 // delegate is a read-only rich-text TextEdit of the same bodies, following
-// the end at each added row as the discussion view does. For comparison,
+// the end at each added row, the plain way to write such a list (the
+// discussion view follows it once a frame, for the rows that arrived since
+// the last; both stand at the end with a frame shown). For comparison,
 // the same list with the chat's text editor (read-only) as the delegate:
 // the editor that every row of ours shows its body in.
 //
@@ -23,6 +25,12 @@
 // program with --peak=ours or --peak=anchor): after 20 messages that load
 // what both need once, the peak resident set during the 1,000 above the
 // set it had just before them, and the set it holds at the end above that.
+//
+// The sides run one at a time, each run of 1,000 a repetition of its own,
+// all of them in random interleaved order, and the ratios are those of the
+// medians, printed with the load average: on a shared machine one side must
+// not take the quiet minute and the other the busy one.
+#include "benchinterleave.h"
 #include "ratioreporter.h"
 
 #include <benchmemory.h>
@@ -51,6 +59,7 @@
 #include <thread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -58,6 +67,10 @@ namespace {
 constexpr int Messages = 1000;
 // The burst's messages a second.
 constexpr int Rate = 1000;
+// Each side's runs, interleaved at random with the other side's so that a
+// change of load on the machine falls on both; the ratios are of medians.
+constexpr int Repetitions = 7;
+constexpr int BurstRepetitions = 5;
 const QString Path = QStringLiteral("chat/student_message_create");
 
 const char *windowQml = R"(
@@ -355,31 +368,51 @@ void BM_DiscussViewBurstLongestStall(benchmark::State &state)
 {
     runBurst(state, "createOurs");
 }
-BENCHMARK(BM_DiscussViewBurstLongestStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscussViewBurstLongestStall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(BurstRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RichTextListViewBurstLongestStall(benchmark::State &state)
 {
     runBurst(state, "createAnchor");
 }
-BENCHMARK(BM_RichTextListViewBurstLongestStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextListViewBurstLongestStall)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(BurstRepetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DiscussView1000Messages(benchmark::State &state)
 {
     run(state, "createOurs");
 }
-BENCHMARK(BM_DiscussView1000Messages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscussView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RichTextListView1000Messages(benchmark::State &state)
 {
     run(state, "createAnchor");
 }
-BENCHMARK(BM_RichTextListView1000Messages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextListView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EditorListView1000Messages(benchmark::State &state)
 {
     run(state, "createEditors");
 }
-BENCHMARK(BM_EditorListView1000Messages)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorListView1000Messages)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kMillisecond);
 
 // The child's side of the memory comparison: the peak above the resting
 // set and the set held at the end above it, in KiB.
@@ -426,13 +459,19 @@ void printMemory()
                 anchorPeak && ratio <= 1.5 ? "met" : "MISSED");
 }
 
+double oneMinuteLoad()
+{
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bool child = argc == 2 && qstrncmp(argv[1], "--peak=", 7) == 0;
     if (!child) {
-        benchmark::Initialize(&argc, argv);
+        hxbench::initializeInterleaved(&argc, argv);
         if (!benchx::startXServer()) {
             std::fprintf(stderr, "no X server\n");
             return 1;
@@ -463,17 +502,21 @@ int main(int argc, char **argv)
     if (child)
         return measurePeak(qstrcmp(argv[1], "--peak=ours") == 0 ? "createOurs" : "createAnchor");
 
+    const double loadBefore = oneMinuteLoad();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool ok = reporter.printRatio("BM_DiscussView1000Messages/iterations:5/manual_time",
-                                        "BM_RichTextListView1000Messages/iterations:5/manual_time", 1.5);
-    reporter.printRatio("BM_EditorListView1000Messages/iterations:5/manual_time",
-                        "BM_RichTextListView1000Messages/iterations:5/manual_time", 0);
+    std::printf("ratios of the medians of %d interleaved runs a side (%d for the burst); load average "
+                "(1 min) %.2f before them, %.2f after\n",
+                Repetitions, BurstRepetitions, loadBefore, oneMinuteLoad());
+    const bool ok = reporter.printRatio("BM_DiscussView1000Messages/iterations:1/manual_time",
+                                        "BM_RichTextListView1000Messages/iterations:1/manual_time", 1.5);
+    reporter.printRatio("BM_EditorListView1000Messages/iterations:1/manual_time",
+                        "BM_RichTextListView1000Messages/iterations:1/manual_time", 0);
     // The GUI thread's longest stall through a burst of 1,000 in a second
     // (a page flip of the lesson waits that long at most); both sides are
     // fed through the same board and room cache.
-    reporter.printRatio("BM_DiscussViewBurstLongestStall/iterations:3/manual_time",
-                        "BM_RichTextListViewBurstLongestStall/iterations:3/manual_time", 0);
+    reporter.printRatio("BM_DiscussViewBurstLongestStall/iterations:1/manual_time",
+                        "BM_RichTextListViewBurstLongestStall/iterations:1/manual_time", 0);
     printMemory();
     return ok ? 0 : 1;
 }

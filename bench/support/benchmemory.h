@@ -29,7 +29,9 @@ inline bool childNumbers(const QStringList &arguments, int timeoutMs, qulonglong
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(timeoutMs) || child.exitCode() != 0)
         return false;
-    const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
+    // The first line: every benchmark prints the load average as it ends,
+    // the child too.
+    const QList<QByteArray> numbers = child.readAllStandardOutput().split('\n').value(0).trimmed().split(' ');
     if (numbers.size() != 2)
         return false;
     *first = numbers.at(0).toULongLong();

@@ -23,6 +23,7 @@ Rectangle {
     property bool isPublishable: false
     readonly property bool isMouseInName: nameMouse.containsMouse
     readonly property bool isAnnouncement: chatUserType === "announcement"
+    readonly property real headerHeight: isAnnouncement ? 26 : 16
     readonly property alias editor: body
     signal signalOpenImageViewerDialog(string path)
     signal signalOpenImageSelectDialog()
@@ -33,7 +34,7 @@ Rectangle {
     signal signalMouseOutName()
 
     height: chatIsSpecialMessage === 1 ? 38
-                                       : Math.max(38, body.height + header.height + (isEditting ? 42 : 0)
+                                       : Math.max(38, body.height + root.headerHeight + (isEditting ? 42 : 0)
                                                           + (isAnnouncement ? 10 : 0))
     color: "transparent"
 
@@ -65,46 +66,43 @@ Rectangle {
         body.setActiveFocus()
     }
 
-    Rectangle {
-        id: header
-        // What leads the name: a staff member's role or the announcement mark.
+    // The header line (6 px in from the sides, 10 more inside) has no item
+    // of its own: its texts stand on the row, and what only some rows show
+    // lies in the extras below. A board makes a row for every message that
+    // scrolls in, and each item is one object, node and set of bindings more
+    // per row.
+    Text {
+        id: name
+        objectName: "nameText"
+        // After what leads the name: a staff member's role or the mark.
         readonly property real leadWidth: extras.item ? extras.item.leadWidth : 0
         visible: root.chatIsSpecialMessage !== 1
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: 6
-        anchors.rightMargin: 6
-        height: root.isAnnouncement ? 26 : 16
-        color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
-        Text {
-            id: name
-            objectName: "nameText"
-            x: header.leadWidth > 0 ? header.leadWidth + 20 : 10
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
-            text: root.chatUserName
-            font.pixelSize: 12
-            font.family: HxStyle.cmsFontFamily
-            color: "#949bab"
-            elide: Text.ElideRight
-            MouseArea {
-                id: nameMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onEntered: root.signalMouseInName(mouseX, name.y)
-                onExited: root.signalMouseOutName()
-            }
+        x: 6 + (leadWidth > 0 ? leadWidth + 20 : 10)
+        y: (root.headerHeight - height) / 2
+        width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
+        text: root.chatUserName
+        font.pixelSize: 12
+        font.family: HxStyle.cmsFontFamily
+        color: "#949bab"
+        elide: Text.ElideRight
+        MouseArea {
+            id: nameMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: root.chatUserType === "student" ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onEntered: root.signalMouseInName(mouseX, name.y)
+            onExited: root.signalMouseOutName()
         }
-        Text {
-            objectName: "timeText"
-            x: name.x + name.width + 10
-            width: 50
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.chatTime
-            font.pixelSize: 12
-            color: "#949bab"
-        }
+    }
+    Text {
+        objectName: "timeText"
+        visible: root.chatIsSpecialMessage !== 1
+        x: name.x + name.width + 10
+        y: (root.headerHeight - height) / 2
+        width: 50
+        text: root.chatTime
+        font.pixelSize: 12
+        color: "#949bab"
     }
     // What only some rows show, made for those rows only: a board makes a
     // row for every message that scrolls in, most of them a student's. The
@@ -114,9 +112,21 @@ Rectangle {
         id: extras
         active: root.chatIsSpecialMessage === 1 || root.chatUserType !== "student"
         anchors.fill: parent
+        // Beneath the header's texts, which an announcement's header
+        // background lies under.
+        z: -1
         sourceComponent: Item {
             readonly property real leadWidth: badge.visible ? badge.width : mark.visible ? mark.width : 0
             readonly property Item errorTip: editTools.item ? editTools.item.errorTip : null
+            Rectangle {
+                objectName: "headerBackground"
+                visible: root.chatIsSpecialMessage !== 1 && root.isAnnouncement && !root.isEditting
+                x: 6
+                y: 0
+                width: root.width - 12
+                height: root.headerHeight
+                color: "#f5f5f5"
+            }
             Rectangle {
                 objectName: "tipLine"
                 visible: root.chatIsSpecialMessage === 1
@@ -137,9 +147,9 @@ Rectangle {
             Rectangle {
                 id: badge
                 objectName: "roleBadge"
-                visible: header.visible && !root.isAnnouncement
-                x: header.x + 10
-                y: header.y + (header.height - height) / 2
+                visible: root.chatIsSpecialMessage !== 1 && !root.isAnnouncement
+                x: 6 + 10
+                y: (root.headerHeight - height) / 2
                 width: 40
                 height: 16
                 color: "#fff2ed"
@@ -158,18 +168,18 @@ Rectangle {
             Text {
                 id: mark
                 objectName: "announcementMark"
-                visible: header.visible && root.isAnnouncement
-                x: header.x + 10
-                y: header.y + (header.height - height) / 2
+                visible: root.chatIsSpecialMessage !== 1 && root.isAnnouncement
+                x: 6 + 10
+                y: (root.headerHeight - height) / 2
                 text: qsTr("announcement")
                 font.pixelSize: 12
                 font.bold: true
                 color: HxStyle.primaryColor
             }
             Row {
-                visible: header.visible && root.isAnnouncement
-                x: header.x + header.width - 10 - width
-                y: header.y + (header.height - height) / 2
+                visible: root.chatIsSpecialMessage !== 1 && root.isAnnouncement
+                x: root.width - 6 - 10 - width
+                y: (root.headerHeight - height) / 2
                 spacing: 10
                 HxToolButton {
                     objectName: "editButton"
@@ -197,8 +207,11 @@ Rectangle {
                 HxErrorTip {
                     id: errorTip
                     objectName: "errorTip"
+                    // Over the header's texts, not beneath them with the rest.
+                    parent: root
+                    z: 1
                     x: 16
-                    y: bodyFrame.y - height
+                    y: body.y - height
                     width: parent.width - 32
                 }
                 Loader {
@@ -218,7 +231,7 @@ Rectangle {
                     id: toolRow
                     readonly property bool containsMouse: bar.containsMouse
                     x: 15
-                    y: bodyFrame.y + bodyFrame.height + 10
+                    y: body.y + body.height + 10
                     width: parent.width - 30
                     height: 22
                     spacing: 10
@@ -270,38 +283,32 @@ Rectangle {
         }
         }
     }
-    Rectangle {
-        id: bodyFrame
+    // The editor is a rectangle itself: it draws the body's frame, and white
+    // behind a plain row would only be one more node on the board's white.
+    HxTextEditor {
+        id: body
+        property string preText: ""
+        property string originText: ""
         visible: root.chatIsSpecialMessage !== 1
-        anchors.top: header.bottom
-        anchors.topMargin: root.isEditting ? 10 : 0
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.leftMargin: root.isEditting ? 16 : 6
-        anchors.rightMargin: root.isEditting ? 16 : 6
-        height: body.height
+        x: root.isEditting ? 16 : 6
+        y: root.headerHeight + (root.isEditting ? 10 : 0)
+        width: root.width - 2 * x
+        height: root.chatIsSpecialMessage === 1 ? 0 : root.isEditting ? 100 : implicitHeight
         color: root.isAnnouncement && !root.isEditting ? "#f5f5f5" : "transparent"
         border.width: root.isEditting ? 1 : 0
         border.color: "#cccccc"
         radius: 4
-        HxTextEditor {
-            id: body
-            property string preText: ""
-            property string originText: ""
-            width: parent.width
-            height: root.chatIsSpecialMessage === 1 ? 0 : root.isEditting ? 100 : implicitHeight
-            inputText: root.chatMessageBody
-            isReadOnly: !root.isEditting
-            textColor: "#484d5c"
-            onSignalShowImage: root.signalOpenImageViewerDialog(path)
-            onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
-            onSignalCursorPositionChanged: {
-                root.isPublishable = root.isEditting && text() !== originText
-                var tip = extras.item ? extras.item.errorTip : null
-                if (tip && tip.visible && htmlText() !== preText) {
-                    tip.visible = false
-                    preText = htmlText()
-                }
+        inputText: root.chatMessageBody
+        isReadOnly: !root.isEditting
+        textColor: "#484d5c"
+        onSignalShowImage: root.signalOpenImageViewerDialog(path)
+        onSignalKeyEnterOrReturnPressed: if (root.isEditting) root.sendMessage()
+        onSignalCursorPositionChanged: {
+            root.isPublishable = root.isEditting && text() !== originText
+            var tip = extras.item ? extras.item.errorTip : null
+            if (tip && tip.visible && htmlText() !== preText) {
+                tip.visible = false
+                preText = htmlText()
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.5
 import QtQuick.Dialogs 1.3
+import QtQuick.Window 2.12
 import HxQuick.Controls 1.0
 import HxQuick.ChatRoom 1.0
 import HxQuick.ImageViewer 1.0
@@ -36,6 +37,27 @@ Rectangle {
     function positionViewAtEnd() {
         list.positionViewAtEnd()
         list.positionViewAtEnd() // one call does not reach the end
+    }
+    // Scrolls to the end with the next frame: the rows that arrived since
+    // the last one are laid out together, and those that would only scroll
+    // through unseen are never made. One call reaches the end from a frame
+    // ago (the double call is for whole pages).
+    property bool endFollowed: false
+    function followEnd() {
+        var window = list.Window.window
+        if (!window) {
+            list.positionViewAtEnd()
+            return
+        }
+        // The new row asks the list for a layout, and so the window for a frame.
+        endFollowed = true
+    }
+    Connections {
+        target: root.endFollowed ? list.Window.window : null
+        function onAfterAnimating() {
+            root.endFollowed = false
+            list.positionViewAtEnd()
+        }
     }
     function lessThanOnePage() { if (list.contentHeight <= list.height) readedMessageCount = list.count }
     function loadMore() {
@@ -159,7 +181,10 @@ Rectangle {
                     root.handler.slotResetData(true)
                     root.isPin = false
                     root.readedMessageCount = count
-                } else {
+                } else if (!root.endFollowed) {
+                    // Not while the end is to be followed with the next
+                    // frame: rows and the head item that come before it move
+                    // the content of a list that stands at its end in effect.
                     root.isPin = true
                 }
             }
@@ -199,10 +224,15 @@ Rectangle {
     Connections {
         target: root.handler
         function onSignalDataAdded(userID) {
-            // One row more: one call reaches the end (the double call is
-            // for whole pages).
-            if (!root.isPin || userID === HxChatKernel.userID)
-                list.positionViewAtEnd()
+            if (!root.isPin) {
+                // At the bottom already: the trim that the scroll to the end
+                // brings, now, while only this row is over (the scroll comes
+                // with the next frame, and more rows over would reload them).
+                root.handler.slotResetData(true)
+                root.followEnd()
+            } else if (userID === HxChatKernel.userID) {
+                root.followEnd()
+            }
             if (root.isVisible && list.contentHeight <= list.height)
                 root.isPin = false
         }

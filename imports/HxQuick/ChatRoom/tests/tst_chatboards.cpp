@@ -42,6 +42,7 @@ private slots:
     void discussRowHeader();
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
+    void discussFollowsABurst();
     void discussPullLoadsOlderPages();
     void administrationSendsOnTheStaffTopic();
     void administrationTeacherListSizing();
@@ -609,9 +610,9 @@ void tst_ChatBoards::discussRowHeader_data()
                                   << "announcementMark";
 }
 
-// The header line: 10 pixels from the left, the name after what leads it,
-// the time 10 pixels after the name; an announcement's buttons end 10
-// pixels before the right.
+// The header line, 6 pixels in from the row's sides: 10 pixels inside it
+// from the left, the name after what leads it, the time 10 pixels after the
+// name; an announcement's buttons end 10 pixels before its right.
 void tst_ChatBoards::discussRowHeader()
 {
     QFETCH(QString, type);
@@ -627,8 +628,8 @@ void tst_ChatBoards::discussRowHeader()
     QTRY_VERIFY((entry = f.find(QStringLiteral("entry_%1").arg(id))));
     QQuickItem *name = f.find("nameText", entry);
     QQuickItem *time = f.find("timeText", entry);
-    QQuickItem *header = name->parentItem();
-    auto left = [header](QQuickItem *item) { return item->mapToItem(header, QPointF()).x(); };
+    const qreal headerWidth = entry->width() - 12;
+    auto left = [entry](QQuickItem *item) { return item->mapToItem(entry, QPointF()).x() - 6; };
     auto shown = [&](const char *objectName) {
         QQuickItem *item = f.find(objectName, entry);
         return item && item->isVisible() ? item : nullptr;
@@ -646,8 +647,23 @@ void tst_ChatBoards::discussRowHeader()
     QQuickItem *remove = shown("deleteButton");
     QCOMPARE(bool(remove), type == "announcement");
     if (remove)
-        QCOMPARE(left(remove) + remove->width(), header->width() - 10);
+        QCOMPARE(left(remove) + remove->width(), headerWidth - 10);
     QVERIFY(!shown("tipLine"));
+    // An announcement's header and body lie on grey: nothing white may
+    // cover the body's; other rows draw nothing behind their text.
+    const QColor behindBody
+        = entry->property("editor").value<QQuickItem *>()->property("color").value<QColor>();
+    if (type == "announcement") {
+        QCOMPARE(behindBody, QColor("#f5f5f5"));
+        QQuickItem *background = shown("headerBackground");
+        QVERIFY(background);
+        QCOMPARE(background->property("color").value<QColor>(), QColor("#f5f5f5"));
+        QCOMPARE(left(background), 0.0);
+        QCOMPARE(background->width(), headerWidth);
+    } else {
+        QCOMPARE(behindBody.alpha(), 0);
+        QVERIFY(!shown("headerBackground"));
+    }
 }
 
 void tst_ChatBoards::discussOnlyTeacher()
@@ -719,7 +735,9 @@ void tst_ChatBoards::discussUnreadWhilePinned()
         return text ? text->property("text").toString() : QString();
     };
     addRows(1, 30, "s1");
-    QTRY_VERIFY(list->property("atYEnd").toBool());
+    // Laid out (the list follows the end with the next frame) and at its end.
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height()
+                && list->property("atYEnd").toBool());
     QCOMPARE(view->property("unreadMessageCount").toInt(), 0);
     // Scrolled away from the bottom: what comes now is unread.
     list->setProperty("contentY", list->property("originY"));
@@ -742,6 +760,28 @@ void tst_ChatBoards::discussUnreadWhilePinned()
     addRows(2000, 1, "t1");
     QTRY_VERIFY(list->property("atYEnd").toBool());
     QTRY_COMPARE(view->property("unreadMessageCount").toInt(), 0);
+}
+
+// Rows faster than frames, as a burst brings them: the list follows the end
+// once they are shown, and trims its oldest one by one as they come; more
+// than one row over at its end would reload the newest 100 from the cache,
+// the rows shown made anew.
+void tst_ChatBoards::discussFollowsABurst()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QQuickItem *list = f.find("discussList");
+    auto *rows = f.kernelPart("studentDiscussListViewHandler")
+                     ->property("discussDatas")
+                     .value<QAbstractListModel *>();
+    QVERIFY(rows);
+    QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+    addRows(3001, 150, "s1");
+    QCOMPARE(list->property("count").toInt(), 100);
+    QQuickItem *last = nullptr;
+    QTRY_VERIFY((last = f.find("entry_3150")) && list->property("atYEnd").toBool());
+    QVERIFY(last->y() + last->height() <= list->property("contentY").toReal() + list->height() + 1);
+    QCOMPARE(f.find<QObject>("discussView")->property("isPin").toBool(), false);
+    QCOMPARE(reset.count(), 0);
 }
 
 void tst_ChatBoards::discussPullLoadsOlderPages()
