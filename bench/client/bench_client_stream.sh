@@ -157,7 +157,16 @@ ffmpeg -nostdin -v error -f lavfi -i "nullsrc=s=640x480:r=15:d=$(awk 'BEGIN {pri
 
 logged() { grep -qs "$1" "$HX_DATA_PATH"/logs/*.utf8.log; }
 push_url() { grep -ho 'live push url: rtmp://[^ ]*' "$HX_DATA_PATH"/logs/*.utf8.log | tail -n1 | cut -d' ' -f4; }
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1; }
+# A window that goes while xdotool looks at it makes it fail: it is asked again.
+window() {
+  local id deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  fail "no window $1"
+}
 
 # One class: the client live, the whiteboard flip timed, then the CPU.
 client_run() {
