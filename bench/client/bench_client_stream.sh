@@ -5,7 +5,14 @@
 # to the same server with the client's encoder settings, its flip timed by
 # the same click and the same puller; runs interleaved, the medians and their
 # ratio. Then the CPU time of the client's processes (ready window, live
-# core and the rest of its session) over 30 s of pushing, beside ffmpeg's.
+# core and the rest of its session) over 30 s of pushing, beside ffmpeg's:
+# once with the virtual camera in the lesson, beside ffmpeg overlaying the
+# same camera picture (the same ramp, read from a file) where the client
+# shows it, and once without a camera, beside the bare x11grab. Each pair
+# runs one after the other in the same run, so both see the same load.
+# HX_BENCH_BEFORE_DIR names the build folder of another client (the one
+# before a change): it then runs in every run too, between ours and the
+# anchor, and its figures are printed beside.
 # The whiteboard page has no way back to the dark page, so each client flip
 # is a class of its own: sign in, "进入房间", "上课", wait for dark frames,
 # "白板".
@@ -21,6 +28,12 @@ bin="${HX_BENCH_BUILD_DIR:-$(cd "$here/.." && pwd)}"
 runs="${HX_BENCH_RUNS:-5}"
 cpu_seconds="${HX_BENCH_CPU_SECONDS:-30}"
 client="$bin/stage/Windows/MivonLiveTV"
+before="${HX_BENCH_BEFORE_DIR:+$HX_BENCH_BEFORE_DIR/stage/Windows/MivonLiveTV}"
+clients=(client)
+if [ -n "$before" ]; then
+  [ -x "$before" ] || { echo "bench_client_stream: $before is not built"; exit 0; }
+  clients+=(before)
+fi
 classroom="$bin/tools/hxclassroom"
 qmlscene=/usr/lib/qt5/bin/qmlscene
 watcher="$here/bench_client_colourwatch.py"
@@ -134,17 +147,34 @@ stop_stack() {
   stop "$stack"
 }
 export no_proxy="127.0.0.1,localhost" NO_PROXY="127.0.0.1,localhost"
-export HX_CAMERA_VIRTUAL="cam0|Test Camera|Format_YUYV|640x480|15"
+camera_spec="cam0|Test Camera|Format_YUYV|640x480|15"
+# The anchor's camera: the virtual camera's picture (a grey ramp that moves
+# 8 steps a frame, so it repeats after 32 frames), made before anything is
+# measured and read in a loop at the camera's rate.
+ffmpeg -nostdin -v error -f lavfi -i "nullsrc=s=640x480:r=15:d=$(awk 'BEGIN {print 32 / 15}'),format=yuyv422" \
+  -vf "geq=lum='mod(X+N*8\,256)':cb=128:cr=128,format=yuyv422" -frames:v 32 -f rawvideo -pix_fmt yuyv422 \
+  "$work/camera.yuv"
 
 logged() { grep -qs "$1" "$HX_DATA_PATH"/logs/*.utf8.log; }
 push_url() { grep -ho 'live push url: rtmp://[^ ]*' "$HX_DATA_PATH"/logs/*.utf8.log | tail -n1 | cut -d' ' -f4; }
-window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n1; }
+# A window that goes while xdotool looks at it makes it fail: it is asked again.
+window() {
+  local id deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.01
+  done
+  fail "no window $1"
+}
 
 # One class: the client live, the whiteboard flip timed, then the CPU.
 client_run() {
-  local run="$1" measure_cpu="$2" sid login ready stream height
-  export HX_DATA_PATH="$work/data-$run"
-  start sid "$client"
+  local run="$1" measure_cpu="$2" camera="$3" label="$4" sid login ready stream height program="$client"
+  [ "$label" = before ] && program="$before"
+  export HX_DATA_PATH="$work/data-$label-$run"
+  if [ "$camera" = 1 ]; then export HX_CAMERA_VIRTUAL="$camera_spec"; else unset HX_CAMERA_VIRTUAL; fi
+  start sid "$program"
   login=$(window '^米文直播$')
   await "login page" 20 logged "/login step 3:"
   sleep 0.5
@@ -167,9 +197,10 @@ client_run() {
   }
   await "class start" 30 attend
   watch_dark "$url"
-  flip_time "$stream" 917 $((height - 68)) >>"$work/client.txt"
+  flip_time "$stream" 917 $((height - 68)) >>"$work/$label.txt"
   if [ "$measure_cpu" = 1 ]; then
-    cpu_of "$sid" "$work/client-processes.txt" >>"$work/client-cpu.txt"
+    echo "camera $camera:" >>"$work/$label-processes.txt"
+    cpu_of "$sid" "$work/$label-processes.txt" >>"$work/$label-cpu-$camera.txt"
   fi
   stop "$watch_sid"
   stop "$sid"
@@ -180,47 +211,77 @@ client_run() {
 # zerolatency, CABAC, 300 kbit/s, 15 fps, a key frame a second, no B frames,
 # AAC 64 kbit/s at 44.1 kHz from the same microphone). The pointer stays out
 # of the grab, as it is out of the client's picture.
+# With the camera, its picture goes where the client's camera view shows it
+# in the pushed picture: 200 x 150 at the top right, the 640 x 480 picture
+# cut to 16:9 and filling the view's height, as the camera view crops it.
 anchor_run() {
-  local measure_cpu="$1" qml push flip
+  local measure_cpu="$1" camera="$2" qml push flip
+  local inputs=(-f x11grab -draw_mouse 0 -framerate 15 -video_size 960x540 -i "$DISPLAY+0,0" -f pulse -i virt_mic_in)
+  local video=()
+  if [ "$camera" = 1 ]; then
+    inputs+=(-stream_loop -1 -re -f rawvideo -pix_fmt yuyv422 -video_size 640x480 -framerate 15 -i "$work/camera.yuv")
+    video=(-filter_complex "[2:v]crop=640:360,scale=267:150,crop=200:150[cam];[0:v][cam]overlay=756:4[v]" -map "[v]"
+      -map 1:a)
+  fi
   start qml "$qmlscene" "$flipper"
   flip=$(window '^colour flip$')
   sleep 1
-  start push ffmpeg -nostdin -v error -f x11grab -draw_mouse 0 -framerate 15 -video_size 960x540 -i "$DISPLAY+0,0" \
-    -f pulse -i virt_mic_in -c:v libx264 -preset superfast -tune zerolatency -coder cabac -pix_fmt yuv420p \
+  start push ffmpeg -nostdin -v error "${inputs[@]}" "${video[@]}" \
+    -c:v libx264 -preset superfast -tune zerolatency -coder cabac -pix_fmt yuv420p \
     -b:v 300k -minrate 300k -maxrate 400k -bufsize 400k -g 15 -bf 0 -qmin 20 -qmax 32 -qcomp 1.0 \
     -c:a aac -b:a 64k -ar 44100 -f flv "${url%%\?*}"
   watch_dark "$url"
   flip_time "$flip" 100 270 >>"$work/anchor.txt"
   if [ "$measure_cpu" = 1 ]; then
-    cpu_of "$push" /dev/null >>"$work/anchor-cpu.txt"
+    cpu_of "$push" /dev/null >>"$work/anchor-cpu-$camera.txt"
   fi
   stop "$watch_sid"
   stop "$push"
   stop "$qml"
 }
 
+load_before=$(cut -d" " -f1-3 /proc/loadavg)
+# The first run measures the CPU with the camera, the second without; the
+# flips of every run are with the camera, as a lesson has it.
+[ "$runs" -ge 2 ] || runs=2
 for run in $(seq 1 "$runs"); do
-  start_stack
-  client_run "$run" $((run == 1 ? 1 : 0))
-  # nginx-rtmp lets go of the stream name once the client's connection is gone.
+  cpu=$((run <= 2 ? 1 : 0))
+  camera=$((run == 2 ? 0 : 1))
+  for label in "${clients[@]}"; do
+    start_stack
+    client_run "$run" "$cpu" "$camera" "$label"
+    [ "$label" = "${clients[-1]}" ] && break
+    stop_stack
+  done
+  # The anchor pushes to the last client's address on its stack; nginx-rtmp
+  # lets go of the stream name once the client's connection is gone.
   sleep 2
-  anchor_run $((run == 1 ? 1 : 0))
+  anchor_run "$cpu" "$camera"
   stop_stack
 done
 
-ours=$(median <"$work/client.txt")
 bare=$(median <"$work/anchor.txt")
-echo "flips, client (ms): $(tr '\n' ' ' <"$work/client.txt")"
-echo "flips, ffmpeg x11grab (ms): $(tr '\n' ' ' <"$work/anchor.txt")"
-echo "whiteboard click to white pulled frame, median of $runs: $ours ms (target <= 400 ms: $(awk -v o="$ours" 'BEGIN {print (o <= 400) ? "met" : "MISSED"}'))"
-echo "ffmpeg x11grab push, click to white pulled frame, median of $runs: $bare ms"
-awk -v o="$ours" -v b="$bare" 'BEGIN {r = o / b; printf "ratio client / ffmpeg = %.2f (target <= 1.0: %s)\n", r, (r <= 1.0) ? "met" : "MISSED"}'
-ours=$(cat "$work/client-cpu.txt")
-bare=$(cat "$work/anchor-cpu.txt")
 hz=$(getconf CLK_TCK)
-echo "client processes (pid, ticks of $hz a second, command):"
-sed 's/^/  /' "$work/client-processes.txt"
-awk -v o="$ours" -v b="$bare" -v hz="$hz" -v s="$cpu_seconds" 'BEGIN {
-  printf "CPU over %d s of pushing: client %.2f s, ffmpeg %.2f s\n", s, o / hz, b / hz
-  r = o / b; printf "ratio client / ffmpeg = %.2f (aim <= 1.3: %s)\n", r, (r <= 1.3) ? "met" : "MISSED" }'
-echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg) (1, 5, 15 min)"
+echo "flips, ffmpeg x11grab (ms): $(tr '\n' ' ' <"$work/anchor.txt")"
+echo "ffmpeg x11grab push, click to white pulled frame, median of $runs: $bare ms"
+for label in "${clients[@]}"; do
+  name="client"
+  [ "$label" = before ] && name="client before ($HX_BENCH_BEFORE_DIR)"
+  ours=$(median <"$work/$label.txt")
+  echo "== $name"
+  echo "flips (ms): $(tr '\n' ' ' <"$work/$label.txt")"
+  echo "whiteboard click to white pulled frame, median of $runs: $ours ms"
+  awk -v o="$ours" -v b="$bare" 'BEGIN {r = o / b; printf "flip ratio client / ffmpeg = %.2f (target <= 0.5: %s)\n", r, (r <= 0.5) ? "met" : "MISSED"}'
+  echo "processes (pid, ticks of $hz a second, command):"
+  sed 's/^/  /' "$work/$label-processes.txt"
+  for camera in 1 0; do
+    ours=$(cat "$work/$label-cpu-$camera.txt")
+    cost=$(cat "$work/anchor-cpu-$camera.txt")
+    if [ "$camera" = 1 ]; then what="with the camera"; target=2.0; anchor="ffmpeg x11grab + camera overlay"
+    else what="without a camera"; target=1.5; anchor="ffmpeg x11grab"; fi
+    awk -v o="$ours" -v b="$cost" -v hz="$hz" -v s="$cpu_seconds" -v w="$what" -v t="$target" -v a="$anchor" 'BEGIN {
+      printf "CPU over %d s of pushing %s: client %.2f s, %s %.2f s\n", s, w, o / hz, a, b / hz
+      r = o / b; printf "ratio client / ffmpeg %s = %.2f (target <= %.1f: %s)\n", w, r, t, (r <= t) ? "met" : "MISSED" }'
+  done
+done
+echo "load average at the start: $load_before, at the end: $(cut -d" " -f1-3 /proc/loadavg) (1, 5, 15 min)"

@@ -34,6 +34,12 @@ int main(int argc, char *argv[])
     // the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    // Without a GPU the windows render on the software OpenGL renderer, which
+    // starts a thread per core; for pictures of a window's size they spend
+    // more time waking each other than drawing. Two draw them as fast. It is
+    // read when the first OpenGL context is made; a value the user set stays.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "2");
     QCoreApplication::setOrganizationName(QStringLiteral("Mivon Education"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(HX_ORGANIZATION_DOMAIN));
     QCoreApplication::setApplicationName(QStringLiteral("Mivon Live TV"));

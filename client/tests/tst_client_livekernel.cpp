@@ -35,14 +35,16 @@
 namespace {
 
 // Plays the ready process: writes a frame of one colour into the block the
-// core publishes, every 40 ms, following the name and size.
+// core publishes, every 40 ms, following the name and size; or, as for a page
+// that stays the same, once into each block.
 class FrameWriter : public QObject
 {
 public:
-    FrameWriter(HxLiveConfigAdaptor *live, qint64 format, const QByteArray &pixel)
+    FrameWriter(HxLiveConfigAdaptor *live, qint64 format, const QByteArray &pixel, bool still = false)
         : m_live(live)
         , m_format(format)
         , m_pixel(pixel)
+        , m_still(still)
     {
         startTimer(40);
     }
@@ -55,9 +57,11 @@ protected:
             m_memory.reset(name.isEmpty() ? nullptr : new QSharedMemory(name));
             if (m_memory && !m_memory->attach())
                 m_memory.reset();
+            m_written = false;
         }
-        if (!m_memory)
+        if (!m_memory || (m_still && m_written))
             return;
+        m_written = true;
         const QSize size = m_live->pushResolution();
         m_memory->lock();
         auto *data = static_cast<char *>(m_memory->data());
@@ -72,6 +76,8 @@ private:
     HxLiveConfigAdaptor *m_live;
     qint64 m_format;
     QByteArray m_pixel;
+    bool m_still;
+    bool m_written = false;
     std::unique_ptr<QSharedMemory> m_memory;
     qint64 m_stamp = 0;
 };
@@ -305,19 +311,24 @@ void tst_ClientLiveKernel::pushCarriesBlockFramesAndMicrophone_data()
 {
     QTest::addColumn<qint64>("format");
     QTest::addColumn<QByteArray>("pixel");
+    QTest::addColumn<bool>("still");
     const QColor colour(200, 40, 90);
-    QTest::newRow("18: R, G, B, A") << qint64(18) << QByteArray("\xc8\x28\x5a\xff", 4);
-    QTest::newRow("5: B, G, R, A") << qint64(5) << QByteArray("\x5a\x28\xc8\xff", 4);
-    QTest::newRow("4: B, G, R, A") << qint64(4) << QByteArray("\x5a\x28\xc8\xff", 4);
+    QTest::newRow("18: R, G, B, A") << qint64(18) << QByteArray("\xc8\x28\x5a\xff", 4) << false;
+    QTest::newRow("5: B, G, R, A") << qint64(5) << QByteArray("\x5a\x28\xc8\xff", 4) << false;
+    QTest::newRow("4: B, G, R, A") << qint64(4) << QByteArray("\x5a\x28\xc8\xff", 4) << false;
+    // The ready process writes a page that stays the same once: the push
+    // still runs at its frame rate with that picture.
+    QTest::newRow("one picture that stays") << qint64(18) << QByteArray("\xc8\x28\x5a\xff", 4) << true;
 }
 
 void tst_ClientLiveKernel::pushCarriesBlockFramesAndMicrophone()
 {
     QFETCH(qint64, format);
     QFETCH(QByteArray, pixel);
-    const QString stream = QStringLiteral("block%1").arg(format);
+    QFETCH(bool, still);
+    const QString stream = QStringLiteral("block%1%2").arg(format).arg(still ? "still" : "");
     startKernel();
-    FrameWriter writer(m_live, format, pixel);
+    FrameWriter writer(m_live, format, pixel, still);
     startPush(stream);
     QTRY_VERIFY_WITH_TIMEOUT(m_live->pushing(), 15000);
     // Live: the time-out has stopped.

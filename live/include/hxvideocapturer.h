@@ -12,8 +12,10 @@ class QQuickItem;
 //
 // `mirrorItem` is a grabbing ShaderEffectSource (of the module
 // "HxQuick.Effects") that shows what is to be pushed; while the capturer is
-// active it grabs at `interval` (at least 25 ms, 50 by default), and each new
-// picture, scaled to `resolution`, goes into the shared-memory block
+// active the mirror grabs whenever its picture changed, at most at the push
+// resolution's frame rate (at `interval` for other sizes: at least 25 ms, 50
+// by default), and each new picture, scaled to `resolution`, goes into the
+// shared-memory block
 // `memoryName`: a header of four 64-bit little-endian fields (grab time in
 // milliseconds since the epoch, QImage format, width, height) and the 32-bit
 // pixels from byte 32. A block is written only when its name begins with

@@ -1,6 +1,8 @@
 #include "hxvideocapturer.h"
 #include "hxvideocapturer_p.h"
 
+#include "hxpushstream_p.h"
+
 #include <mediasdk.h>
 #include <mvstandardpaths.h>
 
@@ -56,25 +58,49 @@ void HxVideoCapturerPrivate::updateContentsSize()
     }
 }
 
+int HxVideoCapturerPrivate::grabInterval() const
+{
+    // No more pictures than the push encodes: a push resolution grabs at its
+    // frame rate, any other size at the interval asked for.
+    const HxPushEncoding encoding = hxPushEncoding(resolution);
+    if (encoding.bitRate > 0 && encoding.frameRate > 0)
+        return qMax(25, 1000 / encoding.frameRate);
+    return interval;
+}
+
 void HxVideoCapturerPrivate::grabTick()
 {
     HxShaderEffectSource *effect = effectSource.data();
     if (!effect || !effect->window() || !effect->window()->isVisible())
         return;
+    // The effect source grabs by itself whenever the picture changed, at most
+    // at the grab interval; asking it for more would render the whole window
+    // again for a picture that is the same. While nothing changes the block
+    // keeps the last picture, which the live core hands to the encoder again.
     const QDateTime now = QDateTime::currentDateTime();
-    if (now.toMSecsSinceEpoch() > lastGrab + interval)
-        effect->update();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 grabbed = effect->lastGrab();
-    if (grabbed == lastGrab)
+    const bool fresh = grabbed != lastGrab;
+    if (fresh) {
+        lastGrab = grabbed;
+        grabbedImage = effect->material();
+        written = false;
+    } else if (grabbedImage.isNull()) {
         return;
-    lastGrab = grabbed;
-    const QImage &image = effect->material();
-    saveSnapshot(image, now);
+    }
+    // The picture of a page that stays as it is is kept up to date in the
+    // snapshot too.
+    saveSnapshot(grabbedImage, now);
+    // A block that was not there, or another one, still gets the picture
+    // that stays, tried again at the grab pace.
+    if (written || (!fresh && nowMs - lastWriteAttempt < grabInterval()))
+        return;
+    lastWriteAttempt = nowMs;
     attachBlock();
-    QImage picture = image;
+    QImage picture = grabbedImage;
     if (picture.size() != resolution)
-        picture = image.scaled(resolution, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    writeBlock(picture);
+        picture = grabbedImage.scaled(resolution, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    written = writeBlock(picture);
 }
 
 void HxVideoCapturerPrivate::saveSnapshot(const QImage &image, const QDateTime &now)
@@ -99,10 +125,10 @@ void HxVideoCapturerPrivate::attachBlock()
     block = std::move(memory);
 }
 
-void HxVideoCapturerPrivate::writeBlock(const QImage &picture)
+bool HxVideoCapturerPrivate::writeBlock(const QImage &picture)
 {
     if (!block || !block->isAttached() || picture.isNull() || picture.depth() != 32)
-        return;
+        return false;
     const int width = picture.width();
     const int height = picture.height();
     // The name tells the size the block was made for; the block's real size
@@ -110,9 +136,9 @@ void HxVideoCapturerPrivate::writeBlock(const QImage &picture)
     const QString prefix = QStringLiteral("push_%1x%2").arg(width).arg(height);
     const qint64 pixelBytes = qint64(width) * height * 4;
     if (!memoryName.startsWith(prefix) || headerSize + pixelBytes > block->size())
-        return;
+        return false;
     if (!block->lock())
-        return;
+        return false;
     auto *target = static_cast<char *>(block->data());
     const qint64 header[4] = {lastGrab, qint64(picture.format()), qint64(width), qint64(height)};
     std::memcpy(target, header, sizeof(header));
@@ -125,6 +151,7 @@ void HxVideoCapturerPrivate::writeBlock(const QImage &picture)
                         size_t(rowBytes));
     }
     block->unlock();
+    return true;
 }
 
 HxVideoCapturer::HxVideoCapturer(QObject *parent)
@@ -199,7 +226,7 @@ void HxVideoCapturer::setMirrorItem(QQuickItem *item)
         d->effectSource->setInterval(0);
     d->effectSource = qobject_cast<HxShaderEffectSource *>(item);
     if (d->effectSource && isActive())
-        d->effectSource->setInterval(d->interval);
+        d->effectSource->setInterval(d->grabInterval());
 }
 
 double HxVideoCapturer::contentsWidth() const
@@ -228,6 +255,9 @@ void HxVideoCapturer::setResolution(const QSize &resolution)
     d->resolution = resolution;
     Q_EMIT resolutionChanged();
     d->updateContentsSize();
+    d->written = false;
+    if (d->effectSource && isActive())
+        d->effectSource->setInterval(d->grabInterval());
 }
 
 QString HxVideoCapturer::memoryName() const
@@ -243,6 +273,7 @@ void HxVideoCapturer::setMemoryName(const QString &name)
         return;
     d->memoryName = name;
     Q_EMIT memoryNameChanged();
+    d->written = false;
     if (d->block) {
         d->block->detach();
         d->block.reset();
@@ -262,8 +293,9 @@ bool HxVideoCapturer::_q_start()
     if (!d->timerId)
         d->timerId = startTimer(10, Qt::CoarseTimer);
     if (d->effectSource) {
-        d->effectSource->setInterval(d->interval);
-        qCInfo(lcVideoCapturer, "setInterval: %d %f %f", d->interval, d->effectSource->width(),
+        const int interval = d->grabInterval();
+        d->effectSource->setInterval(interval);
+        qCInfo(lcVideoCapturer, "setInterval: %d %f %f", interval, d->effectSource->width(),
                d->effectSource->height());
     }
     return true;

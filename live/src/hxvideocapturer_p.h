@@ -21,10 +21,12 @@ public:
     HxVideoCapturerPrivate();
 
     void updateContentsSize();
+    int grabInterval() const;
     void grabTick();
     void saveSnapshot(const QImage &image, const QDateTime &now);
     void attachBlock();
-    void writeBlock(const QImage &picture);
+    // True when the picture is in the block.
+    bool writeBlock(const QImage &picture);
 
     // The items belong to the QML scene and may go at any time.
     QPointer<QQuickItem> sourceItem;
@@ -33,6 +35,11 @@ public:
     int interval = 50;
     QPointer<HxShaderEffectSource> effectSource;
     qint64 lastGrab = 0;
+    // The newest picture, kept for a block that comes later and for the
+    // snapshot while the picture stays the same.
+    QImage grabbedImage;
+    bool written = false;
+    qint64 lastWriteAttempt = 0;
     double contentsWidth = 0;
     double contentsHeight = 0;
     QSize resolution = QSize(-1, -1);

@@ -34,12 +34,13 @@ Item {
     property alias content: content
     property alias mirror: mirror
     property alias leftHalf: leftHalf
+    property alias band: band
     Rectangle {
         id: content
         width: 640; height: 360
         color: "blue"
         Rectangle { id: leftHalf; width: 320; height: 360; color: "red" }
-        Rectangle { width: 640; height: 90; color: "#00ff00" }
+        Rectangle { id: band; width: 640; height: 90; color: "#00ff00" }
     }
     ShaderEffectSource { id: mirror; width: 640; height: 360; sourceItem: content }
 }
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void nothingIsWrittenWhereThePictureDoesNotFit_data();
     void nothingIsWrittenWhereThePictureDoesNotFit();
     void attachingIsTriedAgainUntilTheBlockExists();
+    void aStillPictureIsGrabbedOnceAndChangesAtThePushRate();
     void aNewNameLetsTheOldBlockGo();
     void snapshotAboutEvery25Seconds();
     void inactiveOrHiddenCapturesNothing();
@@ -108,6 +110,7 @@ private:
 
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<TestCapturer> m_capturer;
+    int m_shade = 0;
 };
 
 void tst_LiveVideoCapturer::initTestCase()
@@ -140,8 +143,11 @@ void tst_LiveVideoCapturer::cleanup()
 
 bool tst_LiveVideoCapturer::waitForGrabs(int count)
 {
+    // Only a change is grabbed: the band's green goes back and forth by a
+    // shade that no check of the pictures tells apart.
     for (int i = 0; i < count; ++i) {
         const qint64 last = mirror()->lastGrab();
+        item("band")->setProperty("color", QColor(m_shade++ % 2 ? "#00ff00" : "#00fc00"));
         if (!QTest::qWaitFor([&] { return mirror()->lastGrab() != last; }, 5000))
             return false;
     }
@@ -289,13 +295,65 @@ void tst_LiveVideoCapturer::attachingIsTriedAgainUntilTheBlockExists()
     m_capturer->setResolution(resolution);
     m_capturer->setMemoryName(name);
     m_capturer->setActive(true);
+    // The picture stays the same: it is still offered to the block again.
     QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("attach memory failed: ") + name) >= 2, 5000);
     QVERIFY(log.matching(QStringLiteral("attach memory failed"))
                 .first()
                 .startsWith(QStringLiteral("W Hx.VideoCapturer")));
+    const qint64 grabs = mirror()->lastGrab();
     HxLivePushBlock block(name, 640 * 360 * 4 + 1024);
     QVERIFY(block.isValid());
     QTRY_COMPARE_WITH_TIMEOUT(block.header().width, qint64(640), 5000);
+    QVERIFY(near(blockColor(block, 64, 324), Qt::red));
+    QCOMPARE(block.header().grabTime, grabs);
+    QCOMPARE(mirror()->lastGrab(), grabs);
+}
+
+// A page that stays as it is costs no grab and no frame of its window; the
+// block keeps its picture (the live core hands it to the encoder again). A
+// picture that changes all the time is grabbed no faster than the push
+// resolution's frame rate (15 a second at 640 x 360).
+void tst_LiveVideoCapturer::aStillPictureIsGrabbedOnceAndChangesAtThePushRate()
+{
+    const QSize resolution(640, 360);
+    QString name;
+    const std::unique_ptr<HxLivePushBlock> block = HxLivePushBlock::forSize(resolution, &name);
+    m_capturer->setResolution(resolution);
+    m_capturer->setMemoryName(name);
+    m_capturer->setActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(block->header().width != 0, 5000);
+    QCOMPARE(mirror()->interval(), 66);
+    QTest::qWait(300);
+    const qint64 still = block->header().grabTime;
+    QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
+    QTest::qWait(600);
+    QCOMPARE(block->header().grabTime, still);
+    QCOMPARE(frames.count(), 0);
+
+    // Changed: the next grab has it.
+    item("leftHalf")->setProperty("color", QColor(Qt::yellow));
+    QTRY_VERIFY_WITH_TIMEOUT(near(blockColor(*block, 64, 324), Qt::yellow), 5000);
+    QVERIFY(block->header().grabTime > still);
+
+    // Changing all the time: new pictures, but none sooner than the push's
+    // frame interval after the last (a little slack for timer jitter).
+    QTimer changer;
+    int step = 0;
+    connect(&changer, &QTimer::timeout, this, [&] {
+        item("leftHalf")->setProperty("color", QColor::fromHsv((step++ * 5) % 360, 255, 255));
+    });
+    changer.start(5);
+    QList<qint64> stamps {block->header().grabTime};
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (block->header().grabTime != stamps.last())
+                stamps << block->header().grabTime;
+            return stamps.size() >= 6;
+        },
+        10000));
+    changer.stop();
+    for (int i = 1; i < stamps.size(); ++i)
+        QVERIFY2(stamps.at(i) - stamps.at(i - 1) >= 64, qPrintable(QString::number(stamps.at(i) - stamps.at(i - 1))));
 }
 
 void tst_LiveVideoCapturer::aNewNameLetsTheOldBlockGo()

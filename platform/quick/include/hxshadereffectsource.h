@@ -17,8 +17,10 @@ struct HxFrameComposition;
 //
 // With setInterval(ms) above 0 the item keeps rendering its source item as
 // usual and, at most every ms milliseconds, also reads the rendered texture
-// back into an image: by itself at that pace, and whenever update() is called
-// on it once the interval since the last grab has passed. lastGrab() tells the
+// back into an image: while it shows its source live, only when the source
+// item's picture changed since the last grab (a picture that stays the same
+// costs no frame at all); otherwise by itself at that pace, rendering the
+// source anew each time. lastGrab() tells the
 // time of the newest picture (milliseconds since the epoch, strictly rising
 // from grab to grab) and makes it the one that material() returns; material()
 // is the picture of that time, of the item's texture size, 32 bits per pixel,

@@ -67,11 +67,15 @@ void HxGrabExchange::readBack(QSGLayer *layer)
     readBackDue = false;
     if (!wanted || interval.load() <= 0)
         return;
+    // Changes from here on belong to the next picture.
+    changed.store(false);
     QImage image;
     if (!readTexture(layer, image))
         image = toUprightImage(layer);
-    if (image.isNull())
+    if (image.isNull()) {
+        changed.store(true);
         return;
+    }
     // Two grabs within one millisecond must still tell apart.
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     if (stamp <= lastStamp)
@@ -126,7 +130,13 @@ HxShaderEffectSource::HxShaderEffectSource(QQuickItem *parent)
     , d_ptr(new HxShaderEffectSourcePrivate)
 {
     d_ptr->pacer.setTimerType(Qt::PreciseTimer);
-    connect(&d_ptr->pacer, &QTimer::timeout, this, [this] { update(); });
+    // A picture that did not change is not rendered or read again: while the
+    // item shows its source live, only a change makes the pacer ask for a
+    // frame.
+    connect(&d_ptr->pacer, &QTimer::timeout, this, [this] {
+        if (!live() || d_ptr->exchange->changed.load())
+            update();
+    });
 }
 
 HxShaderEffectSource::~HxShaderEffectSource()
@@ -252,8 +262,9 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
     if (!node || !layer || d_ptr->exchange->interval.load() <= 0)
         return node;
     watch(layer);
-    // A render loop that renders only what changed must render this frame.
-    if (scheduleGrab(layer) && dynamic_cast<HxFramedNode *>(node))
+    // A render loop that renders only what changed must render this frame,
+    // also when the layer has nothing new to render in it.
+    if (scheduleGrab(layer))
         node->markDirty(QSGNode::DirtyMaterial);
     return node;
 }
@@ -261,14 +272,30 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
 void HxShaderEffectSource::watch(QSGLayer *layer)
 {
     // The GUI thread waits while the item syncs, so its state is safe here.
-    d_ptr->exchange->mirrorHorizontally = textureMirroring() & MirrorHorizontally;
-    d_ptr->exchange->mirrorVertically = textureMirroring() & MirrorVertically;
+    const bool horizontally = textureMirroring() & MirrorHorizontally;
+    const bool vertically = textureMirroring() & MirrorVertically;
+    if (horizontally != d_ptr->exchange->mirrorHorizontally || vertically != d_ptr->exchange->mirrorVertically
+        || d_ptr->watchedLayer != layer) {
+        // The layer takes a new mirroring without rendering again; the
+        // picture read back is turned by it, so it must be rendered with it
+        // (and a layer met anew may have rendered with any).
+        d_ptr->exchange->mirrorHorizontally = horizontally;
+        d_ptr->exchange->mirrorVertically = vertically;
+        layer->markDirtyTexture();
+        d_ptr->exchange->changed.store(true);
+    }
     if (d_ptr->watchedLayer == layer)
         return;
     d_ptr->watchedLayer = layer;
     const std::shared_ptr<HxGrabExchange> exchange = d_ptr->exchange;
+    exchange->changed.store(true);
     connect(
         layer, &QSGLayer::scheduledUpdateCompleted, layer, [exchange, layer] { exchange->rendered = layer; },
+        Qt::DirectConnection);
+    // A live layer asks for an update whenever a node under its item
+    // changes: the one sign that there is a new picture to read.
+    connect(
+        layer, &QSGLayer::updateRequested, layer, [exchange] { exchange->changed.store(true); },
         Qt::DirectConnection);
     watchWindow();
 }
@@ -295,15 +322,22 @@ void HxShaderEffectSource::watchWindow()
 
 bool HxShaderEffectSource::scheduleGrab(QSGLayer *layer)
 {
-    // A scheduled update renders the layer in this frame and then reports
-    // completion; the picture is read when the frame has been rendered.
-    // The pacer's own timer may fire a little early, hence the slack.
+    // A scheduled update renders the layer in this frame if it is dirty and
+    // then reports completion; the picture is read when the frame has been
+    // rendered. A live layer has rendered every change already, so it is
+    // read only when something changed; one that is not live is rendered
+    // anew at every grab. The pacer's own timer may fire a little early,
+    // hence the slack.
+    const bool live = this->live();
+    if (live && !d_ptr->exchange->changed.load())
+        return false;
     const int ms = d_ptr->exchange->interval.load();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 last = d_ptr->exchange->lastReadBack;
     if (last == 0 || now - last >= ms - qMin(2, ms / 4)) {
         d_ptr->exchange->readBackDue = true;
-        layer->markDirtyTexture();
+        if (!live)
+            layer->markDirtyTexture();
         layer->scheduleUpdate();
         return true;
     }

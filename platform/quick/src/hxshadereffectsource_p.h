@@ -34,6 +34,10 @@ struct HxGrabExchange
     QImage toUprightImage(QSGLayer *layer) const;
 
     std::atomic<int> interval {0};
+    // What the layer shows changed since the last read-back (a live layer
+    // says so whenever its source item's nodes change); the first picture
+    // is always wanted.
+    std::atomic<bool> changed {true};
 
     // Render thread only.
     bool mirrorHorizontally = false;

@@ -142,13 +142,13 @@ bool tst_HxFramedEffectSource::show(const QString &qml)
 
 QImage tst_HxFramedEffectSource::freshGrab()
 {
-    // Two grabs on: the first may have been on its way before the change.
-    for (int i = 0; i < 2; ++i) {
-        const qint64 before = m_ours->lastGrab();
-        m_ours->update();
-        if (!QTest::qWaitFor([&] { return m_ours->lastGrab() > before; }, 5000))
-            return QImage();
-    }
+    // A change is grabbed by itself; a grab that was on its way before the
+    // change is followed by the one of the change.
+    const qint64 before = m_ours->lastGrab();
+    if (!QTest::qWaitFor([&] { return m_ours->lastGrab() > before; }, 5000))
+        return QImage();
+    QTest::qWait(300);
+    m_ours->lastGrab();
     return upright(m_ours->material());
 }
 
@@ -218,9 +218,9 @@ void tst_HxFramedEffectSource::framedPictureIsQtQuicksOwn()
     QVERIFY(show(QString::fromLatin1(sceneTemplate).arg(children, size, colour, inner)));
     m_ours->setInterval(20);
 
-    // Once as it starts, and again after the content changed (the picture
-    // shown follows it by itself, the grabbed one at the next grab).
-    for (int shade = 0; shade <= 120; shade += 120) {
+    // After the content changed, twice (the picture shown follows it by
+    // itself, the grabbed one at the next grab).
+    for (int shade = 60; shade <= 120; shade += 60) {
         m_view->rootObject()->setProperty("shade", shade);
         const QImage grabbed = freshGrab();
         QVERIFY(!grabbed.isNull());

@@ -62,10 +62,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void grabsAtTheInterval();
+    void grabsWhatChangedAtTheInterval();
     void picturesShowTheSourceUprightInTrueColours_data();
     void picturesShowTheSourceUprightInTrueColours();
-    void updateAsksForAFreshPicture();
+    void notLiveIsRenderedAgainAtTheInterval();
     void newContentReachesTheNextGrab();
     void intervalZeroStopsGrabbing();
     void withoutIntervalNothingIsGrabbed();
@@ -104,10 +104,11 @@ void tst_HxShaderEffectSource::cleanup()
     m_view.reset();
 }
 
-void tst_HxShaderEffectSource::grabsAtTheInterval()
+void tst_HxShaderEffectSource::grabsWhatChangedAtTheInterval()
 {
     HxShaderEffectSource *source = effect();
     QSignalSpy changed(source, &HxShaderEffectSource::intervalChanged);
+    QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
     source->setInterval(30);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(source->interval(), 30);
@@ -118,12 +119,34 @@ void tst_HxShaderEffectSource::grabsAtTheInterval()
     QCOMPARE(source->material().size(), QSize(320, 240));
     QCOMPARE(source->material().depth(), 32);
 
-    // The item grabs by itself, again and again, with rising times.
-    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > first, 5000);
-    const qint64 second = source->lastGrab();
-    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > second, 5000);
-    // Not faster than the interval (a little slack for timer jitter).
-    QVERIFY2(source->lastGrab() - second >= 25, qPrintable(QString::number(source->lastGrab() - second)));
+    // A picture that stays the same is neither grabbed nor rendered again.
+    QTest::qWait(200);
+    const qint64 settled = source->lastGrab();
+    frames.clear();
+    QTest::qWait(400);
+    QCOMPARE(source->lastGrab(), settled);
+    QCOMPARE(frames.count(), 0);
+
+    // A source that changes all the time is grabbed again and again, with
+    // rising times, not faster than the interval (a little slack for timer
+    // jitter).
+    auto *left = root()->property("leftHalf").value<QObject *>();
+    QTimer changer;
+    int step = 0;
+    connect(&changer, &QTimer::timeout, this,
+            [&] { left->setProperty("color", QColor::fromHsv((step++ * 7) % 360, 255, 255)); });
+    changer.start(5);
+    QList<qint64> grabs {source->lastGrab()};
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (source->lastGrab() != grabs.last())
+                grabs << source->lastGrab();
+            return grabs.size() >= 5;
+        },
+        10000));
+    changer.stop();
+    for (int i = 1; i < grabs.size(); ++i)
+        QVERIFY2(grabs.at(i) - grabs.at(i - 1) >= 25, qPrintable(QString::number(grabs.at(i) - grabs.at(i - 1))));
 }
 
 void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours_data()
@@ -160,17 +183,20 @@ void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours()
         QVERIFY(red[2] > 240 && red[0] < 16);
 }
 
-void tst_HxShaderEffectSource::updateAsksForAFreshPicture()
+void tst_HxShaderEffectSource::notLiveIsRenderedAgainAtTheInterval()
 {
-    // A long interval: only update() (once the interval passed) can bring a
-    // new picture within the test's time.
+    // Not live, the layer tells of no change: it is rendered anew for each
+    // grab, so a change still reaches the next picture.
     HxShaderEffectSource *source = effect();
-    source->setInterval(300);
+    source->setLive(false);
+    source->setInterval(30);
     QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
     const qint64 first = source->lastGrab();
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() > first + 300, 2000);
-    source->update();
-    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > first, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > first, 5000);
+    auto *left = root()->property("leftHalf").value<QObject *>();
+    left->setProperty("color", QColor(Qt::yellow));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (source->lastGrab(), near(pixelColor(source->material(), 10, 200), Qt::yellow)), 5000);
 }
 
 void tst_HxShaderEffectSource::newContentReachesTheNextGrab()
@@ -195,9 +221,11 @@ void tst_HxShaderEffectSource::newContentReachesTheNextGrab()
     left->setProperty("color", QColor(Qt::cyan));
     QTRY_VERIFY_WITH_TIMEOUT(
         source->lastGrab() > keptTime && near(pixelColor(source->material(), 10, 200), Qt::cyan), 5000);
+    // More pictures, so that the buffers go round.
+    auto *whole = root()->property("source").value<QObject *>();
     for (int grabs = 0; grabs < 4; ++grabs) {
         const qint64 before = source->lastGrab();
-        root()->update();
+        whole->setProperty("color", QColor(grabs % 2 ? "#0000ff" : "#0000f0"));
         QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > before, 5000);
     }
     QVERIFY(source->lastGrab() > keptTime);

@@ -198,11 +198,13 @@ Window {
     HxPushFrameReader reader;
     reader.setName(name);
     QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
-    // A few frames in, so the picture is the settled scene.
-    int converted = 0;
+    // The settled scene: a picture that stays is grabbed no more, so the
+    // last one after a while is it.
+    bool converted = false;
     QTRY_VERIFY_WITH_TIMEOUT(
-        converted >= 3 || (reader.read(size, i420) == HxPushFrameReader::Converted && ++converted >= 3),
-        10000);
+        converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
+    QTest::qWait(500);
+    reader.read(size, i420);
     const Yuv red = yuvOf(qRgb(255, 0, 0)), white = yuvOf(qRgb(255, 255, 255));
     struct Probe
     {
