@@ -507,7 +507,17 @@ void tst_ClientStreamHandover::firstTeacherGoesLive()
                         30000),
              qPrintable(report()));
     QVERIFY(eventually([&] { return streamIsH264(); }, 40000));
-    QVERIFY(HxScreensFixture::click(m_a.stream, 917, size.height() - 68)); // "白板"
+    // "白板", until A's own page is the whiteboard: a press into a window
+    // that is busy starting its push can be lost, and the pulled frames
+    // would then wait for a page that never comes.
+    bool whiteboard = false;
+    for (int attempt = 0; attempt < 3 && !whiteboard; ++attempt) {
+        raise(m_a);
+        QVERIFY(HxScreensFixture::click(m_a.stream, 917, size.height() - 68));
+        whiteboard = m_a.screens.waitForColour(m_a.stream, QStringLiteral("a-whiteboard"), QPoint(100, 300),
+                                               Qt::white, 10000);
+    }
+    QVERIFY2(whiteboard, qPrintable(report()));
     QVERIFY(eventually(
         [&] { return near(pullFrame(QStringLiteral("pulled-a")).pixel(100, 270), Qt::white, 16); }, 30000));
     // B sees that someone else holds the class: "待交接", no "上课".

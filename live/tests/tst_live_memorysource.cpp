@@ -137,6 +137,7 @@ void tst_LiveMemorySource::framesThatDoNotFitAreSkipped()
 void tst_LiveMemorySource::aNewSizeGetsANewFrame()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxLiveTestSurface surface;
     HxMemorySource source;
     source.setSurface(&surface);
@@ -158,6 +159,7 @@ void tst_LiveMemorySource::aNewSizeGetsANewFrame()
 void tst_LiveMemorySource::surfaceThatRefusesTheFormat()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxTestLogCapture log;
     StrictSurface surface;
     HxMemorySource source;
@@ -182,6 +184,7 @@ void tst_LiveMemorySource::missingBlock()
     QCOMPARE(log.count(QStringLiteral("C Hx.MemorySource attach memory failed: ") + name), 1);
     // No further attempt until the name is set again.
     HxLivePushBlock block(name, blockBytes);
+    QVERIFY(block.isValid());
     HxLiveTestSurface surface;
     source.setSurface(&surface);
     writeFrame(block, 1, QVideoFrame::Format_YUV420P, 320, 240, i420(320, 240, char(5)));
@@ -193,6 +196,7 @@ void tst_LiveMemorySource::missingBlock()
 void tst_LiveMemorySource::emptyNameLetsTheBlockGoQuietly()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxLiveTestSurface surface;
     HxMemorySource source;
     source.setSurface(&surface);
@@ -210,6 +214,7 @@ void tst_LiveMemorySource::emptyNameLetsTheBlockGoQuietly()
 void tst_LiveMemorySource::settingTheNameAgainStartsOver()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxLiveTestSurface surface;
     HxMemorySource source;
     source.setSurface(&surface);
@@ -225,6 +230,7 @@ void tst_LiveMemorySource::settingTheNameAgainStartsOver()
 void tst_LiveMemorySource::surfaceThatIsGone()
 {
     HxLivePushBlock block(HxLivePushBlock::uniqueName(QStringLiteral("frames")), blockBytes);
+    QVERIFY(block.isValid());
     HxMemorySource source;
     {
         HxLiveTestSurface surface;

@@ -8,6 +8,8 @@
 #include "hxteacherlistviewhandler.h"
 #include "hxtesthttprequest.h"
 #include "hxtesthttpresponse.h"
+#include "hxwebreply.h"
+#include "hxwebservice.h"
 #include <hxtestlogcapture.h>
 
 #include <QGuiApplication>
@@ -37,7 +39,7 @@ class tst_ChatStage : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup() { f.kernel.reset(); }
+    void cleanup();
     void cleanupTestCase() { f.kernel.reset(); }
 
     void loginsFillTheLists();
@@ -66,6 +68,9 @@ private slots:
     void badCallMessages();
 
 private:
+    // The exchanges with the web API not yet answered (a failed one is tried
+    // again later).
+    static int repliesInFlight() { return HxWebService::instance()->findChildren<HxWebReply *>().size(); }
     void newKernel();
     bool publishStage(const QString &path, const QJsonObject &data) { return f.publish(stage, path, data); }
     HxCallMessageInterface *call() const { return f.kernel->callMessageInterface(); }
@@ -118,6 +123,16 @@ void tst_ChatStage::initTestCase()
 {
     QVERIFY(m_dns.start());
     QVERIFY(f.start());
+}
+
+// The call interface outlives its kernel, and so do its exchanges with the
+// web API: a check of the last test still on its way would be answered by the
+// next test's routes (or by none while they are being set) and post its
+// report into the next test's requests.
+void tst_ChatStage::cleanup()
+{
+    f.kernel.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(repliesInFlight(), 0, 15000);
 }
 
 void tst_ChatStage::newKernel()
@@ -234,7 +249,7 @@ void tst_ChatStage::handsUpNeedsTheActivePusher()
     f.kernel->setActivePusher("t1");
     handsup->slotSendMessage({{"isHandsup", 1}});
     QTRY_COMPARE(f.m_web.requestCount("POST", "/api/v1/set_handsup"), 2);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(repliesInFlight(), 0, 15000);
     const QList<HxTestHttpRequest> posts = f.m_web.requests("POST", "/api/v1/set_handsup");
     QCOMPARE(posts.size(), 2);
     QCOMPARE(QJsonDocument::fromJson(posts.at(0).body).object(), (QJsonObject {{"handsup_status", 0}}));
@@ -521,7 +536,10 @@ void tst_ChatStage::stateTable()
     startCall(from);
     QSignalSpy requests(call(), &HxCallMessageInterface::signalSetCallSdkRequest);
     perform(event);
-    QTRY_COMPARE(reports(), reported);
+    // A check of the call, then the report: once both are answered, the
+    // reports are all there will be (an empty list would match at once).
+    QTRY_COMPARE_WITH_TIMEOUT(repliesInFlight(), 0, 15000);
+    QCOMPARE(reports(), reported);
     QTRY_COMPARE(published(), sent);
     QCOMPARE(f.kernel->callStatus(), to);
     int gotOvers = 0;
@@ -577,9 +595,9 @@ void tst_ChatStage::statusReports()
     HxTestLogCapture log;
     call()->slotSendMessage(isCall);
     QVERIFY(f.m_web.waitForRequests(1));
+    QTRY_COMPARE_WITH_TIMEOUT(repliesInFlight(), 0, 15000);
     if (check.body.contains("403"))
-        QTRY_COMPARE_WITH_TIMEOUT(log.count("httpGet api/v1/check_calling failed: 403"), 1, 15000);
-    QTest::qWait(200);
+        QCOMPARE(log.count("httpGet api/v1/check_calling failed: 403"), 1);
     const QList<HxTestHttpRequest> posts = f.m_web.requests("POST", "/api/v1/set_call");
     QCOMPARE(posts.size(), posted.isEmpty() ? 0 : 1);
     if (!posted.isEmpty())
@@ -593,9 +611,8 @@ void tst_ChatStage::statusReports()
     call()->slotSendCallStatusMessage(isCall);
     QVERIFY(f.m_web.waitForRequests(1));
     QCOMPARE(f.m_web.requests("GET", "/api/v1/check_calling").size(), 1);
-    // Its post, if any, lands before the next test.
-    QTRY_COMPARE(f.m_web.requests("POST", "/api/v1/set_call").size(), posted.isEmpty() ? 0 : 1);
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(repliesInFlight(), 0, 15000);
+    QCOMPARE(f.m_web.requests("POST", "/api/v1/set_call").size(), posted.isEmpty() ? 0 : 1);
 }
 
 void tst_ChatStage::reportKeepsItsFieldsWhenAnotherFollows()
