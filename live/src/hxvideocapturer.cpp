@@ -3,6 +3,8 @@
 
 #include "hxpushstream_p.h"
 
+#include <hxpushframeformat.h>
+
 #include <mediasdk.h>
 #include <mvstandardpaths.h>
 
@@ -15,13 +17,6 @@
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcVideoCapturer, "Hx.VideoCapturer")
-
-namespace {
-
-// The block's header: grab time, image format, width, height.
-constexpr int headerSize = 4 * sizeof(qint64);
-
-} // namespace
 
 HxVideoCapturerPrivate::HxVideoCapturerPrivate()
     : lastSnapshotTime(QDateTime::currentDateTime())
@@ -133,22 +128,22 @@ bool HxVideoCapturerPrivate::writeBlock(const QImage &picture)
     const int height = picture.height();
     // The name tells the size the block was made for; the block's real size
     // is checked as well, so that nothing is ever written past its end.
-    const QString prefix = QStringLiteral("push_%1x%2").arg(width).arg(height);
     const qint64 pixelBytes = qint64(width) * height * 4;
-    if (!memoryName.startsWith(prefix) || headerSize + pixelBytes > block->size())
+    if (!memoryName.startsWith(HxPushFrame::namePrefix(picture.size()))
+        || HxPushFrame::HeaderBytes + pixelBytes > block->size())
         return false;
     if (!block->lock())
         return false;
     auto *target = static_cast<char *>(block->data());
-    const qint64 header[4] = {lastGrab, qint64(picture.format()), qint64(width), qint64(height)};
-    std::memcpy(target, header, sizeof(header));
+    const HxPushFrame::Header header {lastGrab, qint64(picture.format()), qint64(width), qint64(height)};
+    std::memcpy(target, &header, sizeof(header));
+    char *pixels = target + HxPushFrame::HeaderBytes;
     const int rowBytes = width * 4;
     if (picture.bytesPerLine() == rowBytes) {
-        std::memcpy(target + headerSize, picture.constBits(), size_t(pixelBytes));
+        std::memcpy(pixels, picture.constBits(), size_t(pixelBytes));
     } else {
         for (int row = 0; row < height; ++row)
-            std::memcpy(target + headerSize + qint64(row) * rowBytes, picture.constScanLine(row),
-                        size_t(rowBytes));
+            std::memcpy(pixels + qint64(row) * rowBytes, picture.constScanLine(row), size_t(rowBytes));
     }
     block->unlock();
     return true;
