@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -40,6 +41,7 @@ struct ExeVerdict
 {
     QByteArray comm;
     bool listed = false;
+    unsigned generation = 0;
 };
 
 struct ExeVerdicts
@@ -48,6 +50,7 @@ struct ExeVerdicts
     QString root;
     QString name;
     QHash<qint64, ExeVerdict> byPid;
+    unsigned generation = 0;
 };
 
 ExeVerdicts &exeVerdicts()
@@ -319,7 +322,21 @@ QList<qint64> processIds(const QString &name)
         verdicts.name = name;
         verdicts.byPid.clear();
     }
-    QHash<qint64, ExeVerdict> seen;
+    const unsigned generation = ++verdicts.generation;
+    // Names are compared as bytes where both are ASCII, which is what the
+    // case-insensitive comparison of their text comes to then.
+    const QByteArray nameBytes = name.toLocal8Bit();
+    bool nameIsAscii = true;
+    for (const char c : nameBytes)
+        nameIsAscii = nameIsAscii && uchar(c) < 0x80;
+    const auto sameName = [&](const char *bytes, int length) {
+        bool ascii = nameIsAscii;
+        for (int i = 0; ascii && i < length; ++i)
+            ascii = uchar(bytes[i]) < 0x80;
+        if (ascii)
+            return length == nameBytes.size() && qstrnicmp(bytes, nameBytes.constData(), uint(length)) == 0;
+        return QString::fromLocal8Bit(bytes, length).compare(name, Qt::CaseInsensitive) == 0;
+    };
     char text[PATH_MAX + 1];
     char path[64];
     while (const dirent *entry = readdir(dir)) {
@@ -344,40 +361,51 @@ QList<qint64> processIds(const QString &name)
                 continue;
         }
         std::snprintf(path, sizeof path, "%s/comm", digits);
-        QByteArray commBytes;
+        int commLength = 0;
         const int fd = openat(rootFd, path, O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             // A task's name is at most 15 bytes and a newline; the buffer
             // takes any stand-in's whole.
             const ssize_t length = read(fd, text, sizeof text - 1);
             close(fd);
-            if (length > 0)
-                commBytes = QByteArray(text, int(length)).trimmed();
+            commLength = length > 0 ? int(length) : 0;
         }
-        const QString comm = QString::fromLocal8Bit(commBytes);
-        bool listed = !comm.isEmpty() && comm.compare(name, Qt::CaseInsensitive) == 0;
+        // As QByteArray::trimmed() has it.
+        const char *comm = text;
+        while (commLength > 0 && std::isspace(uchar(comm[commLength - 1])))
+            --commLength;
+        while (commLength > 0 && std::isspace(uchar(*comm))) {
+            ++comm;
+            --commLength;
+        }
+        bool listed = commLength > 0 && sameName(comm, commLength);
         if (!listed) {
-            const auto known = verdicts.byPid.constFind(pid);
-            if (known != verdicts.byPid.constEnd() && known->comm == commBytes) {
+            const QByteArray commBytes = QByteArray::fromRawData(comm, commLength);
+            auto known = verdicts.byPid.find(pid);
+            if (known != verdicts.byPid.end() && known->comm == commBytes) {
                 listed = known->listed;
+                known->generation = generation;
             } else {
+                ExeVerdict verdict {QByteArray(comm, commLength), false, generation};
                 std::snprintf(path, sizeof path, "%s/exe", digits);
                 const ssize_t length = readlinkat(rootFd, path, text, sizeof text - 1);
                 if (length > 0) {
                     text[length] = 0;
                     const char *slash = std::strrchr(text, '/');
-                    const QString exe = QString::fromLocal8Bit(slash ? slash + 1 : text);
-                    listed = exe.compare(name, Qt::CaseInsensitive) == 0;
+                    const char *exe = slash ? slash + 1 : text;
+                    listed = sameName(exe, int(std::strlen(exe)));
                 }
+                verdict.listed = listed;
+                verdicts.byPid.insert(pid, verdict);
             }
-            seen.insert(pid, ExeVerdict {commBytes, listed});
         }
         if (listed)
             ids << pid;
     }
     closedir(dir);
     // Ended processes drop out, so a reused id is looked at afresh.
-    verdicts.byPid.swap(seen);
+    for (auto it = verdicts.byPid.begin(); it != verdicts.byPid.end();)
+        it = it->generation == generation ? it + 1 : verdicts.byPid.erase(it);
     return ids;
 }
 
