@@ -186,11 +186,14 @@ HxAudioDeviceFactory::~HxAudioDeviceFactory()
 
 void HxAudioDeviceFactoryPrivate::initData()
 {
+    // One exchange with the server for both directions: four requests one
+    // after the other made the construction wait four round trips.
+    QList<HxEndpointInfo> listed[2];
+    HxEndpointInfo defaults[2];
+    enumerateAllEndpoints(listed[0], listed[1], &defaults[0], &defaults[1]);
     for (HxAudioDirection *dir : {&input, &output}) {
-        const HxEndpointInfo defaultInfo = defaultEndpointInfo(dir->mode);
-        QList<HxEndpointInfo> endpoints;
-        enumerateEndpoints(dir->mode, endpoints);
-        for (const HxEndpointInfo &endpoint : endpoints) {
+        const HxEndpointInfo &defaultInfo = defaults[dir == &input ? 0 : 1];
+        for (const HxEndpointInfo &endpoint : listed[dir == &input ? 0 : 1]) {
             auto *device = new HxAudioDeviceInfo(endpoint.id, dir->mode);
             if (!defaultInfo.id.isEmpty() && endpoint.id == defaultInfo.id)
                 setDefault(*dir, device);

@@ -47,6 +47,24 @@ bool enumerateEndpoints(HxAudio::Mode mode, QList<HxEndpointInfo> &list)
     return true;
 }
 
+bool enumerateAllEndpoints(QList<HxEndpointInfo> &inputs, QList<HxEndpointInfo> &outputs,
+                           HxEndpointInfo *defaultInput, HxEndpointInfo *defaultOutput)
+{
+    HxPulse::Devices devices;
+    if (!HxPulse::allEndpoints(&devices))
+        return false;
+    for (const HxPulse::Endpoint &endpoint : devices.capture)
+        inputs.append(toEndpointInfo(endpoint));
+    for (const HxPulse::Endpoint &endpoint : devices.render)
+        outputs.append(toEndpointInfo(endpoint));
+    auto info = [](const HxPulse::Endpoint &endpoint) {
+        return endpoint.id.isEmpty() ? HxEndpointInfo() : toEndpointInfo(endpoint);
+    };
+    *defaultInput = info(devices.defaultCapture);
+    *defaultOutput = info(devices.defaultRender);
+    return true;
+}
+
 bool endpointInfoById(const QString &id, HxEndpointInfo &info)
 {
     HxPulse::Endpoint endpoint;

@@ -17,6 +17,10 @@ HxAudioInterface *createAudioInterface(const QString &deviceId, HxAudio::Mode mo
 HxEndpointInfo toEndpointInfo(const HxPulse::Endpoint &endpoint);
 HxEndpointInfo defaultEndpointInfo(HxAudio::Mode mode);
 bool enumerateEndpoints(HxAudio::Mode mode, QList<HxEndpointInfo> &list);
+// Both directions' endpoints and defaults in one exchange with the server;
+// false where it cannot be asked.
+bool enumerateAllEndpoints(QList<HxEndpointInfo> &inputs, QList<HxEndpointInfo> &outputs,
+                           HxEndpointInfo *defaultInput, HxEndpointInfo *defaultOutput);
 bool endpointInfoById(const QString &id, HxEndpointInfo &info);
 bool isFormatSupported(const HxAudioInterface *interface, const HX_AUDIO_FORMAT_H &format);
 // True when muted or when it cannot tell.

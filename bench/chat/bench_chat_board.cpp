@@ -3,7 +3,10 @@
 // view: the time from each publish to its row's signalDataAdded (50th, 95th
 // and 99th percentile, target: the 95th under 50 ms), and the CPU time of
 // this process per message beside a bare libmosquitto subscriber on the same
-// broker that parses the same JSON into a map (target: within 3x).
+// broker that parses the same JSON into a map (target: within 2x). The two
+// take turns, HX_BENCH_ROUNDS times (3), which of them first alternating,
+// so that both meet the same load; the figures are the medians of the
+// rounds.
 //
 // The publisher is this program again in a process of its own, so that its
 // work is not counted: it sends on a fixed schedule and writes the moment of
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <sys/resource.h>
@@ -138,12 +142,26 @@ double percentile(std::vector<qint64> values, double p)
     return double(values[std::min(values.size() - 1, size_t(p * double(values.size())))]) / 1000.0;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 Outcome runKernel(const HxTestBroker &broker)
 {
     Outcome outcome;
     HxMqttService *service = HxMqttService::instance();
     service->setPort(broker.anonymousPort());
-    service->setClientId(QStringLiteral("bench-board-%1").arg(QCoreApplication::applicationPid()));
+    // A client id of its own each round: the broker keeps a session's QoS 1
+    // messages for its next connection, which would hand this round the
+    // messages the bare subscriber's round was sent.
+    static int run = 0;
+    service->setClientId(
+        QStringLiteral("bench-board-%1-%2").arg(QCoreApplication::applicationPid()).arg(++run));
     service->subscribe(QString::fromLatin1(Topic), 2);
     QSignalSpy connected(service, &HxMqttService::connected);
     service->connectToHost();
@@ -224,8 +242,12 @@ Outcome runBare(const HxTestBroker &broker)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--publish") == 0)
-        return publish(atoi(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--publish") == 0) {
+        // Leaves without the load line every benchmark prints at its end.
+        const int status = publish(atoi(argv[2]));
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
     QCoreApplication app(argc, argv);
     // The kernel logs as it does in the client; the lines are made, not printed.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
@@ -249,20 +271,47 @@ int main(int argc, char **argv)
     framed.save(chatPicturesPath() + QStringLiteral("/bench_bak.png"));
     mosquitto_lib_init();
 
-    const Outcome bare = runBare(broker);
-    const Outcome ours = runKernel(broker);
-    std::printf("%d messages at %d/s: the kernel got %d, the bare subscriber %d\n", Messages, Rate,
-                ours.received, bare.received);
-    const double p95 = percentile(ours.latencies, 0.95);
+    const int rounds = qEnvironmentVariableIsSet("HX_BENCH_ROUNDS")
+        ? qMax(1, qEnvironmentVariableIntValue("HX_BENCH_ROUNDS"))
+        : 3;
+    std::vector<double> bareCpu, oursCpu, ratios;
+    std::vector<qint64> latencies;
+    bool allReceived = true;
+    for (int round = 0; round < rounds; ++round) {
+        Outcome bare, ours;
+        if (round % 2 == 0) {
+            bare = runBare(broker);
+            ours = runKernel(broker);
+        } else {
+            ours = runKernel(broker);
+            bare = runBare(broker);
+        }
+        std::printf("round %d: %d messages at %d/s: the kernel got %d (%.1f us each), the bare subscriber %d "
+                    "(%.1f us each)\n",
+                    round + 1, Messages, Rate, ours.received, ours.cpuPerMessage * 1e6, bare.received,
+                    bare.cpuPerMessage * 1e6);
+        std::fflush(stdout);
+        allReceived = allReceived && ours.received == Messages && bare.received == Messages;
+        bareCpu.push_back(bare.cpuPerMessage);
+        oursCpu.push_back(ours.cpuPerMessage);
+        if (bare.cpuPerMessage > 0)
+            ratios.push_back(ours.cpuPerMessage / bare.cpuPerMessage);
+        latencies.insert(latencies.end(), ours.latencies.begin(), ours.latencies.end());
+    }
+    const double p95 = percentile(latencies, 0.95);
     std::printf(
-        "publish to signalDataAdded: p50 %.1f ms, p95 %.1f ms, p99 %.1f ms (target p95 < 50 ms: %s)\n",
-        percentile(ours.latencies, 0.5), p95, percentile(ours.latencies, 0.99),
-        ours.received == Messages && p95 < 50 ? "met" : "MISSED");
-    const double ratio = bare.cpuPerMessage > 0 ? ours.cpuPerMessage / bare.cpuPerMessage : 0;
-    std::printf("CPU per message: kernel %.1f us, bare libmosquitto subscriber parsing into a map %.1f us; "
-                "ours / bare = %.2f (target <= 3: %s)\n",
-                ours.cpuPerMessage * 1e6, bare.cpuPerMessage * 1e6, ratio,
-                ratio > 0 && ratio <= 3 ? "met" : "MISSED");
+        "publish to signalDataAdded, all rounds: p50 %.1f ms, p95 %.1f ms, p99 %.1f ms (target p95 < 50 ms: "
+        "%s)\n",
+        percentile(latencies, 0.5), p95, percentile(latencies, 0.99), allReceived && p95 < 50 ? "met" : "MISSED");
+    const double oursMedian = median(oursCpu);
+    const double bareMedian = median(bareCpu);
+    const double ratio = bareMedian > 0 ? oursMedian / bareMedian : 0;
+    std::printf("CPU per message, medians of %d rounds: kernel %.1f us, bare libmosquitto subscriber parsing "
+                "into a map %.1f us; ours / bare = %.2f (target <= 2: %s); the rounds' own ratios %.2f to "
+                "%.2f\n",
+                rounds, oursMedian * 1e6, bareMedian * 1e6, ratio, ratio > 0 && ratio <= 2 ? "met" : "MISSED",
+                ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end()),
+                ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end()));
     std::printf("web API requests during the run: %d\n", web.requestCount());
     mosquitto_lib_cleanup();
     return 0;

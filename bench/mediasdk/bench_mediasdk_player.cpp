@@ -44,8 +44,11 @@
 // the tempo change) costs a decoder on this machine: one that decodes a
 // picture now and then finds its caches cold each time.
 // The short runs (FlatOut, DecodeOnly, ffmpeg's start) are repeated in
-// rounds (HX_BENCH_REPEAT, 7) and every figure is the median of its runs;
-// --benchmark_repetitions=N repeats the others.
+// rounds (HX_BENCH_REPEAT, 7); the paced ones (RealTime, Fastest) are
+// repeated HX_BENCH_PACED_REPEAT times (3), all repetitions of both sides
+// run in random interleaved order, and every figure is the median of its
+// runs.
+#include "benchinterleave.h"
 #include "cplayerbase.h"
 #include "hxtestffmpeg.h"
 #include "mediasdk.h"
@@ -221,23 +224,30 @@ void ffmpegNull(benchmark::State &state, Pace pace, const MediaFile *file)
     }
 }
 
-void registerCase(const char *side, Pace pace, const MediaFile &file, const std::string &suffix = {})
+void registerCase(const char *side, Pace pace, const MediaFile &file, const std::string &suffix = {},
+                  int repetitions = 1)
 {
     const std::string name = caseName(side, pace, file) + suffix;
     auto *run = side[0] == 'S' ? benchmark::RegisterBenchmark(name.c_str(), &sdkPlayer, pace, &file)
                                : benchmark::RegisterBenchmark(name.c_str(), &ffmpegNull, pace, &file);
     run->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+    if (repetitions > 1)
+        run->Repetitions(repetitions);
+}
+
+int repeatsFromEnvironment(const char *name, int fallback)
+{
+    return qEnvironmentVariableIsSet(name) ? qMax(1, qEnvironmentVariableIntValue(name)) : fallback;
 }
 
 void registerCases()
 {
-    const int shortRepeats = qEnvironmentVariableIsSet("HX_BENCH_REPEAT")
-        ? qMax(1, qEnvironmentVariableIntValue("HX_BENCH_REPEAT"))
-        : 7;
+    const int shortRepeats = repeatsFromEnvironment("HX_BENCH_REPEAT", 7);
+    const int pacedRepeats = repeatsFromEnvironment("HX_BENCH_PACED_REPEAT", 3);
     for (const MediaFile &file : mediaFiles) {
         for (Pace pace : {RealTime, Fastest}) {
-            registerCase("Sdk", pace, file);
-            registerCase("Ffmpeg", pace, file);
+            registerCase("Sdk", pace, file, {}, pacedRepeats);
+            registerCase("Ffmpeg", pace, file, {}, pacedRepeats);
         }
         // Round by round, so that both sides meet the same load on this
         // shared machine.
@@ -286,10 +296,10 @@ void printRatio(const MediaFile &file, const std::string &ours, const std::strin
     }
     const double ratio = a / b;
     if (target > 0)
-        printf("CPU time %s / %s: %.3f s / %.3f s = %.2f (target <= %.1f: %s)\n", ours.c_str(),
+        printf("CPU time (medians) %s / %s: %.3f s / %.3f s = %.2f (target <= %.1f: %s)\n", ours.c_str(),
                reference.c_str(), a, b, ratio, target, ratio <= target ? "met" : "MISSED");
     else
-        printf("CPU time %s / %s: %.3f s / %.3f s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(),
+        printf("CPU time (medians) %s / %s: %.3f s / %.3f s = %.2f (for comparison)\n", ours.c_str(), reference.c_str(),
                a, b, ratio);
 }
 
@@ -325,7 +335,7 @@ int main(int argc, char **argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     QTemporaryDir temporary;
     QString error;
     if (!temporary.isValid() || !makeFiles(temporary, &error)) {

@@ -7,6 +7,7 @@
 #include "hxdbmanager_p.h"
 #include "hxlessoninfo.h"
 #include "hxplayerreplyjson_p.h"
+#include "benchinterleave.h"
 #include "ratioreporter.h"
 
 #include <QCoreApplication>
@@ -278,15 +279,15 @@ void BM_Ours_ParseImport(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_ParseReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ours_ParseImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_MixedLesson)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Ours_MixedLessonAgain)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Sqlite_Lessons)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Sqlite_ImportRows)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Qt_ParseReply)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Qt_ParseImport)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Ours_ParseReply)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Ours_ParseImport)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -296,7 +297,9 @@ int main(int argc, char **argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     qputenv("XDG_DATA_HOME", scratch().path().toLocal8Bit());
     HxDBManagerPrivate::reopen(QStringLiteral("bench"));
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions of each, interleaved, and the ratio of their medians:
+    // one side must not take a quiet minute and the other a busy one.
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_Ours_MixedLesson", "BM_Sqlite_Lessons", 2.0);

@@ -56,6 +56,19 @@ QList<Endpoint> endpoints(int mode);
 bool endpointById(const QString &id, Endpoint *out);
 Endpoint defaultEndpoint(int mode);
 
+// Both listings and both defaults at once, as the server holds them when it
+// answers one request (endpoints() asks the server for a whole listing
+// each time). A default is empty where the server names none or names no
+// endpoint of its direction.
+struct Devices
+{
+    QList<Endpoint> capture;
+    QList<Endpoint> render;
+    Endpoint defaultCapture;
+    Endpoint defaultRender;
+};
+bool allEndpoints(Devices *devices);
+
 // The shared mix format of an endpoint: the sample format the server runs
 // it at.
 SampleFormat mixFormat(const Endpoint &endpoint);

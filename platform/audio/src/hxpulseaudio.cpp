@@ -106,6 +106,36 @@ public:
         return goneEndpoint(id, out);
     }
 
+    // Called with the lock held: waits until every event heard so far has
+    // been looked up, so that the known endpoints are what the server held
+    // when it answered the last request.
+    void settle()
+    {
+        // A lost connection answers none of them (its state change wakes
+        // this wait).
+        while (m_pendingLookups > 0 && isReady())
+            pa_threaded_mainloop_wait(m_loop);
+    }
+
+    // The known endpoints of one direction in the server's order.
+    QList<Endpoint> knownEndpoints(int mode) const
+    {
+        const QHash<uint32_t, Endpoint> &known = mode == RenderMode ? m_sinks : m_sources;
+        QList<uint32_t> indexes = known.keys();
+        std::sort(indexes.begin(), indexes.end());
+        QList<Endpoint> list;
+        list.reserve(indexes.size());
+        for (uint32_t index : indexes)
+            list.append(known.value(index));
+        return list;
+    }
+
+    void lookupDone()
+    {
+        --m_pendingLookups;
+        pa_threaded_mainloop_signal(m_loop, 0);
+    }
+
     bool goneEndpoint(const QString &id, Endpoint *out) const
     {
         const auto it = m_gone.find(id);
@@ -143,6 +173,8 @@ private:
     QHash<QString, Endpoint> m_gone;
     QString m_defaultSink;
     QString m_defaultSource;
+    // Lookups that events started and whose answers are still to come.
+    int m_pendingLookups = 0;
     std::mutex m_watchersMutex;
     std::vector<Watcher *> m_watchers;
 };
@@ -249,11 +281,15 @@ void Connection::onEvent(pa_subscription_event_type_t type, uint32_t index)
         pa_operation *operation = pa_context_get_server_info(
             m_context,
             [](pa_context *, const pa_server_info *info, void *self) {
-                static_cast<Connection *>(self)->onServer(info);
+                auto *c = static_cast<Connection *>(self);
+                c->onServer(info);
+                c->lookupDone();
             },
             this);
-        if (operation)
+        if (operation) {
+            ++m_pendingLookups;
             pa_operation_unref(operation);
+        }
         return;
     }
     if (facility != PA_SUBSCRIPTION_EVENT_SINK && facility != PA_SUBSCRIPTION_EVENT_SOURCE)
@@ -284,6 +320,7 @@ void Connection::onEvent(pa_subscription_event_type_t type, uint32_t index)
             [](pa_context *, const pa_sink_info *info, int eol, void *data) {
                 auto *l = static_cast<Lookup *>(data);
                 if (eol) {
+                    l->connection->lookupDone();
                     delete l;
                     return;
                 }
@@ -297,6 +334,7 @@ void Connection::onEvent(pa_subscription_event_type_t type, uint32_t index)
             [](pa_context *, const pa_source_info *info, int eol, void *data) {
                 auto *l = static_cast<Lookup *>(data);
                 if (eol) {
+                    l->connection->lookupDone();
                     delete l;
                     return;
                 }
@@ -305,10 +343,12 @@ void Connection::onEvent(pa_subscription_event_type_t type, uint32_t index)
             },
             lookup);
     }
-    if (operation)
+    if (operation) {
+        ++m_pendingLookups;
         pa_operation_unref(operation);
-    else
+    } else {
         delete lookup;
+    }
 }
 
 void Connection::onEndpoint(QHash<uint32_t, Endpoint> &known, uint32_t index, const Endpoint &endpoint)
@@ -467,6 +507,69 @@ Endpoint defaultEndpoint(int mode)
     if (!endpointById(id, &endpoint) || endpoint.mode != (mode == CaptureMode ? CaptureMode : RenderMode))
         return {};
     return endpoint;
+}
+
+bool allEndpoints(Devices *devices)
+{
+    Connection &c = Connection::instance();
+    *devices = Devices();
+    if (!c.ensure())
+        return false;
+    // The subscription keeps the endpoints current; one request (the
+    // defaults, which are wanted fresh anyway) orders this call after every
+    // change the server made before it, and the lookups of those changes are
+    // awaited. The listings themselves cost the server a round trip each
+    // and much of its time.
+    struct Query
+    {
+        pa_threaded_mainloop *loop;
+        QString defaultSink, defaultSource;
+        bool answered = false;
+    } query {c.loop(), {}, {}};
+    pa_threaded_mainloop_lock(c.loop());
+    pa_operation *operation = c.isReady() ? pa_context_get_server_info(
+                                  c.context(),
+                                  [](pa_context *, const pa_server_info *info, void *data) {
+                                      auto *q = static_cast<Query *>(data);
+                                      if (info) {
+                                          q->defaultSink = text(info->default_sink_name);
+                                          q->defaultSource = text(info->default_source_name);
+                                          q->answered = true;
+                                      }
+                                      pa_threaded_mainloop_signal(q->loop, 0);
+                                  },
+                                  &query)
+                                          : nullptr;
+    if (operation) {
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(c.loop());
+        pa_operation_unref(operation);
+    }
+    if (!query.answered) {
+        pa_threaded_mainloop_unlock(c.loop());
+        return false;
+    }
+    c.settle();
+    devices->capture = c.knownEndpoints(CaptureMode);
+    devices->render = c.knownEndpoints(RenderMode);
+    pa_threaded_mainloop_unlock(c.loop());
+    // As defaultEndpoint(): the listed endpoint when there is one, else what
+    // a lookup by name knows of it (gone ones included).
+    auto pick = [](const QString &id, const QList<Endpoint> &listed, int mode) {
+        Endpoint endpoint;
+        if (id.isEmpty())
+            return endpoint;
+        for (const Endpoint &candidate : listed) {
+            if (candidate.id == id)
+                return candidate;
+        }
+        if (!endpointById(id, &endpoint) || endpoint.mode != mode)
+            return Endpoint();
+        return endpoint;
+    };
+    devices->defaultCapture = pick(query.defaultSource, devices->capture, CaptureMode);
+    devices->defaultRender = pick(query.defaultSink, devices->render, RenderMode);
+    return true;
 }
 
 SampleFormat mixFormat(const Endpoint &endpoint)

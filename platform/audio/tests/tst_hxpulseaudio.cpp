@@ -49,6 +49,7 @@ private Q_SLOTS:
     void formatRule();
     void hotPlugInPlatformOrder();
     void defaultChangeIsReported();
+    void allEndpointsAreCurrentRightAfterAChange();
     void muteReachesTheServer();
     void recordStreamDeliversTheTone();
     void readerDrainsOnTheServerThreadAndWakesPerFragment();
@@ -155,6 +156,39 @@ void TestPulseAudio::defaultChangeIsReported()
     QCOMPARE(defaultEndpoint(RenderMode).id, QString("virt_mic"));
     pactl({"set-default-sink", "virt_out"});
     QTRY_COMPARE(spy.count(), 2);
+}
+
+// The one-call listing answers from what the subscription learnt; a change
+// the server has made must be in it at once, with no waiting for events.
+void TestPulseAudio::allEndpointsAreCurrentRightAfterAChange()
+{
+    Devices devices;
+    QVERIFY(allEndpoints(&devices));
+    QCOMPARE(ids(devices.capture), ids(endpoints(CaptureMode)));
+    QCOMPARE(ids(devices.render), ids(endpoints(RenderMode)));
+    QCOMPARE(devices.render.at(0).name, QString("VirtualSpeaker"));
+    QCOMPARE(devices.defaultCapture.id, QString("virt_mic_in"));
+    QCOMPARE(devices.defaultRender.id, QString("virt_out"));
+    QCOMPARE(devices.defaultRender.mode, int(RenderMode));
+
+    for (int round = 0; round < 5; ++round) {
+        const QString name = QStringLiteral("quick%1").arg(round);
+        const QString module = pactl({"load-module", "module-null-sink", "sink_name=" + name,
+                                      "sink_properties=device.description=Quick"});
+        QVERIFY(!module.isEmpty());
+        QVERIFY(allEndpoints(&devices));
+        QCOMPARE(ids(devices.render), (QStringList {"virt_out", "virt_mic", name}));
+        QCOMPARE(devices.render.last().name, QString("Quick"));
+        pactl({"set-default-sink", name});
+        QVERIFY(allEndpoints(&devices));
+        QCOMPARE(devices.defaultRender.id, name);
+        pactl({"unload-module", module});
+        QVERIFY(allEndpoints(&devices));
+        QCOMPARE(ids(devices.render), (QStringList {"virt_out", "virt_mic"}));
+        pactl({"set-default-sink", "virt_out"});
+        QVERIFY(allEndpoints(&devices));
+        QCOMPARE(devices.defaultRender.id, QString("virt_out"));
+    }
 }
 
 void TestPulseAudio::muteReachesTheServer()

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStandardPaths, "Hx.StandardPaths")
@@ -28,6 +29,13 @@ QString join(const QString &base, const QStringList &parts)
 
 void ensureFolder(const QString &path, bool privateFolder)
 {
+    // Asked for every path made under the folder, often per message: one
+    // look where the folder stands already.
+    struct stat info
+    {
+    };
+    if (!privateFolder && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        return;
     if (!QDir().mkpath(path)) {
         qCWarning(lcStandardPaths) << "cannot create folder" << path;
         return;

@@ -1,13 +1,17 @@
 #include "hxsysinfo.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +36,29 @@ Overrides &overrides()
 
 std::atomic<uint32_t (*)()> tickSource {nullptr};
 
+// What the "exe" link of a process said, with the name it had then.
+struct ExeVerdict
+{
+    QByteArray comm;
+    bool listed = false;
+    unsigned generation = 0;
+};
+
+struct ExeVerdicts
+{
+    QMutex mutex;
+    QString root;
+    QString name;
+    QHash<qint64, ExeVerdict> byPid;
+    unsigned generation = 0;
+};
+
+ExeVerdicts &exeVerdicts()
+{
+    static ExeVerdicts instance;
+    return instance;
+}
+
 QString chosen(const QString &set, const char *variable, const char *fallback)
 {
     if (!set.isEmpty())
@@ -42,9 +69,27 @@ QString chosen(const QString &set, const char *variable, const char *fallback)
 
 QByteArray readFile(const QString &path)
 {
-    // Files of /proc report a size of 0: read until the end.
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Files of /proc report a size of 0: read until the end. The monitor
+    // reads several of them per sample; a QFile would add a stat and its
+    // buffering to each.
+    QByteArray text;
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    int used = 0;
+    for (;;) {
+        if (text.size() - used < 4096)
+            text.resize(used + 8192);
+        const ssize_t n = read(fd, text.data() + used, size_t(text.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += int(n);
+    }
+    close(fd);
+    text.resize(used);
+    return text;
 }
 
 QByteArray procFile(const QString &name)
@@ -100,11 +145,6 @@ uint32_t steadyMs()
 uint64_t userAddressSpace()
 {
     return sizeof(void *) == 8 ? (uint64_t(1) << 47) : (uint64_t(3) << 30);
-}
-
-bool isProcessName(const QString &name, const QString &comm, const QString &exe)
-{
-    return comm.compare(name, Qt::CaseInsensitive) == 0 || exe.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -258,19 +298,114 @@ QList<qint64> processIds(const QString &name)
     QList<qint64> ids;
     if (name.isEmpty())
         return ids;
-    const QString root = procRoot();
-    const QStringList entries = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
+    // The monitor asks this every few seconds for every process of the
+    // machine: one listing of the root (its entries' types come with it)
+    // and one read of each "comm", without Qt's file objects around them.
+    // Where the name does not name the program, the "exe" link is read; what
+    // it said is kept for as long as the process keeps its id and its name,
+    // since the link changes only with an exec, which renames the process
+    // (most of a machine's processes, kernel threads among them, never match
+    // and need the lookup only once).
+    const QString rootPath = procRoot();
+    const QByteArray root = QFile::encodeName(rootPath);
+    const int rootFd = open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = rootFd >= 0 ? fdopendir(rootFd) : nullptr;
+    if (!dir) {
+        if (rootFd >= 0)
+            close(rootFd);
+        return ids;
+    }
+    ExeVerdicts &verdicts = exeVerdicts();
+    QMutexLocker locker(&verdicts.mutex);
+    if (verdicts.root != rootPath || verdicts.name != name) {
+        verdicts.root = rootPath;
+        verdicts.name = name;
+        verdicts.byPid.clear();
+    }
+    const unsigned generation = ++verdicts.generation;
+    // Names are compared as bytes where both are ASCII, which is what the
+    // case-insensitive comparison of their text comes to then.
+    const QByteArray nameBytes = name.toLocal8Bit();
+    bool nameIsAscii = true;
+    for (const char c : nameBytes)
+        nameIsAscii = nameIsAscii && uchar(c) < 0x80;
+    const auto sameName = [&](const char *bytes, int length) {
+        bool ascii = nameIsAscii;
+        for (int i = 0; ascii && i < length; ++i)
+            ascii = uchar(bytes[i]) < 0x80;
+        if (ascii)
+            return length == nameBytes.size() && qstrnicmp(bytes, nameBytes.constData(), uint(length)) == 0;
+        return QString::fromLocal8Bit(bytes, length).compare(name, Qt::CaseInsensitive) == 0;
+    };
+    char text[PATH_MAX + 1];
+    char path[64];
+    while (const dirent *entry = readdir(dir)) {
+        const char *digits = entry->d_name;
+        if (*digits < '0' || *digits > '9')
+            continue;
+        qint64 pid = 0;
+        bool isPid = true;
+        for (const char *c = digits; *c && isPid; ++c) {
+            isPid = *c >= '0' && *c <= '9' && pid < (qint64(1) << 58);
+            pid = pid * 10 + (*c - '0');
+        }
         if (!isPid)
             continue;
-        const QString folder = root + QLatin1Char('/') + entry;
-        const QString comm = QString::fromLocal8Bit(readFile(folder + QStringLiteral("/comm")).trimmed());
-        const QString exe = QFileInfo(QFile::symLinkTarget(folder + QStringLiteral("/exe"))).fileName();
-        if (isProcessName(name, comm, exe))
+        if (entry->d_type != DT_DIR) {
+            struct stat info
+            {
+            };
+            // A link to a folder counts as one, as it always has.
+            const bool mayBeFolder = entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK;
+            if (!mayBeFolder || fstatat(rootFd, digits, &info, 0) != 0 || !S_ISDIR(info.st_mode))
+                continue;
+        }
+        std::snprintf(path, sizeof path, "%s/comm", digits);
+        int commLength = 0;
+        const int fd = openat(rootFd, path, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            // A task's name is at most 15 bytes and a newline; the buffer
+            // takes any stand-in's whole.
+            const ssize_t length = read(fd, text, sizeof text - 1);
+            close(fd);
+            commLength = length > 0 ? int(length) : 0;
+        }
+        // As QByteArray::trimmed() has it.
+        const char *comm = text;
+        while (commLength > 0 && std::isspace(uchar(comm[commLength - 1])))
+            --commLength;
+        while (commLength > 0 && std::isspace(uchar(*comm))) {
+            ++comm;
+            --commLength;
+        }
+        bool listed = commLength > 0 && sameName(comm, commLength);
+        if (!listed) {
+            const QByteArray commBytes = QByteArray::fromRawData(comm, commLength);
+            auto known = verdicts.byPid.find(pid);
+            if (known != verdicts.byPid.end() && known->comm == commBytes) {
+                listed = known->listed;
+                known->generation = generation;
+            } else {
+                ExeVerdict verdict {QByteArray(comm, commLength), false, generation};
+                std::snprintf(path, sizeof path, "%s/exe", digits);
+                const ssize_t length = readlinkat(rootFd, path, text, sizeof text - 1);
+                if (length > 0) {
+                    text[length] = 0;
+                    const char *slash = std::strrchr(text, '/');
+                    const char *exe = slash ? slash + 1 : text;
+                    listed = sameName(exe, int(std::strlen(exe)));
+                }
+                verdict.listed = listed;
+                verdicts.byPid.insert(pid, verdict);
+            }
+        }
+        if (listed)
             ids << pid;
     }
+    closedir(dir);
+    // Ended processes drop out, so a reused id is looked at afresh.
+    for (auto it = verdicts.byPid.begin(); it != verdicts.byPid.end();)
+        it = it->generation == generation ? it + 1 : verdicts.byPid.erase(it);
     return ids;
 }
 

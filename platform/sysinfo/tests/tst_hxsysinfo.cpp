@@ -53,6 +53,7 @@ private slots:
     void machineFigures();
     void processes_data();
     void processes();
+    void processesAfterExecAndReuse();
     void currentProcessMemory();
     void nameServer_data();
     void nameServer();
@@ -148,6 +149,38 @@ void tst_HxSysInfo::processes()
     QCOMPARE(rss, uint64_t(5) << 30);
     QVERIFY(!HxSysInfo::processTimes(43, &ms));
     QVERIFY(!HxSysInfo::workingSet(43, &rss));
+}
+
+// The listing is asked again and again by the monitor; what one call learnt
+// of a process must not outlive an exec (a new name) or the end of the
+// process whose id a new one takes.
+void tst_HxSysInfo::processesAfterExecAndReuse()
+{
+    const QString name = QStringLiteral("MivonLiveTV");
+    auto become = [this](const QByteArray &comm, const QString &exe) {
+        write(path("42/comm"), comm);
+        QFile::remove(path("42/exe"));
+        QVERIFY(QFile::link(exe, path("42/exe")));
+    };
+    become("QThread\n", QStringLiteral("/opt/x/MivonLiveTV"));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>({42}));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>({42}));
+    become("sleep\n", QStringLiteral("/bin/sleep"));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>());
+    become("QThread\n", QStringLiteral("/opt/x/MivonLiveTV"));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>({42}));
+
+    // The process ends; another one takes its id, under the same name.
+    QVERIFY(QDir(path("42")).removeRecursively());
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>());
+    become("QThread\n", QStringLiteral("/bin/sleep"));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>());
+    // Another folder of processes is another machine.
+    QTemporaryDir other;
+    HxSysInfo::setProcRoot(other.path());
+    write(other.filePath("42/comm"), "QThread\n");
+    QVERIFY(QFile::link(QStringLiteral("/opt/x/MivonLiveTV"), other.filePath("42/exe")));
+    QCOMPARE(HxSysInfo::processIds(name), QList<qint64>({42}));
 }
 
 void tst_HxSysInfo::currentProcessMemory()

@@ -118,10 +118,14 @@ QVector<xcb_window_t> stackTopFirst(const Display *d)
 {
     xcb_connection_t *c = d->connection;
     const xcb_window_t root = d->screen->root;
-    QVector<xcb_window_t> windows
-        = items32<xcb_window_t>(c, requestProperty(d, root, ClientListStacking, XCB_ATOM_WINDOW, 1 << 16));
+    // Both questions at once: without a window manager the stacking list is
+    // missing, and asking for the tree only then cost a second round trip.
+    const xcb_get_property_cookie_t stacking
+        = requestProperty(d, root, ClientListStacking, XCB_ATOM_WINDOW, 1 << 16);
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(c, root);
+    QVector<xcb_window_t> windows = items32<xcb_window_t>(c, stacking);
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     if (windows.isEmpty()) {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
         if (tree) {
             const xcb_window_t *children = xcb_query_tree_children(tree.get());
             windows = QVector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcChatPictures, "Hx.ChatRoom.Pictures")
 
@@ -36,10 +39,12 @@ constexpr qint64 kMaxShownPixels = 2048 * 2048;
 
 // The sizes of copies already looked at, with the file's time and length: a
 // board names the same picture in message after message, and a copy changes
-// only when it is made again. The loaders' thread only.
+// only when it is made again. The time is the file system's own: a QDateTime
+// of it would convert to local time, which reads the zone file, for every
+// message. The loaders' thread only.
 struct KnownCopy
 {
-    QDateTime modified;
+    qint64 modifiedNs = 0;
     qint64 bytes = 0;
     QSize size;
 };
@@ -47,14 +52,17 @@ struct KnownCopy
 QSize copySize(const QString &path)
 {
     static QHash<QString, KnownCopy> known;
-    const QFileInfo info(path);
-    if (!info.isFile())
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return QSize();
+    const qint64 modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     const auto it = known.constFind(path);
-    if (it != known.constEnd() && it->modified == info.lastModified() && it->bytes == info.size())
+    if (it != known.constEnd() && it->modifiedNs == modified && it->bytes == qint64(info.st_size))
         return it->size;
     const QSize size = hxPictureFileSize(path);
-    known.insert(path, KnownCopy {info.lastModified(), info.size(), size});
+    known.insert(path, KnownCopy {modified, qint64(info.st_size), size});
     return size;
 }
 

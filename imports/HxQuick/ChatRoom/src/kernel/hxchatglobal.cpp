@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
 
 #include <sys/statvfs.h>
 
@@ -40,7 +41,26 @@ QString chatDataPath()
 
 QString chatPicturesPath()
 {
-    return MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
+    // Asked for every picture of every board message, where working the
+    // folder out (and making sure the data folder stands) costs more than
+    // the rest of the picture's handling: it is worked out again only when
+    // what it depends on changes. A relative data folder setting would
+    // depend on the working folder too, and is not kept.
+    static QMutex mutex;
+    static QString key;
+    static QString folder;
+    const QString dataSetting = qEnvironmentVariable("HX_DATA_PATH");
+    if (!dataSetting.isEmpty() && QDir::isRelativePath(dataSetting))
+        return MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
+    const QString now = dataSetting + QChar(0) + qEnvironmentVariable("XDG_DATA_HOME") + QChar(0)
+        + qEnvironmentVariable("HOME") + QChar(0) + QCoreApplication::organizationName() + QChar(0)
+        + QCoreApplication::applicationName();
+    QMutexLocker locker(&mutex);
+    if (folder.isEmpty() || key != now) {
+        folder = MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
+        key = now;
+    }
+    return folder;
 }
 
 bool isFile(const QString &path)
