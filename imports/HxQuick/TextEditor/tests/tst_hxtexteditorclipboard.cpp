@@ -99,9 +99,16 @@ bool tst_HxTextEditorClipboard::offer(const QByteArray &target, const QByteArray
                    {"-quiet", "-selection", "clipboard", "-t", QString::fromUtf8(target), "-i", path});
     if (!m_xclip->waitForStarted())
         return false;
-    // Ours only once the X server says xclip owns the selection.
-    return QTest::qWaitFor([clipboard, &ownerless] { return !clipboard->ownsClipboard() && !ownerless(); },
-                           15000);
+    // Ours only once the X server says xclip owns the selection with our
+    // target: formats still listed for the owner before (Qt learns of owner
+    // changes late) would send the paste down another path.
+    const QString format = target == "UTF8_STRING" ? QStringLiteral("text/plain") : QString::fromUtf8(target);
+    return QTest::qWaitFor(
+        [clipboard, &format] {
+            const QMimeData *mime = clipboard->mimeData();
+            return !clipboard->ownsClipboard() && mime && mime->formats().contains(format);
+        },
+        15000);
 }
 
 QString tst_HxTextEditorClipboard::file(const QString &name, const QImage &image)
