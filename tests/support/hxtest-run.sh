@@ -11,8 +11,9 @@
 #
 # The test fails, whatever its own verdict, when any process it started (the
 # route processes of a program it starts included) left a sanitizer report,
-# a crash dump in a data folder of the sandbox, or an unexpected end noted by
-# HxTestProcess (HX_TEST_REPORTS); each is printed after the test's output.
+# a crash dump in a data folder of the sandbox, an unexpected end noted by
+# HxTestProcess (HX_TEST_REPORTS), or, as a route process of a run, ended with
+# a failure code (HX_SCHEDULER_END_LOG); each is printed after the test's output.
 set -u
 needs="$1"; shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -96,6 +97,9 @@ fi
 
 # Set only now: the peers started above are not the test's processes.
 export HX_TEST_REPORTS="$reports"
+# The guardian of each run of the program that the test starts notes there
+# how each route process ended (MvScheduler): no test sees those codes itself.
+export HX_SCHEDULER_END_LOG="$reports/route-ends"
 if [ -f "$keep" ]; then
   LD_PRELOAD="$keep${LD_PRELOAD:+:$LD_PRELOAD}" "$@"
 else
@@ -171,9 +175,17 @@ leaks_left() {
 }
 
 faults=0
-for file in "$reports"/report.* "$reports"/process-*; do
+for file in "$reports"/report.* "$reports"/process-* "$reports"/route-ends; do
   [ -s "$file" ] || continue
   case "$file" in
+    */route-ends)
+      # "<route> <pid> exit <code>"; ends by a signal are judged by the dumps
+      # and reports they leave, or were sent on purpose.
+      failed=$(awk '$3 == "exit" && $4 != "0"' "$file")
+      [ -n "$failed" ] || continue
+      echo "hxtest-run: FAIL: route processes of the test ended with a failure code:"; faults=1
+      echo "$failed"
+      continue ;;
     */report.*)
       if grep -q 'ERROR: LeakSanitizer' "$file" && ! grep -qE 'ERROR: (Address|UndefinedBehavior)Sanitizer|runtime error:' "$file" \
         && [ "$(leaks_left "$file")" -eq 0 ]; then

@@ -38,6 +38,11 @@ expect 0 "a warning of the sanitizer runtime is no finding" \
   "$prefix"'; printf "==1==WARNING: ASan is ignoring requested __asan_handle_no_return\\n" >"$p.$$"; exit 0'
 expect 1 "an unexpected end that HxTestProcess noted" \
   'echo "ended by signal 6" >"$HX_TEST_REPORTS/process-1-0.txt"; exit 0'
+# What the guardian of a run notes of its route processes (MvScheduler).
+expect 1 "a route process that ended with a failure code" \
+  'printf "/readyUi 42 exit 0\n/liveCore 43 exit 1\n" >>"$HX_SCHEDULER_END_LOG"; exit 0'
+expect 0 "route processes that ended with 0 or by a signal" \
+  'printf "/readyUi 42 exit 0\n/liveCore 43 signal 9\n@cleanup 44 exit 0\n" >>"$HX_SCHEDULER_END_LOG"; exit 0'
 expect 1 "a crash dump in a data folder of the sandbox" \
   'mkdir -p "$HOME/.local/share/prog/crashes"; echo SIGSEGV >"$HOME/.local/share/prog/crashes/prog-core-1-2.dmp"; exit 0'
 # Leak reports as LeakSanitizer writes them, the test program's own.
