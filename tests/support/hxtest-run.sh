@@ -51,6 +51,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$lsan_supp:prin
 keep="$(dirname "$1")/libhxkeeplibraries.so"
 [ -f "$keep" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
+# A process that unwinds every allocation in full (fast_unwind_on_malloc=0)
+# and registers code frames at run time deadlocks: libgcc's _Unwind_Find_FDE
+# allocates while it holds its lock, to sort the frames registered since, and
+# the sanitizer unwinds that allocation into the same lock. Mesa's llvmpipe
+# registers the frames of each shader it compiles, so a window's render thread
+# stops for good at its first shader (the window stays black, its GUI thread
+# waits for the render thread). softpipe draws without compiling.
+if [ -f "$keep" ] && [[ "${LSAN_OPTIONS:-}:${ASAN_OPTIONS:-}" == *fast_unwind_on_malloc=0* ]]; then
+  export GALLIUM_DRIVER=softpipe
+fi
+
 # Every process of the test writes its sanitizer reports into a file of its
 # own here (report.<pid>), not into a stream that the test may never read,
 # such as the stderr of a route process. The sanitizers read both variables.
