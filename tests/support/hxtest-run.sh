@@ -153,6 +153,10 @@ fi
 #   QQuickPixmap::load, QQuickTextureFactory::textureFactoryForImage, the SVG
 #   image plugin) every frame is a system library's: no texture factory or
 #   image provider of ours made it.
+# - The batch renderer's records of clip nodes: a few stay behind at exit even
+#   when every window went before the application object. Made by
+#   QSGBatchRenderer::Renderer::nodeWasAdded itself, for its own bookkeeping,
+#   never for a node of ours.
 # Prints how many leaks stay (1 for a report without any).
 leaks_left() {
   awk '
@@ -175,7 +179,7 @@ leaks_left() {
       if (!lastloader && $0 !~ /\/libglib-2\.0\.so/) gliball = 0
       if (!qtanchor && !oursabove && syslib && ($0 ~ / in QSGRenderContext::textureForFactory\(/ \
           || $0 ~ / in QQuickImage::updatePaintNode\(/ || $0 ~ / in QQuickTextureFactory::textureFactoryForImage\(/ \
-          || $0 ~ / in QQuickPixmap::load\(/ \
+          || $0 ~ / in QQuickPixmap::load\(/ || $0 ~ / in QSGBatchRenderer::Renderer::nodeWasAdded\(/ \
           || $0 ~ /\/imageformats\/libqsvg\.so/))
         qtanchor = 1
       if (!syslib) oursabove = 1
@@ -200,7 +204,7 @@ for file in "$reports"/report.* "$reports"/process-* "$reports"/route-ends; do
     */report.*)
       if grep -q 'ERROR: LeakSanitizer' "$file" && ! grep -qE 'ERROR: (Address|UndefinedBehavior)Sanitizer|runtime error:' "$file" \
         && [ "$(leaks_left "$file")" -eq 0 ]; then
-        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures only (waived) in process ${file##*.}"
+        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures and renderer only (waived) in process ${file##*.}"
         continue
       fi
       # Warnings of the runtime that are no finding stay notes.

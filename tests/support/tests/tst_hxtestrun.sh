@@ -68,6 +68,9 @@ qtimage="QQuickImage::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*
 qtread="QImageReader::read(QImage*) (/lib/x86_64-linux-gnu/libQt5Gui.so.5+0x1abf2b)"
 qtload="QQuickPixmap::load(QQmlEngine*, QUrl const&, QRect const&, QSize const&, QFlags<QQuickPixmap::Option>, QQuickImageProviderOptions const&, int, int) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x157681)"
 ourprovider="RkQmlImageImageProvider::requestTexture(QString const&, QSize*, QSize const&) ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:21"
+qtnode="QSGBatchRenderer::Renderer::nodeWasAdded(QSGNode*, QSGBatchRenderer::Node*) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1a78e7)"
+qtchanged="QSGBatchRenderer::Renderer::nodeChanged(QSGNode*, QFlags<QSGNode::DirtyStateBit>) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1a9148)"
+ournode="HxStrokeItem::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*) ../imports/HxQuick/Whiteboard/src/hxstrokeitem.cpp:40"
 ourfactory="RkQmlImageTextureFactory::createTexture(QQuickWindow*) const ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:114"
 for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$start" \
            "1|our constructor, run by the loader|$glib;$ours;$loader;$start" \
@@ -78,7 +81,10 @@ for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$st
            "1|a texture of our factory|$qtnew;$ourfactory;$qtfactory;$qtimage;$ours" \
            "0|Qt's picture for an image item|$qtread;$qtload;$ours" \
            "1|a picture of our image provider|$qtread;$ourprovider;$qtload;$ours" \
-           "1|Qt's allocation, unwound fast|$qtnew"; do
+           "1|Qt's allocation, unwound fast|$qtnew" \
+           "0|the batch renderer's record of a node|$qtnode;$qtnode;$qtchanged;$ours" \
+           "0|the batch renderer's record, unwound fast|$qtnode" \
+           "1|a node of ours the renderer keeps|$qtnew;$ournode;$qtnode;$qtchanged"; do
   IFS='|' read -r want name frames <<<"$row"
   IFS=';' read -r -a list <<<"$frames"
   leak "${list[@]}" >"$out.leak"
