@@ -413,6 +413,7 @@ void tst_ClientMonitor::realProgram()
     };
     HxMemoryMonitor monitor;
     bool matched = false;
+    QString lastMismatch;
     // A program that has just started still grows (much more so under the
     // sanitizers): give it time to settle rather than a number of tries.
     QElapsedTimer waited;
@@ -430,10 +431,19 @@ void tst_ClientMonitor::realProgram()
             continue;
         for (qint64 pid : ours)
             QVERIFY(listed.contains(pid));
-        QCOMPARE(monitor.mivonRamUsed(), double(a) / 1048576.0);
+        // A figure that moved between the samples and came back (the
+        // sanitizer's allocations) can still differ from the monitor's own
+        // reading: that sample does not count either. A wrong sum never
+        // matches, and the wait ends in a failure.
+        if (!qFuzzyCompare(monitor.mivonRamUsed(), double(a) / 1048576.0)) {
+            lastMismatch = QStringLiteral("monitor %1 MiB, processes %2 MiB")
+                               .arg(monitor.mivonRamUsed(), 0, 'f', 4)
+                               .arg(double(a) / 1048576.0, 0, 'f', 4);
+            continue;
+        }
         matched = true;
     }
-    QVERIFY(matched);
+    QVERIFY2(matched, qPrintable(lastMismatch));
 
     QString firstServer;
     QFile resolv(QStringLiteral("/etc/resolv.conf"));

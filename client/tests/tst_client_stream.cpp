@@ -260,9 +260,25 @@ void tst_ClientStream::noMicrophoneAsksInsteadOfStarting()
     QString question = findWindow(title);
     QVERIFY2(!question.isEmpty(), qPrintable(windowNames()));
     QVERIFY(click(question, 348, 158)); // "取消"
+    const auto shown = [&title] {
+        QString output;
+        xdotool({"search", "--onlyvisible", "--name", QLatin1Char('^') + title + '$'}, &output);
+        return !output.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 30000);
 
+    // A click while the question is still going away can be lost in a slow
+    // (sanitized) program: clicked again until the question is back.
     const QSize size = windowSize(m_stream);
-    QVERIFY(click(m_stream, 64, size.height() - 45));
+    bool asked = false;
+    for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+        QVERIFY(click(m_stream, 64, size.height() - 45));
+        QElapsedTimer waited;
+        waited.start();
+        while (!(asked = shown()) && waited.elapsed() < 10000)
+            QTest::qWait(200);
+    }
+    QVERIFY(asked);
     question = findWindow(title);
     QVERIFY(!question.isEmpty());
     QTest::qWait(1000); // nothing is awaited: a refusal sends nothing

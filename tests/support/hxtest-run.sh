@@ -11,8 +11,9 @@
 #
 # The test fails, whatever its own verdict, when any process it started (the
 # route processes of a program it starts included) left a sanitizer report,
-# a crash dump in a data folder of the sandbox, or an unexpected end noted by
-# HxTestProcess (HX_TEST_REPORTS); each is printed after the test's output.
+# a crash dump in a data folder of the sandbox, an unexpected end noted by
+# HxTestProcess (HX_TEST_REPORTS), or, as a route process of a run, ended with
+# a failure code (HX_SCHEDULER_END_LOG); each is printed after the test's output.
 set -u
 needs="$1"; shift
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,6 +50,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$lsan_supp:prin
 # goes to the test (and what it starts), not to the peers started here.
 keep="$(dirname "$1")/libhxkeeplibraries.so"
 [ -f "$keep" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+# A process that unwinds every allocation in full (fast_unwind_on_malloc=0)
+# and registers code frames at run time deadlocks: libgcc's _Unwind_Find_FDE
+# allocates while it holds its lock, to sort the frames registered since, and
+# the sanitizer unwinds that allocation into the same lock. Mesa's llvmpipe
+# registers the frames of each shader it compiles, so a window's render thread
+# stops for good at its first shader (the window stays black, its GUI thread
+# waits for the render thread). softpipe draws without compiling.
+if [ -f "$keep" ] && [[ "${LSAN_OPTIONS:-}:${ASAN_OPTIONS:-}" == *fast_unwind_on_malloc=0* ]]; then
+  export GALLIUM_DRIVER=softpipe
+fi
 
 # Every process of the test writes its sanitizer reports into a file of its
 # own here (report.<pid>), not into a stream that the test may never read,
@@ -96,6 +108,9 @@ fi
 
 # Set only now: the peers started above are not the test's processes.
 export HX_TEST_REPORTS="$reports"
+# The guardian of each run of the program that the test starts notes there
+# how each route process ended (MvScheduler): no test sees those codes itself.
+export HX_SCHEDULER_END_LOG="$reports/route-ends"
 if [ -f "$keep" ]; then
   LD_PRELOAD="$keep${LD_PRELOAD:+:$LD_PRELOAD}" "$@"
 else
@@ -138,6 +153,10 @@ fi
 #   QQuickPixmap::load, QQuickTextureFactory::textureFactoryForImage, the SVG
 #   image plugin) every frame is a system library's: no texture factory or
 #   image provider of ours made it.
+# - The batch renderer's records of clip nodes: a few stay behind at exit even
+#   when every window went before the application object. Made by
+#   QSGBatchRenderer::Renderer::nodeWasAdded itself, for its own bookkeeping,
+#   never for a node of ours.
 # Prints how many leaks stay (1 for a report without any).
 leaks_left() {
   awk '
@@ -160,7 +179,7 @@ leaks_left() {
       if (!lastloader && $0 !~ /\/libglib-2\.0\.so/) gliball = 0
       if (!qtanchor && !oursabove && syslib && ($0 ~ / in QSGRenderContext::textureForFactory\(/ \
           || $0 ~ / in QQuickImage::updatePaintNode\(/ || $0 ~ / in QQuickTextureFactory::textureFactoryForImage\(/ \
-          || $0 ~ / in QQuickPixmap::load\(/ \
+          || $0 ~ / in QQuickPixmap::load\(/ || $0 ~ / in QSGBatchRenderer::Renderer::nodeWasAdded\(/ \
           || $0 ~ /\/imageformats\/libqsvg\.so/))
         qtanchor = 1
       if (!syslib) oursabove = 1
@@ -171,13 +190,21 @@ leaks_left() {
 }
 
 faults=0
-for file in "$reports"/report.* "$reports"/process-*; do
+for file in "$reports"/report.* "$reports"/process-* "$reports"/route-ends; do
   [ -s "$file" ] || continue
   case "$file" in
+    */route-ends)
+      # "<route> <pid> exit <code>"; ends by a signal are judged by the dumps
+      # and reports they leave, or were sent on purpose.
+      failed=$(awk '$3 == "exit" && $4 != "0"' "$file")
+      [ -n "$failed" ] || continue
+      echo "hxtest-run: FAIL: route processes of the test ended with a failure code:"; faults=1
+      echo "$failed"
+      continue ;;
     */report.*)
       if grep -q 'ERROR: LeakSanitizer' "$file" && ! grep -qE 'ERROR: (Address|UndefinedBehavior)Sanitizer|runtime error:' "$file" \
         && [ "$(leaks_left "$file")" -eq 0 ]; then
-        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures only (waived) in process ${file##*.}"
+        echo "hxtest-run: leaks of GLib's constructor and Qt Quick's textures and renderer only (waived) in process ${file##*.}"
         continue
       fi
       # Warnings of the runtime that are no finding stay notes.

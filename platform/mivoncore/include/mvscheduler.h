@@ -31,6 +31,13 @@ class QSettings;
 // watches the guardian in turn: when the guardian goes, the route processes
 // end (SIGTERM) and so does the core, after it started the cleanup route.
 //
+// The guardian notes how each process of the run ended (the cleanup route's
+// included) on stderr, "MvScheduler: route process ended: <route> <pid>
+// exit <code>" ("signal <number>" for a signal), and adds the same line
+// without the prefix to the file HX_SCHEDULER_END_LOG names, when set: the
+// core never waits for its routes, so this is where a route's failure code
+// shows.
+//
 // A route function runs once its process's event loop runs; one returning
 // false ends its process. Each process writes its log into
 // MvStandardPaths::dataPath("logs") (MvLogWriter) and, when it crashes, a

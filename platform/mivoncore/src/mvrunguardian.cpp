@@ -144,6 +144,28 @@ std::vector<pid_t> endingPids;
 std::vector<Child> crashed;
 
 std::string guardedRunFolder;
+// HX_SCHEDULER_END_LOG: where each end of a process of the run is added as a
+// line (-1: nowhere).
+int endLog = -1;
+
+// One line per process of the run that ended, on stderr and in the end log:
+// "<route> <pid> exit <code>" or "<route> <pid> signal <number>". What ends
+// a route is seen by the guardian alone: the core never waits for them.
+void noteEnd(const std::string &route, pid_t pid, int status)
+{
+    char how[64];
+    if (WIFSIGNALED(status))
+        snprintf(how, sizeof how, "signal %d", WTERMSIG(status));
+    else
+        snprintf(how, sizeof how, "exit %d", WEXITSTATUS(status));
+    const std::string line = route + ' ' + std::to_string(pid) + ' ' + how + '\n';
+    fprintf(stderr, "MvScheduler: route process ended: %s", line.c_str());
+    // One write: the lines of processes that share the file stay whole.
+    if (endLog >= 0) {
+        const ssize_t ignored = write(endLog, line.data(), line.size());
+        (void)ignored;
+    }
+}
 
 // Ended by the guardian, or asked by anyone to end (the route process noted
 // it in the run folder before it began to go).
@@ -172,6 +194,7 @@ void reap(std::vector<Child> &children, bool block)
         const auto found
             = std::find_if(children.begin(), children.end(), [pid](const Child &c) { return c.pid == pid; });
         if (found != children.end()) {
+            noteEnd(found->route, pid, status);
             if (!isEnding(pid) && endedUnexpectedly(status))
                 crashed.push_back(*found);
             children.erase(found);
@@ -432,6 +455,8 @@ void run(int channel, const std::string &runFolder)
 
     const pid_t core = getppid();
     guardedRunFolder = runFolder;
+    if (const char *path = getenv(EndLogVariable); path && *path)
+        endLog = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::vector<Child> children;
     std::vector<char> buffer(MaxMessage);
     bool ending = false;
@@ -457,7 +482,8 @@ void run(int channel, const std::string &runFolder)
     const pid_t cleanup = spawnSelf(CleanupRoute, runFolder, {}, nullptr);
     if (cleanup > 0) {
         int status = 0;
-        waitpid(cleanup, &status, 0);
+        if (waitpid(cleanup, &status, 0) == cleanup)
+            noteEnd(CleanupRoute, cleanup, status);
     }
     removeFolder(runFolder);
     _exit(0);

@@ -22,6 +22,10 @@ constexpr const char RouteVariable[] = "HX_SCHEDULER_ROUTE";
 constexpr const char RunVariable[] = "HX_SCHEDULER_RUN";
 constexpr const char GuardianRoute[] = "@guardian";
 constexpr const char CleanupRoute[] = "@cleanup";
+// A file to which the guardian adds a line for each process of its run that
+// ended, with its exit code or signal (see MvScheduler); for tests and
+// diagnosis, read from the guardian's own environment.
+constexpr const char EndLogVariable[] = "HX_SCHEDULER_END_LOG";
 // The first byte of a notice from the guardian to the core ("route\0count\0"
 // follow): a route process that ended unexpectedly was started again.
 constexpr char NoticeMarker = '\x01';

@@ -40,6 +40,7 @@ private slots:
     void secondStartBringsTheRunForward();
     void runFolderIsPrivateAndRefusesOtherUsers();
     void logLinesAndSettings();
+    void routeEndsAreNotedWithTheirCodes();
 
 private:
     void startCore(const QStringList &arguments = {});
@@ -47,6 +48,7 @@ private:
     QString logs() const;
     QStringList cleanupLines() const;
     QString runFolder() const;
+    QStringList ends() const;
 
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<HxTestProcess> m_core;
@@ -58,6 +60,9 @@ void tst_MvScheduler::init()
     m_data = std::make_unique<QTemporaryDir>();
     QVERIFY(m_data->isValid());
     qputenv("HX_DATA_PATH", m_data->path().toUtf8());
+    // The helper's routes end with failure codes on purpose: their notes go
+    // here, not to the test runner's.
+    qputenv("HX_SCHEDULER_END_LOG", m_data->filePath(QStringLiteral("ends.txt")).toUtf8());
 }
 
 void tst_MvScheduler::cleanup()
@@ -103,6 +108,15 @@ QString tst_MvScheduler::logs() const
 QStringList tst_MvScheduler::cleanupLines() const
 {
     QFile file(m_data->filePath(QStringLiteral("cleanup.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// "<route> <pid> exit <code>" or "<route> <pid> signal <n>", one per line.
+QStringList tst_MvScheduler::ends() const
+{
+    QFile file(m_data->filePath(QStringLiteral("ends.txt")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -432,3 +446,39 @@ void tst_MvScheduler::logLinesAndSettings()
 
 QTEST_GUILESS_MAIN(tst_MvScheduler)
 #include "tst_mvscheduler.moc"
+
+// The core never waits for its routes: how each ended, a failure code or a
+// signal, is the guardian's to tell, the cleanup route's included.
+void tst_MvScheduler::routeEndsAreNotedWithTheirCodes()
+{
+    startCore();
+    command("call /a");
+    command("call /fail");
+    command("call /crashAtEnd");
+    QList<qint64> a, crashing;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    QTRY_COMPARE((crashing = routeProcesses(m_guardian, QStringLiteral("/crashAtEnd"))).size(), 1);
+    m_core->expectCrash(crashing[0]); // it aborts at its end on purpose
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/fail\" returned false")));
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/crashAtEnd\" args=")));
+    command("quit /crashAtEnd");
+    QTRY_VERIFY(routeProcesses(m_guardian, QStringLiteral("/crashAtEnd")).isEmpty());
+    // The core's end ends /a (SIGTERM, which it takes as a quit).
+    command("call /quitter /");
+    QVERIFY(m_core->waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+
+    QStringList seen = ends();
+    for (QString &line : seen)
+        line.replace(QRegularExpression(QStringLiteral(" \\d+ ")), QStringLiteral(" <pid> "));
+    seen.sort();
+    qInfo().noquote() << seen.join(QLatin1Char('\n'));
+    QCOMPARE(seen, QStringList({QStringLiteral("/a <pid> exit 0"), QStringLiteral("/crashAtEnd <pid> signal 6"),
+                                QStringLiteral("/fail <pid> exit 1"), QStringLiteral("/quitter <pid> exit 0"),
+                                // The helper's cleanup quits and returns false.
+                                QStringLiteral("@cleanup <pid> exit 1")}));
+    QVERIFY(ends().contains(QStringLiteral("/a %1 exit 0").arg(a[0])));
+    QFile output(m_data->filePath(QStringLiteral("core.out")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QVERIFY(output.readAll().contains("MvScheduler: route process ended: /fail "));
+}

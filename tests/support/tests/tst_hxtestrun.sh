@@ -38,6 +38,11 @@ expect 0 "a warning of the sanitizer runtime is no finding" \
   "$prefix"'; printf "==1==WARNING: ASan is ignoring requested __asan_handle_no_return\\n" >"$p.$$"; exit 0'
 expect 1 "an unexpected end that HxTestProcess noted" \
   'echo "ended by signal 6" >"$HX_TEST_REPORTS/process-1-0.txt"; exit 0'
+# What the guardian of a run notes of its route processes (MvScheduler).
+expect 1 "a route process that ended with a failure code" \
+  'printf "/readyUi 42 exit 0\n/liveCore 43 exit 1\n" >>"$HX_SCHEDULER_END_LOG"; exit 0'
+expect 0 "route processes that ended with 0 or by a signal" \
+  'printf "/readyUi 42 exit 0\n/liveCore 43 signal 9\n@cleanup 44 exit 0\n" >>"$HX_SCHEDULER_END_LOG"; exit 0'
 expect 1 "a crash dump in a data folder of the sandbox" \
   'mkdir -p "$HOME/.local/share/prog/crashes"; echo SIGSEGV >"$HOME/.local/share/prog/crashes/prog-core-1-2.dmp"; exit 0'
 # Leak reports as LeakSanitizer writes them, the test program's own.
@@ -63,6 +68,9 @@ qtimage="QQuickImage::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*
 qtread="QImageReader::read(QImage*) (/lib/x86_64-linux-gnu/libQt5Gui.so.5+0x1abf2b)"
 qtload="QQuickPixmap::load(QQmlEngine*, QUrl const&, QRect const&, QSize const&, QFlags<QQuickPixmap::Option>, QQuickImageProviderOptions const&, int, int) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x157681)"
 ourprovider="RkQmlImageImageProvider::requestTexture(QString const&, QSize*, QSize const&) ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:21"
+qtnode="QSGBatchRenderer::Renderer::nodeWasAdded(QSGNode*, QSGBatchRenderer::Node*) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1a78e7)"
+qtchanged="QSGBatchRenderer::Renderer::nodeChanged(QSGNode*, QFlags<QSGNode::DirtyStateBit>) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1a9148)"
+ournode="HxStrokeItem::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*) ../imports/HxQuick/Whiteboard/src/hxstrokeitem.cpp:40"
 ourfactory="RkQmlImageTextureFactory::createTexture(QQuickWindow*) const ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:114"
 for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$start" \
            "1|our constructor, run by the loader|$glib;$ours;$loader;$start" \
@@ -73,7 +81,10 @@ for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$st
            "1|a texture of our factory|$qtnew;$ourfactory;$qtfactory;$qtimage;$ours" \
            "0|Qt's picture for an image item|$qtread;$qtload;$ours" \
            "1|a picture of our image provider|$qtread;$ourprovider;$qtload;$ours" \
-           "1|Qt's allocation, unwound fast|$qtnew"; do
+           "1|Qt's allocation, unwound fast|$qtnew" \
+           "0|the batch renderer's record of a node|$qtnode;$qtnode;$qtchanged;$ours" \
+           "0|the batch renderer's record, unwound fast|$qtnode" \
+           "1|a node of ours the renderer keeps|$qtnew;$ournode;$qtnode;$qtchanged"; do
   IFS='|' read -r want name frames <<<"$row"
   IFS=';' read -r -a list <<<"$frames"
   leak "${list[@]}" >"$out.leak"

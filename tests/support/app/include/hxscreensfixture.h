@@ -28,11 +28,14 @@ public:
     // again only while no click has reached it (a window still settling).
     bool clickUntilLogged(const QString &window, int x, int y, const QString &line, int attempts = 6) const;
     QImage grab(const QString &window, const QString &name) const;
+    // The waits end once the state is reached; their default is long
+    // enough for the sanitized program on a loaded machine, which draws
+    // with softpipe and unwinds every allocation (seconds per change).
     bool waitFor(const QString &window, const QString &name,
-                 const std::function<bool(const QImage &)> &accept, int timeout = 5000,
+                 const std::function<bool(const QImage &)> &accept, int timeout = 20000,
                  QImage *shot = nullptr) const;
     bool waitForColour(const QString &window, const QString &name, const QPoint &point, const QColor &colour,
-                       int timeout = 5000, QImage *shot = nullptr) const;
+                       int timeout = 20000, QImage *shot = nullptr) const;
     QString findWindow(const QString &title) const;
     QString logs() const;
     static bool hasColour(const QImage &image, const QRect &area, const QColor &colour);
