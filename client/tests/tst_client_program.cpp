@@ -215,7 +215,9 @@ void tst_ClientProgram::tokensStartTheReadyAndLiveCoreProcesses()
     QCOMPARE(commandLine(live[0]).mid(1), expected);
     // The ready window loaded, so the login process ends.
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_login), 10000);
-    QTRY_VERIFY(logs().contains(QStringLiteral("VideoPlayer ready.")));
+    // Both routes hold their replicas (the ready one's and the live core's line).
+    const QString replicasReady = QStringLiteral("VideoPlayer ready.");
+    QTRY_VERIFY_WITH_TIMEOUT(logs().count(replicasReady) >= 2, 10000);
 
     // The same token, or none, starts nothing.
     kernel->setProperty("accessToken", QStringLiteral("token-1"));
@@ -231,6 +233,9 @@ void tst_ClientProgram::tokensStartTheReadyAndLiveCoreProcesses()
     QTRY_VERIFY_WITH_TIMEOUT(routeProcesses(m_guardian, QStringLiteral("/readyUi")).size() == 1
                                  && routeProcesses(m_guardian, QStringLiteral("/liveCore")).size() == 1,
                              15000);
+    // The new ones are done starting before the run ends: one still waiting
+    // for its core when the core goes gives up with a failure code.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().count(replicasReady) >= 4, 20000);
     QVERIFY(!logs().contains(QStringLiteral("token-")));
 }
 
