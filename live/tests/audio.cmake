@@ -4,12 +4,12 @@
 # virtual microphones.
 hx_add_test(tst_live_audiomixer
   SOURCES tst_live_audiomixer.cpp
-  LIBS Hx::hxtestsupportapp Hx::MivonLivePrivate Hx::mediasdk
+  LIBS Hx::HxTestSupportApp Hx::MivonLivePrivate Hx::mediasdk
   TIMEOUT 60 LABELS live)
 
 hx_add_test(tst_live_audiocapturers
   SOURCES tst_live_audiocapturers.cpp
-  LIBS Hx::hxtestsupportapp Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
+  LIBS Hx::HxTestSupportApp Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
 # The publish/subscribe capturer brings GStreamer in: GLib's own leak at exit

@@ -1,10 +1,10 @@
 # The audio and video players, on local files that ffmpeg makes.
 hx_add_test(tst_live_videoplayer
   SOURCES tst_live_videoplayer.cpp hxlivetestsurface.h
-  LIBS Hx::hxtestsupportapp Hx::MivonLive Hx::mediasdk Qt5::Multimedia
+  LIBS Hx::HxTestSupportApp Hx::MivonLive Hx::mediasdk Qt5::Multimedia
   TIMEOUT 120 LABELS live)
 
 hx_add_test(tst_live_audioplayer
   SOURCES tst_live_audioplayer.cpp
-  LIBS Hx::hxtestsupportapp Hx::MivonLive Hx::mediasdk
+  LIBS Hx::HxTestSupportApp Hx::MivonLive Hx::mediasdk
   TIMEOUT 120 LABELS live)

@@ -4,7 +4,7 @@
 # default microphone hears a tone.
 hx_add_test(tst_live_webrtc
   SOURCES tst_live_webrtc.cpp
-  LIBS Hx::hxtestsupportapp Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
+  LIBS Hx::HxTestSupportApp Hx::MivonLivePrivate Hx::mediasdk Hx::conmic PkgConfig::PULSE
   NEEDS pulse
   TIMEOUT 90 LABELS live)
 # GLib's own leak at exit (see the file); without ASan the variable is ignored.
