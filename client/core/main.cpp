@@ -4,11 +4,7 @@
 #include <mvscheduler.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QPointer>
-#include <QQmlApplicationEngine>
-#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QSharedPointer>
 
@@ -23,50 +19,6 @@ std::function<bool()> route(QSharedPointer<QObject> &owner, QObject *(*body)())
         owner.reset(body());
         return !owner.isNull();
     };
-}
-
-// Qt Quick's windows only: a widget's window belongs to its widget.
-void deleteWindows(const QObjectList &except = {})
-{
-    QList<QPointer<QQuickWindow>> windows;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && !except.contains(window))
-            windows << quick;
-    }
-    // A dialog that is a child of another window goes with it.
-    for (const QPointer<QQuickWindow> &window : qAsConst(windows))
-        delete window.data();
-}
-
-// What a Loader still creates asynchronously is made whole first: Qt keeps
-// the deferred parts of an object torn down half made (a combo box's popup)
-// until the process ends. Bounded, for a view that never finishes.
-void finishIncubation(QQmlEngine *engine)
-{
-    QQmlIncubationController *controller = engine->incubationController();
-    QElapsedTimer waited;
-    waited.start();
-    while (controller && controller->incubatingObjectCount() > 0 && waited.elapsed() < 5000)
-        controller->incubateFor(50);
-}
-
-// Releases the route's object while the application object lives, in the
-// order Qt Quick needs to give back every scene graph, glyph cache and font
-// engine: the windows that the route's QML made beside its engine's own
-// (window loaders, dialogs) while that engine still lives, then the engine
-// with its windows (each window's render thread stops as the window goes),
-// then what was handed to deleteLater on the way, which no event loop would
-// run any more.
-void releaseRouteObject(QSharedPointer<QObject> &owner)
-{
-    if (auto *engine = qobject_cast<QQmlApplicationEngine *>(owner.data())) {
-        finishIncubation(engine);
-        deleteWindows(engine->rootObjects());
-    }
-    owner.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    deleteWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -108,7 +60,7 @@ int main(int argc, char *argv[])
         MvScheduler::addServiceRoute(QStringLiteral("/liveCore"), route(owner, HxRoutes::liveCore));
         MvScheduler::addCleanupRoute(route(owner, HxRoutes::cleanup));
         exitCode = app.exec();
-        releaseRouteObject(owner);
+        owner.reset();
     }
     return exitCode;
 }
