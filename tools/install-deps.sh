@@ -19,6 +19,7 @@ packages=(
   qml-module-qtquick-privatewidgets qml-module-qt-labs-settings qml-module-qt-labs-folderlistmodel
   qml-module-qtgraphicaleffects qml-module-qtremoteobjects qml-module-qtwebengine qml-module-qtwebchannel
   qml-module-qtmultimedia qml-module-qttest
+  qttranslations5-l10n # Qt's own catalogue: the file dialogs and message boxes in Chinese with the rest
   # media
   libavformat-dev libavcodec-dev libavutil-dev libavdevice-dev libavfilter-dev libswresample-dev libswscale-dev ffmpeg
   libsdl2-dev libsoundtouch-dev libspeexdsp-dev libyuv-dev libsndfile1-dev libsamplerate0-dev libopus-dev

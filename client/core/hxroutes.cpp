@@ -23,6 +23,7 @@
 #include "hxvideoplayerreplica.h"
 #include "hxwhitingconfig.h"
 
+#include <hxqttranslations.h>
 #include <hxsharedblock.h>
 
 #include <hxwebservice.h>
@@ -199,6 +200,7 @@ QObject *HxRoutes::login()
     qCDebug(lcMain, "/login step 1: %lld", step(timer));
     setApplicationFont();
     installTranslations();
+    hxInstallQtTranslations();
     registerCommonTypes();
     qCDebug(lcMain, "/login step 2: %lld", step(timer));
     QQmlApplicationEngine *engine = loadEngine("qrc:/HxLoginWindow.qml");
@@ -222,6 +224,7 @@ QObject *HxRoutes::ready()
     passIdentityToWebService();
     setApplicationFont();
     installTranslations();
+    hxInstallQtTranslations();
     QTimer::singleShot(1000, QCoreApplication::instance(), [] { QtWebEngine::initialize(); });
     registerReadyTypes();
     qCDebug(lcMain, "/ready step 2: %lld", step(timer));

@@ -20,6 +20,8 @@
 #include "hxsettingsinfo.h"
 #include "hxversion.h"
 
+#include <hxqttranslations.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
@@ -92,6 +94,8 @@ int installTranslations(QCoreApplication *app)
             qCWarning(lcMain) << "Install Translator Failed:" << file;
         }
     }
+    if (!hxInstallQtTranslations())
+        qCWarning(lcMain) << "Qt's own catalogue not found: its dialogs stay in English";
     return installed;
 }
 

@@ -1,6 +1,8 @@
 // The catalogue set as its carriers see it: every name under
 // ":/translations", each a catalogue QTranslator accepts, and the texts of
 // the modules built so far with their Chinese forms.
+#include <hxqttranslations.h>
+
 #include <QDir>
 #include <QTest>
 #include <QTranslator>
@@ -15,6 +17,7 @@ private slots:
     void eachCatalogueLoads();
     void answerSheetTexts_data();
     void answerSheetTexts();
+    void qtsOwnDialogsSpeakChinese();
 };
 
 static const QStringList catalogues
@@ -81,6 +84,17 @@ void tst_HxTranslations::answerSheetTexts()
     QTranslator translator;
     QVERIFY(translator.load(":/translations/HxAnswerSheet_zh.qm"));
     QCOMPARE(translator.translate(qPrintable(context), qPrintable(source)), chinese);
+}
+
+// The programs' file dialogs and message boxes are Qt's own: their labels
+// and buttons come from Qt's catalogue, not from ours.
+void tst_HxTranslations::qtsOwnDialogsSpeakChinese()
+{
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QVERIFY2(hxInstallQtTranslations(), "Qt's Chinese catalogue is not installed");
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("查找范围："));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Files of type:"), QString::fromUtf8("文件类型："));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
 }
 
 QTEST_GUILESS_MAIN(tst_HxTranslations)
