@@ -41,6 +41,20 @@ bool hasNear(const QImage &image, const QRect &area, const QColor &colour)
     return false;
 }
 
+// Where a window stands on the screen.
+QRect windowGeometry(const QString &window)
+{
+    QString output;
+    HxScreensFixture::xdotool({"getwindowgeometry", "--shell", window}, &output);
+    QMap<QString, int> values;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 // Polls `condition` until it holds or `timeoutMs` passed; spins the event loop.
 bool eventually(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -503,6 +517,8 @@ void tst_ClientLesson::footerToolsOpenAndClose()
         QString before;
         xdotool({"search", "--onlyvisible", "--classname", "."}, &before);
         const QStringList known = before.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QImage screenBefore
+            = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(click(m_stream, (buttons.at(i).first + buttons.at(i).second) / 2, y));
         QString opened;
         QVERIFY2(eventually(
@@ -518,7 +534,40 @@ void tst_ClientLesson::footerToolsOpenAndClose()
                  qPrintable(QStringLiteral("footer button %1 opened no window").arg(i)));
         QString title;
         xdotool({"getwindowname", opened}, &title);
-        grab(opened, QStringLiteral("tool-%1").arg(i));
+        // Looked at once drawn: a window just mapped shows what lay under it
+        // until its first frame. The classroom tools' windows are white
+        // inside their frame, and nothing of theirs runs into their right
+        // edge, where a text cut off by the window's fixed width would show.
+        const bool classroomTool = i != 7 && i != 8; // audio and video: Qt's file dialogs
+        const QImage under = screenBefore.copy(windowGeometry(opened));
+        QImage shot;
+        QImage previous;
+        QVERIFY2(waitFor(
+                     opened, QStringLiteral("tool-%1").arg(i),
+                     [&](const QImage &image) {
+                         const bool settled = image == previous;
+                         previous = image;
+                         if (!settled || image == under)
+                             return false;
+                         // A classroom tool is drawn once its frame is.
+                         const QColor frame("#e6e6e6");
+                         const int middle = image.height() / 2;
+                         return !classroomTool
+                             || (near(image.pixel(0, middle), frame, 8)
+                                 && near(image.pixel(image.width() - 1, middle), frame, 8));
+                     },
+                     20000, &shot),
+                 qPrintable(QStringLiteral("tool window \"%1\" is not drawn").arg(title)));
+        if (classroomTool) {
+            const QRect edge(shot.width() - 14, 44, 10, shot.height() - 48);
+            for (int y = edge.top(); y <= edge.bottom(); ++y)
+                for (int x = edge.left(); x <= edge.right(); ++x)
+                    QVERIFY2(near(shot.pixel(x, y), Qt::white, 8),
+                             qPrintable(QStringLiteral("tool window \"%1\" is drawn to its right edge at %2,%3")
+                                            .arg(title)
+                                            .arg(x)
+                                            .arg(y)));
+        }
         // Closed as the window manager closes it.
         QVERIFY(xdotool({"windowactivate", "--sync", opened}));
         QVERIFY(xdotool({"key", "alt+F4"}));

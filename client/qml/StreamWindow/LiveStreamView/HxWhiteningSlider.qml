@@ -12,7 +12,7 @@ Row {
     spacing: 8
     Slider {
         id: slider
-        width: 200
+        width: 160
         from: root.from
         to: root.to
         value: root.value
