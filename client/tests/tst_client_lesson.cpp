@@ -534,6 +534,9 @@ void tst_ClientLesson::footerToolsOpenAndClose()
                  qPrintable(QStringLiteral("footer button %1 opened no window").arg(i)));
         QString title;
         xdotool({"getwindowname", opened}, &title);
+        title = title.trimmed();
+        QVERIFY2(!title.isEmpty() && title != QLatin1String("Mivon Live TV"),
+                 qPrintable(QStringLiteral("footer button %1 opened a window without a name of its own").arg(i)));
         // Looked at once drawn: a window just mapped shows what lay under it
         // until its first frame. The classroom tools' windows are white
         // inside their frame, and nothing of theirs runs into their right

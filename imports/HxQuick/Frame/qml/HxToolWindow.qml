@@ -17,6 +17,8 @@ Window {
     default property alias content: contentArea.data
 
     visible: false
+    // The task bar and the window list name the tool, not the program.
+    title: titleText
     flags: Qt.Window | Qt.FramelessWindowHint
     minimumWidth: width
     maximumWidth: width
