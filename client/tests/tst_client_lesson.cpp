@@ -440,12 +440,19 @@ void tst_ClientLesson::handUpAndCallToTheStage()
     m_student.write("hand up\n");
     QVERIFY(studentSaid(QStringLiteral("hand raised")));
     QVERIFY(click(m_stream, size.width() - 25, 335)); // the students' tab
-    // The raised hand in front of the first student.
+    // The raised hand in front of the first student, on the students' tab
+    // (white while it is current) and below the raised-hand notice, which
+    // moves the list 30 px down once it shows. A slow program shows the
+    // chat a while after the click, and a teacher's orange role badge there
+    // stands where the hand will be; the list shows before the notice.
     const QPoint student(size.width() - 246, 223);
     QVERIFY(waitFor(
         m_stream, QStringLiteral("hand-raised"),
-        [&](const QImage &shot) { return hasColour(shot, QRect(size.width() - 305, 213, 20, 20), QColor("#ff5722")); },
-        30000));
+        [&](const QImage &shot) {
+            return near(shot.pixel(size.width() - 10, 365), Qt::white, 8)
+                && hasColour(shot, QRect(size.width() - 305, 213, 20, 20), QColor("#ff5722"));
+        },
+        60000));
 
     // The call, from the student's menu: the student accepts and is heard.
     const auto menuEntry = [&](int row) {
@@ -601,6 +608,17 @@ void tst_ClientLesson::programEndsLeavingNothing()
     // Closing the stream window only hides it; the ready window's close
     // ends the program, and run.sh then the stack.
     QVERIFY(click(m_stream, windowSize(m_stream).width() - 20, 20));
+    // The stream window lies over the ready window: until it is unmapped
+    // the second click lands on it, not on the ready window's close (a slow
+    // program takes seconds to hide it).
+    QVERIFY2(eventually(
+                 [&] {
+                     QString visible;
+                     xdotool({"search", "--onlyvisible", "--name", "."}, &visible);
+                     return !visible.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(m_stream);
+                 },
+                 60000),
+             "the stream window does not hide");
     QVERIFY(click(m_ready, windowSize(m_ready).width() - 20, 20));
     QVERIFY2(m_run.waitForFinished(60000), qPrintable(m_run.report()));
     QCOMPARE(m_run.exitCode(), 0);
