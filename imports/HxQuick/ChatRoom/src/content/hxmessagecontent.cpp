@@ -1,6 +1,7 @@
 #include "hxmessagecontent.h"
 
 #include "hxchatglobal.h"
+#include "hxchatpictureloader.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -50,10 +51,11 @@ void appendFace(QString &body, const QString &name, HxMessageContent::Kind kind)
 }
 
 // The folder is absolute, so the tag carries the local-file URL form
-// ("file:///home/..."), never "file:///" glued to the path.
+// ("file:///home/..."), never "file:///" glued to the path: the form the
+// loader resolves.
 QString pictureTag(const QString &path)
 {
-    return QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+    return HxChatPictureLoader::tag(path);
 }
 
 // Downloads and framed copies are later written under this name inside the
