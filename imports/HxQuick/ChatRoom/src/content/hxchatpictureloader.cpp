@@ -107,6 +107,7 @@ struct TagCache
     QString folder;
     QHash<QString, QString> thumbnailOfSource;
     QHash<QString, QString> urlOfPath;
+    QHash<QString, QString> bakOfThumbnail;
 };
 
 TagCache &tagCache()
@@ -187,7 +188,13 @@ QString HxChatPictureLoader::sizedTag(const QString &path, const QSize &size)
 
 QString HxChatPictureLoader::bakOf(const QString &thumbnail)
 {
-    return withStem(thumbnail, QStringLiteral("_bak"));
+    QHash<QString, QString> &baks = tagCache().bakOfThumbnail;
+    const auto it = baks.constFind(thumbnail);
+    if (it != baks.constEnd())
+        return *it;
+    if (baks.size() >= TagCache::Bound)
+        baks.clear();
+    return *baks.insert(thumbnail, withStem(thumbnail, QStringLiteral("_bak")));
 }
 
 QString HxChatPictureLoader::failedOf(const QString &thumbnail)
@@ -279,7 +286,6 @@ void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
             m_replace(tag(path), tag(bakOf(path)));
             continue;
         }
-        m_downloadRetries.insert(path, 0);
         loadPicture(path);
     }
 }

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVector>
 
 Q_LOGGING_CATEGORY(lcMessageContent, "Hx.ChatRoom.Content")
 
@@ -20,9 +21,10 @@ struct Element
     QString data;
 };
 
-QList<Element> elementsOf(const QJsonArray &content)
+QVector<Element> elementsOf(const QJsonArray &content)
 {
-    QList<Element> elements;
+    QVector<Element> elements;
+    elements.reserve(content.size());
     for (const QJsonValue &value : content) {
         const QJsonObject object = value.toObject();
         const QJsonValue type = object.value(QLatin1String("type"));
@@ -114,7 +116,7 @@ void appendMention(HxMessageContent &result, const QString &data, HxMessageConte
 HxMessageContent HxMessageContent::fromJson(const QJsonArray &content, Kind kind)
 {
     HxMessageContent result;
-    const QList<Element> elements = elementsOf(content);
+    const QVector<Element> elements = elementsOf(content);
     for (int i = 0; i < elements.size(); ++i) {
         const Element &element = elements.at(i);
         if (element.type == QLatin1String("text"))
