@@ -34,10 +34,22 @@ QVector<Element> elementsOf(const QJsonArray &content)
     return elements;
 }
 
+// "face_0.png" .. "face_47.png", without leading zeros: read by hand, as
+// nearly every board message holds one.
 bool isFace(const QString &name)
 {
-    static const QRegularExpression face(QStringLiteral("^face_(\\d|[1-3]\\d|4[0-7])\\.png$"));
-    return face.match(name).hasMatch();
+    if (!name.startsWith(QLatin1String("face_")) || !name.endsWith(QLatin1String(".png")))
+        return false;
+    const QStringRef number = name.midRef(5, name.size() - 9);
+    if (number.isEmpty() || number.size() > 2 || (number.size() == 2 && number.at(0) == QLatin1Char('0')))
+        return false;
+    int value = 0;
+    for (const QChar c : number) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value <= 47;
 }
 
 void appendFace(QString &body, const QString &name, HxMessageContent::Kind kind)
