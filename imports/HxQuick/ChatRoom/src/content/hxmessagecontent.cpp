@@ -81,17 +81,24 @@ bool isPictureName(const QString &name, bool thumbnail)
                                             QRegularExpression::CaseInsensitiveOption);
     const bool plain = picture.match(name).hasMatch() && !name.contains(QLatin1String(".."))
         && !name.startsWith(QLatin1Char('.'));
-    if (plain && (!thumbnail || name.section(QLatin1Char('.'), 0, -2).endsWith(QLatin1String("_small"))))
+    if (plain
+        && (!thumbnail || name.leftRef(name.lastIndexOf(QLatin1Char('.'))).endsWith(QLatin1String("_small"))))
         return true;
     qCDebug(lcMessageContent) << "picture left out, its name is no picture file name:" << name;
     return false;
+}
+
+// What follows the last '/', the whole where there is none.
+QString fileNameOf(const QString &address)
+{
+    return address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void appendImage(HxMessageContent &result, const QString &data, int index, int count,
                  HxMessageContent::Kind kind)
 {
     if (kind == HxMessageContent::Question) {
-        const QString name = data.section(QLatin1Char('/'), -1);
+        const QString name = fileNameOf(data);
         if (isPictureName(name, false))
             result.body += pictureTag(chatPicturesPath() + QLatin1Char('/') + name);
         return;
@@ -100,7 +107,7 @@ void appendImage(HxMessageContent &result, const QString &data, int index, int c
         result.body += lineBreak;
     QString url, width, height;
     const bool complete = splitPicture(data, &url, &width, &height);
-    const QString name = (complete ? url : data).section(QLatin1Char('/'), -1);
+    const QString name = fileNameOf(complete ? url : data);
     if (complete && isPictureName(name, true)) {
         const QString path = chatPicturesPath() + QLatin1Char('/') + name;
         result.body += pictureTag(path);
