@@ -14,6 +14,8 @@ class HxMqttInterface
 {
 public:
     // The message paths this listener handles, e.g. "live/lottery_cancel".
+    // Asked once after the listener attaches (when the next message comes,
+    // not during attach()), so the list must not change while it is attached.
     virtual QStringList paths() const = 0;
     // The message's "data" object; the whole message when it has no "data",
     // an empty object when its "data" is not an object.

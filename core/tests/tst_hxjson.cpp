@@ -110,6 +110,10 @@ void TestHxJson::repeatedKeysKeepTheLastValue_data()
                             << QByteArray(R"({"d":{"k":{"k":3}}})");
     QTest::newRow("in an array") << QByteArray(R"([{"x":1,"x":2},{"x":3}])")
                                  << QByteArray(R"([{"x":2},{"x":3}])");
+    QTest::newRow("escaped twin") << QByteArray(R"({"a":1,"b":0,"\u0061":2})") << QByteArray(R"({"a":2,"b":0})");
+    QTest::newRow("late in a wide object")
+        << QByteArray(R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k0":9})")
+        << QByteArray(R"({"k0":9,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8})");
 }
 
 void TestHxJson::repeatedKeysKeepTheLastValue()

@@ -107,7 +107,7 @@ void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
     // Listeners may attach, detach or destroy themselves (or others) from
     // onMessage(): walk a copy and skip whoever has left meanwhile (looked up
     // only once someone has).
-    const QVector<MessageListener> listeners = messageListeners;
+    const QVector<MessageListener> listeners = listenersOf(path);
     const quint64 detachesBefore = detaches;
     // A listener may run an event loop that delivers the next message: the
     // topic of this one comes back when its listeners are done.
@@ -116,14 +116,29 @@ void HxMqttServicePrivate::onReceived(const MMQ::Message &message)
     for (const MessageListener &entry : listeners) {
         if (detaches != detachesBefore && !stillAttached(messageListenerHash, entry))
             continue;
-        if (!entry.listener->paths().contains(path))
-            continue;
         if (hasData && debug && entry.listener->isDebugEnabled()) {
             qCDebug(lcMqttService, "path : %s\n%s", qUtf8Printable(path),
                     QJsonDocument(data).toJson(QJsonDocument::Indented).constData());
         }
         entry.listener->onMessage(path, data);
     }
+}
+
+QVector<HxMqttServicePrivate::MessageListener> HxMqttServicePrivate::listenersOf(const QString &path)
+{
+    if (listenersByPathStale) {
+        listenersByPath.clear();
+        for (const MessageListener &entry : qAsConst(messageListeners)) {
+            for (const QString &listened : entry.listener->paths()) {
+                QVector<MessageListener> &those = listenersByPath[listened];
+                // A path listed twice still reaches its listener once.
+                if (those.isEmpty() || those.constLast().serial != entry.serial)
+                    those.append(entry);
+            }
+        }
+        listenersByPathStale = false;
+    }
+    return listenersByPath.value(path);
 }
 
 HxMqttService::HxMqttService(QObject *parent)
@@ -292,6 +307,7 @@ void HxMqttService::attach(QObject *obj)
             const HxMqttServicePrivate::MessageListener entry {obj, listener, d->nextSerial++};
             d->messageListenerHash.insert(obj, entry);
             d->messageListeners.append(entry);
+            d->listenersByPathStale = true;
             connect(obj, &QObject::destroyed, this, &HxMqttService::detach);
             watching = true;
         }
@@ -315,6 +331,7 @@ void HxMqttService::detach(QObject *obj)
     ++d->detaches;
     const auto sameObject = [obj](const auto &entry) { return entry.object == obj; };
     if (d->messageListenerHash.remove(obj)) {
+        d->listenersByPathStale = true;
         d->messageListeners.erase(
             std::remove_if(d->messageListeners.begin(), d->messageListeners.end(), sameObject),
             d->messageListeners.end());

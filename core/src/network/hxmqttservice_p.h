@@ -39,6 +39,9 @@ public:
         HxMqttConnectionInterface *listener;
         quint64 serial;
     };
+    // The listeners of `path`, in attach order.
+    QVector<MessageListener> listenersOf(const QString &path);
+
     template<typename Entry>
     static bool stillAttached(const QHash<QObject *, Entry> &hash, const Entry &entry)
     {
@@ -53,6 +56,12 @@ public:
     QHash<QObject *, MessageListener> messageListenerHash;
     QVector<ConnectionListener> connectionListeners;
     QHash<QObject *, ConnectionListener> connectionListenerHash;
+    // Each path's listeners, gathered from their paths() on the first message
+    // after someone attached or detached: a message's path then picks its
+    // listeners at once, instead of every listener being asked for its list
+    // with every message.
+    QHash<QString, QVector<MessageListener>> listenersByPath;
+    bool listenersByPathStale = true;
     quint64 nextSerial = 1;
     // Raised by every detach, so a delivery knows whether anyone has left.
     quint64 detaches = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -147,6 +148,65 @@ private:
     }
 };
 
+// Reads the text without building anything, to tell whether Qt's own
+// parser, several times quicker than building the values here, may be given
+// it: only well-formed text whose objects repeat no key (compared unescaped)
+// and stay small enough to be checked key against key. Anything else, the
+// faults among it, goes the long way, which says what is wrong and where.
+class Checker
+{
+public:
+    static constexpr size_t maxKeys = 64;
+
+    bool Null() { return true; }
+    bool Bool(bool) { return true; }
+    bool Int(int) { return true; }
+    bool Uint(unsigned) { return true; }
+    bool Int64(int64_t) { return true; }
+    bool Uint64(uint64_t) { return true; }
+    bool Double(double) { return true; }
+    bool RawNumber(const char *, SizeType, bool) { return true; }
+    bool String(const char *, SizeType, bool) { return true; }
+    bool Key(const char *s, SizeType n, bool)
+    {
+        const size_t first = starts.back();
+        if (keys.size() - first >= maxKeys)
+            return false;
+        for (size_t i = first; i < keys.size(); ++i) {
+            if (keys[i].size() == n && std::memcmp(keys[i].data(), s, n) == 0)
+                return false;
+        }
+        keys.emplace_back(s, n);
+        return true;
+    }
+    bool StartObject()
+    {
+        if (++depth > maxDepth)
+            return false;
+        starts.push_back(keys.size());
+        return true;
+    }
+    bool EndObject(SizeType)
+    {
+        --depth;
+        keys.resize(starts.back());
+        starts.pop_back();
+        return true;
+    }
+    bool StartArray() { return ++depth <= maxDepth; }
+    bool EndArray(SizeType)
+    {
+        --depth;
+        return true;
+    }
+
+private:
+    int depth = 0;
+    // The keys of all open objects, each object's from its start on.
+    std::vector<std::string> keys;
+    std::vector<size_t> starts;
+};
+
 QJsonParseError::ParseError qtError(rapidjson::ParseErrorCode code)
 {
     switch (code) {
@@ -196,8 +256,23 @@ QJsonDocument hxParseJson(const QByteArray &json, QJsonParseError *error)
 
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
                                | rapidjson::kParseNumbersAsStringsFlag;
-    rapidjson::MemoryStream stream(json.constData(), size_t(json.size()));
     rapidjson::Reader reader;
+    {
+        rapidjson::MemoryStream stream(json.constData(), size_t(json.size()));
+        Checker checker;
+        if (!reader.Parse<flags>(stream, checker).IsError()) {
+            QJsonParseError qtResult;
+            const QJsonDocument document = QJsonDocument::fromJson(json, &qtResult);
+            if (qtResult.error == QJsonParseError::NoError && !document.isNull()) {
+                if (error) {
+                    error->error = QJsonParseError::NoError;
+                    error->offset = 0;
+                }
+                return document;
+            }
+        }
+    }
+    rapidjson::MemoryStream stream(json.constData(), size_t(json.size()));
     Builder builder;
     const rapidjson::ParseResult result = reader.Parse<flags>(stream, builder);
     if (result.IsError()) {

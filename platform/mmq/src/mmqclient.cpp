@@ -22,8 +22,10 @@ constexpr int DisconnectFlushMs = 500;
 // Messages and acknowledgements are handed to the owner's thread in batches:
 // at most this long after the first of them, or once this many wait. A wake
 // of the owner's event loop costs more than taking a message apart, and a
-// stream of messages would otherwise wake it once for each.
-constexpr auto BatchDelay = std::chrono::microseconds(1000);
+// stream of messages would otherwise wake it once for each: a busy board
+// (a message every millisecond or so) wakes it once for several, at a few
+// milliseconds of latency nobody sees in a chat.
+constexpr auto BatchDelay = std::chrono::microseconds(4000);
 constexpr size_t BatchSize = 256;
 
 void initLibrary()

@@ -1,6 +1,7 @@
 #include "chatboardfixture.h"
 #include <hxtestlogcapture.h>
 #include "hxboardreceiver.h"
+#include "hxmessagecontent.h"
 #include "hxstudentmessageinterface.h"
 #include "hxteachermessageinterface.h"
 
@@ -28,6 +29,8 @@ private slots:
     void messageTimesReadAsQtReadsThem_data();
     void messageTimesReadAsQtReadsThem();
     void incompleteMessageIsNotShown();
+    void onlyTheKnownFacesAreShown_data();
+    void onlyTheKnownFacesAreShown();
     void unknownRoleShowsAsStudent();
     void teacherMentionsReachTheHost();
     void everyAdministrationMessageRaisesTheAlert();
@@ -113,6 +116,8 @@ void tst_ChatBoard::timeIsCutToTheTimeOfDay_data()
                               << "";
     QTest::newRow("two blanks") << "2020-03-11 09:30:05 +8"
                                 << "";
+    QTest::newRow("blank first") << " 09:30:05"
+                                 << "09:30:05";
 }
 
 void tst_ChatBoard::timeIsCutToTheTimeOfDay()
@@ -186,6 +191,32 @@ void tst_ChatBoard::incompleteMessageIsNotShown()
     QCOMPARE(f.rows(f.student())->size(), 1);
     QCOMPARE(f.rows(f.student())->at(0)->messageID(), 2);
     QCOMPARE(f.rows(f.student())->at(0)->messageBody(), QString());
+}
+
+void tst_ChatBoard::onlyTheKnownFacesAreShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shown");
+    for (const char *known : {"face_0.png", "face_9.png", "face_10.png", "face_39.png", "face_47.png"})
+        QTest::newRow(known) << QString::fromLatin1(known) << true;
+    for (const char *unknown : {"face_48.png", "face_50.png", "face_05.png", "face_00.png", "face_.png",
+                                "face_100.png", "face_1.PNG", "face_1.png.png", "xface_1.png", "face_-1.png",
+                                "face_1.png\n", "face_ 1.png", "../face_1.png"})
+        QTest::newRow(unknown) << QString::fromLatin1(unknown).replace("\\n", "\n") << false;
+    QTest::newRow("other digits") << QString::fromUtf8("face_\u0661.png") << false;
+}
+
+void tst_ChatBoard::onlyTheKnownFacesAreShown()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    const QString body
+        = HxMessageContent::fromJson(QJsonArray {QJsonObject {{"type", "face"}, {"data", name}}},
+                                     HxMessageContent::Student)
+              .body;
+    QCOMPARE(body, shown ? "<img src=\"qrc:/HxQuick/ChatRoom/1.0/icons/emoji/" + name
+                               + "\" width=\"18\" height=\"18\" />"
+                         : QString());
 }
 
 void tst_ChatBoard::unknownRoleShowsAsStudent()

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMutex>
 #include <QNetworkProxy>
@@ -39,6 +41,7 @@ private slots:
     void hugePictureIsBoundedOffTheGuiThread();
     void removedEntryAsksNothingMore();
     void ownPictureUsesTheLocalCopyOnlyWhenThere();
+    void thumbnailsFollowThePictureFolder();
 
 private:
     QString append(const QString &userID, const QString &name);
@@ -315,6 +318,27 @@ void tst_ChatPictures::ownPictureUsesTheLocalCopyOnlyWhenThere()
     append("t1", "w_small.png");
     QTRY_COMPARE(body(1), "see<br />" + HxChatPictureLoader::sizedTag(pics() + "/w_bak.png", QSize(18, 16)));
     QCOMPARE(storageRequests("o_small.png"), 0);
+}
+
+// The same tag again and again is resolved from what was learnt of it, but
+// only while the picture folder stays where it was: a tag of the old folder
+// names nothing of the new one.
+void tst_ChatPictures::thumbnailsFollowThePictureFolder()
+{
+    const QString html = append("s1", "f_small.png");
+    const QString before = pics();
+    QCOMPARE(HxChatPictureLoader::thumbnails(html), QStringList {before + "/f_small.png"});
+    QCOMPARE(HxChatPictureLoader::thumbnails(html + html), QStringList {before + "/f_small.png"});
+    QTemporaryDir other;
+    const QByteArray data = qgetenv("HX_DATA_PATH");
+    qputenv("HX_DATA_PATH", other.path().toUtf8());
+    const auto restore = qScopeGuard([&data] { qputenv("HX_DATA_PATH", data); });
+    QVERIFY(pics() != before);
+    QCOMPARE(HxChatPictureLoader::thumbnails(html), QStringList());
+    const QString moved = HxMessageContent::fromJson(
+        QJsonArray {QJsonObject {{"type", "image"}, {"data", "http://x/ChatPictures/f_small.png,1,1"}}},
+        HxMessageContent::Student).body;
+    QCOMPARE(HxChatPictureLoader::thumbnails(moved), QStringList {pics() + "/f_small.png"});
 }
 
 int main(int argc, char *argv[])

@@ -86,14 +86,61 @@ QString unescaped(QString text)
     return text;
 }
 
-bool isThumbnailInFolder(const QString &path)
+bool isThumbnailInFolder(const QString &path, const QString &folder)
 {
     static const QRegularExpression name(QStringLiteral("^[^/\\\\\\x00-\\x1f]+_small\\.(png|jpg|jpeg|bmp)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QFileInfo info(path);
-    return QDir::cleanPath(info.path()) == QDir::cleanPath(chatPicturesPath())
+    return QDir::cleanPath(info.path()) == QDir::cleanPath(folder)
         && name.match(info.fileName()).hasMatch() && !info.fileName().startsWith(QLatin1Char('.'))
         && !info.fileName().contains(QLatin1String(".."));
+}
+
+// A board names the same few pictures in message after message: what each
+// tag source names (the thumbnail's path, or nothing where it is none of
+// the picture folder's thumbnails) and each path's escaped file URL are
+// worked out once. Per thread, as the pool frames pictures too; dropped
+// whole when the folder changes or they grow past any board's pictures.
+struct TagCache
+{
+    static constexpr int Bound = 4096;
+    QString folder;
+    QHash<QString, QString> thumbnailOfSource;
+    QHash<QString, QString> urlOfPath;
+    QHash<QString, QString> bakOfThumbnail;
+};
+
+TagCache &tagCache()
+{
+    thread_local TagCache cache;
+    return cache;
+}
+
+QString escapedUrl(const QString &path)
+{
+    QHash<QString, QString> &urls = tagCache().urlOfPath;
+    const auto it = urls.constFind(path);
+    if (it != urls.constEnd())
+        return *it;
+    if (urls.size() >= TagCache::Bound)
+        urls.clear();
+    return *urls.insert(path, QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+}
+
+QString thumbnailOfSource(const QString &source, const QString &folder)
+{
+    TagCache &cache = tagCache();
+    if (cache.folder != folder || cache.thumbnailOfSource.size() >= TagCache::Bound) {
+        cache.thumbnailOfSource.clear();
+        cache.folder = folder;
+    }
+    const auto it = cache.thumbnailOfSource.constFind(source);
+    if (it != cache.thumbnailOfSource.constEnd())
+        return *it;
+    const QUrl url(unescaped(source));
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    return *cache.thumbnailOfSource.insert(
+        source, !path.isEmpty() && isThumbnailInFolder(path, folder) ? path : QString());
 }
 
 // "<stem>_small.<ext>" with its last "_small" replaced.
@@ -118,10 +165,10 @@ QStringList HxChatPictureLoader::thumbnails(const QString &body)
 {
     static const QRegularExpression tagPattern(QStringLiteral("<img src=\"([^\"]+)\" />"));
     QStringList paths;
+    const QString folder = chatPicturesPath();
     for (auto it = tagPattern.globalMatch(body); it.hasNext();) {
-        const QUrl url(unescaped(it.next().captured(1)));
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-        if (!path.isEmpty() && isThumbnailInFolder(path) && !paths.contains(path))
+        const QString path = thumbnailOfSource(it.next().captured(1), folder);
+        if (!path.isEmpty() && !paths.contains(path))
             paths << path;
     }
     return paths;
@@ -129,20 +176,25 @@ QStringList HxChatPictureLoader::thumbnails(const QString &body)
 
 QString HxChatPictureLoader::tag(const QString &path)
 {
-    return QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" />");
 }
 
 QString HxChatPictureLoader::sizedTag(const QString &path, const QSize &size)
 {
-    return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />")
-        .arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped())
-        .arg(size.width())
-        .arg(size.height());
+    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" width=\"")
+        + QString::number(size.width()) + QLatin1String("\" height=\"") + QString::number(size.height())
+        + QLatin1String("\" />");
 }
 
 QString HxChatPictureLoader::bakOf(const QString &thumbnail)
 {
-    return withStem(thumbnail, QStringLiteral("_bak"));
+    QHash<QString, QString> &baks = tagCache().bakOfThumbnail;
+    const auto it = baks.constFind(thumbnail);
+    if (it != baks.constEnd())
+        return *it;
+    if (baks.size() >= TagCache::Bound)
+        baks.clear();
+    return *baks.insert(thumbnail, withStem(thumbnail, QStringLiteral("_bak")));
 }
 
 QString HxChatPictureLoader::failedOf(const QString &thumbnail)
@@ -234,7 +286,6 @@ void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
             m_replace(tag(path), tag(bakOf(path)));
             continue;
         }
-        m_downloadRetries.insert(path, 0);
         loadPicture(path);
     }
 }

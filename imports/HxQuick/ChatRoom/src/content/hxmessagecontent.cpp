@@ -1,11 +1,13 @@
 #include "hxmessagecontent.h"
 
 #include "hxchatglobal.h"
+#include "hxchatpictureloader.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QVector>
 
 Q_LOGGING_CATEGORY(lcMessageContent, "Hx.ChatRoom.Content")
 
@@ -19,9 +21,10 @@ struct Element
     QString data;
 };
 
-QList<Element> elementsOf(const QJsonArray &content)
+QVector<Element> elementsOf(const QJsonArray &content)
 {
-    QList<Element> elements;
+    QVector<Element> elements;
+    elements.reserve(content.size());
     for (const QJsonValue &value : content) {
         const QJsonObject object = value.toObject();
         const QJsonValue type = object.value(QLatin1String("type"));
@@ -31,10 +34,22 @@ QList<Element> elementsOf(const QJsonArray &content)
     return elements;
 }
 
+// "face_0.png" .. "face_47.png", without leading zeros: read by hand, as
+// nearly every board message holds one.
 bool isFace(const QString &name)
 {
-    static const QRegularExpression face(QStringLiteral("^face_(\\d|[1-3]\\d|4[0-7])\\.png$"));
-    return face.match(name).hasMatch();
+    if (!name.startsWith(QLatin1String("face_")) || !name.endsWith(QLatin1String(".png")))
+        return false;
+    const QStringRef number = name.midRef(5, name.size() - 9);
+    if (number.isEmpty() || number.size() > 2 || (number.size() == 2 && number.at(0) == QLatin1Char('0')))
+        return false;
+    int value = 0;
+    for (const QChar c : number) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value <= 47;
 }
 
 void appendFace(QString &body, const QString &name, HxMessageContent::Kind kind)
@@ -50,10 +65,11 @@ void appendFace(QString &body, const QString &name, HxMessageContent::Kind kind)
 }
 
 // The folder is absolute, so the tag carries the local-file URL form
-// ("file:///home/..."), never "file:///" glued to the path.
+// ("file:///home/..."), never "file:///" glued to the path: the form the
+// loader resolves.
 QString pictureTag(const QString &path)
 {
-    return QStringLiteral("<img src=\"%1\" />").arg(QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+    return HxChatPictureLoader::tag(path);
 }
 
 // Downloads and framed copies are later written under this name inside the
@@ -65,17 +81,24 @@ bool isPictureName(const QString &name, bool thumbnail)
                                             QRegularExpression::CaseInsensitiveOption);
     const bool plain = picture.match(name).hasMatch() && !name.contains(QLatin1String(".."))
         && !name.startsWith(QLatin1Char('.'));
-    if (plain && (!thumbnail || name.section(QLatin1Char('.'), 0, -2).endsWith(QLatin1String("_small"))))
+    if (plain
+        && (!thumbnail || name.leftRef(name.lastIndexOf(QLatin1Char('.'))).endsWith(QLatin1String("_small"))))
         return true;
     qCDebug(lcMessageContent) << "picture left out, its name is no picture file name:" << name;
     return false;
+}
+
+// What follows the last '/', the whole where there is none.
+QString fileNameOf(const QString &address)
+{
+    return address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 void appendImage(HxMessageContent &result, const QString &data, int index, int count,
                  HxMessageContent::Kind kind)
 {
     if (kind == HxMessageContent::Question) {
-        const QString name = data.section(QLatin1Char('/'), -1);
+        const QString name = fileNameOf(data);
         if (isPictureName(name, false))
             result.body += pictureTag(chatPicturesPath() + QLatin1Char('/') + name);
         return;
@@ -84,7 +107,7 @@ void appendImage(HxMessageContent &result, const QString &data, int index, int c
         result.body += lineBreak;
     QString url, width, height;
     const bool complete = splitPicture(data, &url, &width, &height);
-    const QString name = (complete ? url : data).section(QLatin1Char('/'), -1);
+    const QString name = fileNameOf(complete ? url : data);
     if (complete && isPictureName(name, true)) {
         const QString path = chatPicturesPath() + QLatin1Char('/') + name;
         result.body += pictureTag(path);
@@ -112,7 +135,7 @@ void appendMention(HxMessageContent &result, const QString &data, HxMessageConte
 HxMessageContent HxMessageContent::fromJson(const QJsonArray &content, Kind kind)
 {
     HxMessageContent result;
-    const QList<Element> elements = elementsOf(content);
+    const QVector<Element> elements = elementsOf(content);
     for (int i = 0; i < elements.size(); ++i) {
         const Element &element = elements.at(i);
         if (element.type == QLatin1String("text"))

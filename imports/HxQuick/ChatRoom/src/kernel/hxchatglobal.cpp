@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 Q_LOGGING_CATEGORY(lcChatGlobal, "Hx.ChatRoom")
@@ -46,26 +47,44 @@ QString chatPicturesPath()
     // the rest of the picture's handling: it is worked out again only when
     // what it depends on changes. A relative data folder setting would
     // depend on the working folder too, and is not kept.
+    // What it depends on is compared as it stands, undecoded and unjoined.
+    struct Inputs
+    {
+        QByteArray dataSetting, dataHome, home;
+        QString organization, application;
+        bool operator==(const Inputs &o) const
+        {
+            return dataSetting == o.dataSetting && dataHome == o.dataHome && home == o.home
+                && organization == o.organization && application == o.application;
+        }
+    };
     static QMutex mutex;
-    static QString key;
+    static Inputs known;
     static QString folder;
-    const QString dataSetting = qEnvironmentVariable("HX_DATA_PATH");
-    if (!dataSetting.isEmpty() && QDir::isRelativePath(dataSetting))
-        return MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
-    const QString now = dataSetting + QChar(0) + qEnvironmentVariable("XDG_DATA_HOME") + QChar(0)
-        + qEnvironmentVariable("HOME") + QChar(0) + QCoreApplication::organizationName() + QChar(0)
-        + QCoreApplication::applicationName();
+    const Inputs now {qgetenv("HX_DATA_PATH"), qgetenv("XDG_DATA_HOME"), qgetenv("HOME"),
+                      QCoreApplication::organizationName(), QCoreApplication::applicationName()};
     QMutexLocker locker(&mutex);
-    if (folder.isEmpty() || key != now) {
-        folder = MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
-        key = now;
+    if (!folder.isEmpty() && now == known)
+        return folder;
+    const QString dataSetting = QString::fromLocal8Bit(now.dataSetting);
+    if (!dataSetting.isEmpty() && QDir::isRelativePath(dataSetting)) {
+        folder.clear();
+        locker.unlock();
+        return MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
     }
+    folder = MvStandardPaths::dataPath(QStringLiteral("mivon"), kChatPicturesFolder);
+    known = now;
     return folder;
 }
 
 bool isFile(const QString &path)
 {
-    return QFileInfo(path).isFile();
+    // Asked for every picture of every board message: one stat, without
+    // QFileInfo's own bookkeeping.
+    struct stat info
+    {
+    };
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool splitMention(const QString &data, QString *name, QString *id)

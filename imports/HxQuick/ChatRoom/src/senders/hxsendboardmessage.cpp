@@ -37,8 +37,11 @@ void HxSendBoardMessage::send(HxSendMessageManager *manager)
 
 QString HxSendBoardMessage::timeOfDay(const QString &time)
 {
-    const QStringList parts = time.split(QLatin1Char(' '));
-    return parts.size() == 2 ? parts.last() : QString();
+    // What follows the one blank; nothing where there is none, or more.
+    const int blank = time.indexOf(QLatin1Char(' '));
+    if (blank < 0 || time.indexOf(QLatin1Char(' '), blank + 1) >= 0)
+        return QString();
+    return time.mid(blank + 1);
 }
 
 QString HxSendBoardMessage::shownUserType(const QString &userType)
@@ -55,21 +58,23 @@ QVariantMap HxSendBoardMessage::parse(HxSendMessageManager *manager)
     QVariantMap map;
     if (!ok)
         return map;
-    if (data.contains(QLatin1String("nickname")))
-        map[QStringLiteral("userName")] = data.value(QLatin1String("nickname")).toString();
-    if (data.contains(QLatin1String("uuid")))
-        map[QStringLiteral("userID")] = data.value(QLatin1String("uuid")).toString();
-    if (data.contains(QLatin1String("id")))
-        map[QStringLiteral("messageID")] = qint64(data.value(QLatin1String("id")).toDouble());
-    if (data.contains(QLatin1String("user_type")))
-        map[QStringLiteral("userType")] = shownUserType(data.value(QLatin1String("user_type")).toString());
-    if (data.contains(QLatin1String("time")))
-        map[QStringLiteral("time")] = timeOfDay(data.value(QLatin1String("time")).toString());
-    if (!data.contains(QLatin1String("content")))
+    // Each key is looked up once: a row is read from every board message.
+    const auto end = data.constEnd();
+    auto it = data.constFind(QLatin1String("nickname"));
+    if (it != end)
+        map[QStringLiteral("userName")] = it.value().toString();
+    if ((it = data.constFind(QLatin1String("uuid"))) != end)
+        map[QStringLiteral("userID")] = it.value().toString();
+    if ((it = data.constFind(QLatin1String("id"))) != end)
+        map[QStringLiteral("messageID")] = qint64(it.value().toDouble());
+    if ((it = data.constFind(QLatin1String("user_type"))) != end)
+        map[QStringLiteral("userType")] = shownUserType(it.value().toString());
+    if ((it = data.constFind(QLatin1String("time"))) != end)
+        map[QStringLiteral("time")] = timeOfDay(it.value().toString());
+    if ((it = data.constFind(QLatin1String("content"))) == end)
         return map;
-    const HxMessageContent content
-        = HxMessageContent::fromJson(data.value(QLatin1String("content")).toArray(),
-                                     m_teacherBoard ? HxMessageContent::Teacher : HxMessageContent::Student);
+    const HxMessageContent content = HxMessageContent::fromJson(
+        it.value().toArray(), m_teacherBoard ? HxMessageContent::Teacher : HxMessageContent::Student);
     map[QStringLiteral("isSpecialMessage")] = 0;
     map[QStringLiteral("messageBody")] = content.body;
     if (HxChatKernel *kernel = manager->kernel()) {

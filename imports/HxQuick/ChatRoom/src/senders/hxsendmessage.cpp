@@ -29,8 +29,17 @@ HxSendMessage::~HxSendMessage() = default;
 
 QJsonObject HxSendMessage::receivedData(HxSendMessageManager *manager, const QString &ownPath, bool *ok)
 {
-    const QJsonObject message = manager->receivedMessage();
     *ok = false;
+    // Straight from receive(), with every board message: nothing to unwrap.
+    QString path;
+    QJsonObject parts;
+    if (manager->receivedParts(&path, &parts)) {
+        if (path != ownPath)
+            return {};
+        *ok = true;
+        return parts;
+    }
+    const QJsonObject message = manager->receivedMessage();
     if (message.contains(QLatin1String("path")) && message.value(QLatin1String("path")).toString() != ownPath)
         return {};
     const QJsonValue data = message.value(QLatin1String("data"));

@@ -33,6 +33,10 @@ public:
     int isAsk = 0;
     QString messageBody;
     QJsonObject receivedMessage;
+    // Set by receive(): the message is these two until asked for whole.
+    bool receivedApart = false;
+    QString receivedPath;
+    QJsonObject receivedData;
 };
 
 HxSendMessageManager::HxSendMessageManager(HxSendMessage *message)
@@ -57,8 +61,22 @@ QVariantMap HxSendMessageManager::parse()
 
 QVariantMap HxSendMessageManager::receive(const QString &path, const QJsonObject &data)
 {
-    setReceivedMessage(QJsonObject {{QStringLiteral("path"), path}, {QStringLiteral("data"), data}});
+    Q_D(HxSendMessageManager);
+    d->receivedMessage = QJsonObject();
+    d->receivedApart = true;
+    d->receivedPath = path;
+    d->receivedData = data;
     return parse();
+}
+
+bool HxSendMessageManager::receivedParts(QString *path, QJsonObject *data) const
+{
+    Q_D(const HxSendMessageManager);
+    if (!d->receivedApart)
+        return false;
+    *path = d->receivedPath;
+    *data = d->receivedData;
+    return true;
 }
 
 HxChatKernel *HxSendMessageManager::kernel() const
@@ -222,10 +240,17 @@ void HxSendMessageManager::setMessageBody(const QString &value)
 
 QJsonObject HxSendMessageManager::receivedMessage() const
 {
-    return d_func()->receivedMessage;
+    Q_D(const HxSendMessageManager);
+    if (d->receivedApart)
+        return QJsonObject {{QStringLiteral("path"), d->receivedPath}, {QStringLiteral("data"), d->receivedData}};
+    return d->receivedMessage;
 }
 
 void HxSendMessageManager::setReceivedMessage(const QJsonObject &value)
 {
-    d_func()->receivedMessage = value;
+    Q_D(HxSendMessageManager);
+    d->receivedApart = false;
+    d->receivedPath.clear();
+    d->receivedData = QJsonObject();
+    d->receivedMessage = value;
 }

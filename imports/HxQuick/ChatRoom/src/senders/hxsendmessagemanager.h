@@ -27,8 +27,12 @@ public:
 
     void send();
     QVariantMap parse();
-    // setReceivedMessage({"path", "data"}), then parse().
+    // As setReceivedMessage({"path", "data"}), then parse(); the two are kept
+    // apart, and joined only when receivedMessage() is asked for.
     QVariantMap receive(const QString &path, const QJsonObject &data);
+    // The path and data that receive() was given, when it was the last to
+    // set the received message; false after setReceivedMessage().
+    bool receivedParts(QString *path, QJsonObject *data) const;
     HxChatKernel *kernel() const;
 
     QString userName() const;
