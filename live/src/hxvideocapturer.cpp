@@ -177,6 +177,9 @@ void HxVideoCapturerPrivate::updateComposition()
     composing = can;
     overlayImage = QImage();
     written = false;
+    // Its pacer would ask the window for frames of its own otherwise.
+    if (overlayEffect)
+        overlayEffect->setInterval(composing ? grabInterval() : 0);
     if (composing) {
         watchWindow(overlay->window());
         // Its first picture while not live.
@@ -439,7 +442,7 @@ void HxVideoCapturer::setResolution(const QSize &resolution)
     d->written = false;
     if (d->effectSource && isActive())
         d->effectSource->setInterval(d->grabInterval());
-    if (d->overlayEffect && isActive())
+    if (d->overlayEffect && d->composing)
         d->overlayEffect->setInterval(d->grabInterval());
 }
 
@@ -496,7 +499,7 @@ void HxVideoCapturer::setOverlayMirror(QQuickItem *item)
     d->overlayEffect = effect;
     d->lastOverlayGrab = 0;
     Q_EMIT overlayMirrorChanged();
-    if (effect && isActive())
+    if (effect && d->composing)
         effect->setInterval(d->grabInterval());
     d->updateComposition();
 }
@@ -560,8 +563,6 @@ bool HxVideoCapturer::_q_start()
         qCInfo(lcVideoCapturer, "setInterval: %d %f %f", interval, d->effectSource->width(),
                d->effectSource->height());
     }
-    if (d->overlayEffect)
-        d->overlayEffect->setInterval(d->grabInterval());
     return true;
 }
 
