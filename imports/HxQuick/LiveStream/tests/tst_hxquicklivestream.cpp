@@ -86,6 +86,7 @@ private slots:
     void videoSourceSwitchedOnLaterShowsTheItemAsItIsThen();
     void videoSourceComposesTheOverlay_data();
     void videoSourceComposesTheOverlay();
+    void videoSourceWithAHiddenOverlayLetsAStillSceneRest();
     void pushPlayerPushesVideoAndMicrophone();
 
 private:
@@ -396,6 +397,58 @@ Window {
                                              .arg(cyan.u)
                                              .arg(cyan.v)),
                               5000);
+    m_scene.reset();
+}
+
+// A camera view that is not shown (as in a lesson without a camera) is not
+// composed, and its grab asks the window for no frames: a still scene is
+// rendered no more once its picture is pushed.
+void tst_HxQuickLiveStream::videoSourceWithAHiddenOverlayLetsAStillSceneRest()
+{
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias source: source
+    Rectangle {
+        id: page; width: 320; height: 180; color: "#ff0000"
+        Rectangle { id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"; opacity: 0 }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    // The condition is tried again after it held: the first frame counts.
+    bool converted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
+    QVERIFY(near(yuvAt(i420, size, 250, 50), yuvOf(qRgb(255, 0, 0))));
+    QVERIFY(!capturer->isComposing());
+    QTest::qWait(500);
+    int frames = 0;
+    const QMetaObject::Connection counting
+        = connect(window, &QQuickWindow::afterAnimating, this, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    disconnect(counting);
+    QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
     m_scene.reset();
 }
 
