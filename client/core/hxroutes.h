@@ -15,6 +15,17 @@ QObject *ready();
 QObject *liveCore();
 QObject *cleanup();
 
+// The core, ready and live-core routes bring the media libraries (the
+// players' interfaces, the live kernel) and the web engine, which the
+// dynamic loader would otherwise resolve in every process of the program
+// before main(). Their bodies are in modules of their own beside the program
+// ("libMivonLiveTVRoute<Core|Ready|LiveCore>.so"): core(), ready() and
+// liveCore() load the module in their own process and run its body, so the
+// login window's process starts without them.
+QObject *coreBody();
+QObject *readyBody();
+QObject *liveCoreBody();
+
 // Installs every catalogue of `folder` ("*.qm", and the online view's
 // "ReRaduVivuzu_da.ru", whose name does not say so); one that fails to load
 // stays uninstalled without stopping the others. Returns how many loaded.
