@@ -4,15 +4,15 @@
 #include "hxkerneladaptor.h"
 #include "hxkerneladaptor_p.h"
 #include "hxliveconfigadaptor.h"
+#include "hxplayerinterfaces_p.h"
 #include "hxversion.h"
 
-#include <hxsharedblock.h>
 #include <hxwebservice.h>
 #include <mvscheduler.h>
 
 using namespace HxRoutesPrivate;
 
-QObject *HxRoutes::coreBody()
+QObject *HxRoutes::core()
 {
     qDebug("olRouteCore");
     QElapsedTimer timer;
@@ -24,10 +24,6 @@ QObject *HxRoutes::coreBody()
         qCInfo(lcMain, "pick@buildTime=%s", version.buildTime().toLocal8Bit().constData());
     }
     qCDebug(lcMain, "step 1: %lld", step(timer));
-    // Frame blocks of an earlier run that was killed hold megabytes each
-    // until the machine restarts.
-    for (const char *kind : {"push_", "pull_", "video_"})
-        HxReclaimSharedBlocks(QLatin1String(kind));
     if (!HxKernelAdaptor::initializeAdaptor())
         return nullptr;
     // A route process that crashed or was killed is started again by the
@@ -40,6 +36,17 @@ QObject *HxRoutes::coreBody()
     HxKernelAdaptor::instance()->call(
         QStringLiteral("/loginUi"), HxKernelAdaptorPrivate::forwardedArguments(MvScheduler::lastArguments()));
     qCInfo(lcMain, "pick@deviceId=%s", HxWebService::macAddress().toLocal8Bit().constData());
+    // The players' sources and the reclaim of stale frame blocks bring the
+    // media library, FFmpeg with it: they come from a module of their own,
+    // loaded once the login process is on its way, which starts without them.
+    // Nothing asks for a player before the sign-in starts the ready window and
+    // the live core.
+    using Players = void (*)(HxPlayerSourceMakers *);
+    if (auto players = reinterpret_cast<Players>(resolveInModule("MivonLiveTVPlayers", "hxPlayers"))) {
+        HxPlayerSourceMakers makers {};
+        players(&makers);
+        HxKernelAdaptorPrivate::enablePlayerSourcesOf(makers);
+    }
     return HxKernelAdaptor::instance();
 }
 

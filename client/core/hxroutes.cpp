@@ -113,30 +113,29 @@ QObject *HxRoutes::login()
     return engine;
 }
 
+QFunctionPointer HxRoutesPrivate::resolveInModule(const char *module, const char *entry)
+{
+    // The module stays loaded: what it makes lives until the process ends.
+    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1String("/lib") + QLatin1String(module)
+                     + QLatin1String(".so"));
+    QFunctionPointer function = library.resolve(entry);
+    if (!function)
+        qCCritical(lcMain, "module %s: %s", module, qPrintable(library.errorString()));
+    return function;
+}
+
 namespace {
 
 // Runs the body of a route that lives in a module of its own beside the
-// program, which only that route's process loads. The module stays loaded:
-// the objects it makes live until the process ends.
+// program, which only that route's process loads.
 QObject *runModule(const char *module)
 {
-    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1String("/lib") + QLatin1String(module)
-                     + QLatin1String(".so"));
     using Body = QObject *(*)();
-    auto body = reinterpret_cast<Body>(library.resolve("hxRouteBody"));
-    if (!body) {
-        qCCritical(lcMain, "route module %s: %s", module, qPrintable(library.errorString()));
-        return nullptr;
-    }
-    return body();
+    auto body = reinterpret_cast<Body>(resolveInModule(module, "hxRouteBody"));
+    return body ? body() : nullptr;
 }
 
 } // namespace
-
-QObject *HxRoutes::core()
-{
-    return runModule("MivonLiveTVRouteCore");
-}
 
 QObject *HxRoutes::ready()
 {

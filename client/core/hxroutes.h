@@ -15,14 +15,13 @@ QObject *ready();
 QObject *liveCore();
 QObject *cleanup();
 
-// The core, ready and live-core routes bring the media libraries (the
-// players' interfaces, the live kernel) and the web engine, which the
-// dynamic loader would otherwise resolve in every process of the program
-// before main(). Their bodies are in modules of their own beside the program
-// ("libMivonLiveTVRoute<Core|Ready|LiveCore>.so"): core(), ready() and
-// liveCore() load the module in their own process and run its body, so the
-// login window's process starts without them.
-QObject *coreBody();
+// The ready and live-core routes bring the media libraries (the players,
+// the live kernel) and the web engine, which the dynamic loader would
+// otherwise resolve in every process of the program before main(). Their
+// bodies are in modules of their own beside the program
+// ("libMivonLiveTVRoute<Ready|LiveCore>.so"): ready() and liveCore() load the
+// module in their own process and run its body, so the core and the login
+// window's process start without them.
 QObject *readyBody();
 QObject *liveCoreBody();
 

@@ -37,6 +37,9 @@ void passIdentityToWebService();
 // The teacher started the program again while it runs: the windows of this
 // process come to the front.
 void bringWindowsForward();
+// `entry` of "lib<module>.so" beside the program, loaded on first use; null,
+// with a log line, when either is missing.
+QFunctionPointer resolveInModule(const char *module, const char *entry);
 QQmlApplicationEngine *loadEngine(const char *url, QQmlApplicationEngine *engine = new QQmlApplicationEngine);
 
 } // namespace HxRoutesPrivate

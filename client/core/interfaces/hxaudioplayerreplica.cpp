@@ -1,7 +1,7 @@
 #include "hxaudioplayerreplica.h"
 #include "hxaudioplayerreplica_p.h"
 
-#include "hxplayerreplicas_p.h"
+#include "hxplayerinterfaces_p.h"
 
 #include "hxremoteinterfaces_p.h"
 

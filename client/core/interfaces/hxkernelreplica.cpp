@@ -256,7 +256,7 @@ void HxKernelReplica::quit()
 #include "hxlessoninforeplica.h"
 #include "hxliveconfigreplica.h"
 #include "hxnodechannel.h"
-#include "hxplayerreplicas_p.h"
+#include "hxplayerinterfaces_p.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "hxvideoplayerreplica.h"
 #include "hxvideoplayerreplica_p.h"
 
-#include "hxplayerreplicas_p.h"
+#include "hxplayerinterfaces_p.h"
 
 #include "hxremoteinterfaces_p.h"
 
