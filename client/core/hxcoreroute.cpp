@@ -10,6 +10,9 @@
 #include <hxwebservice.h>
 #include <mvscheduler.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 using namespace HxRoutesPrivate;
 
 QObject *HxRoutes::core()
@@ -38,15 +41,28 @@ QObject *HxRoutes::core()
     qCInfo(lcMain, "pick@deviceId=%s", HxWebService::macAddress().toLocal8Bit().constData());
     // The players' sources and the reclaim of stale frame blocks bring the
     // media library, FFmpeg with it: they come from a module of their own,
-    // loaded once the login process is on its way, which starts without them.
-    // Nothing asks for a player before the sign-in starts the ready window and
-    // the live core.
+    // which the dynamic loader takes a good while to load. It loads on a
+    // thread of its own once the login process is on its way (the login uses
+    // no player), so that the core answers the login's replica meanwhile; the
+    // sources are made here, on the core's thread. Nothing asks for a player
+    // before the sign-in starts the ready window and the live core.
     using Players = void (*)(HxPlayerSourceMakers *);
-    if (auto players = reinterpret_cast<Players>(resolveInModule("MivonLiveTVPlayers", "hxPlayers"))) {
-        HxPlayerSourceMakers makers {};
-        players(&makers);
-        HxKernelAdaptorPrivate::enablePlayerSourcesOf(makers);
-    }
+    QThread *loader = QThread::create([] {
+        const auto players = reinterpret_cast<Players>(resolveInModule("MivonLiveTVPlayers", "hxPlayers"));
+        if (!players)
+            return;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [players] {
+            HxPlayerSourceMakers makers {};
+            players(&makers);
+            HxKernelAdaptorPrivate::enablePlayerSourcesOf(makers);
+        });
+    });
+    loader->setParent(HxKernelAdaptor::instance());
+    QObject::connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    // A core that ends at once lets the loading end first.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, loader,
+                     [loader] { loader->wait(); });
+    loader->start();
     return HxKernelAdaptor::instance();
 }
 
