@@ -2,10 +2,10 @@
 #include "hxroutes_p.h"
 
 #include "hxhistorypassword.h"
-#include "hxversion.h"
 #include "hxkernelreplica.h"
 #include "hxteacherkernel.h"
 #include "hxuploadlogmanager.h"
+#include "hxversion.h"
 
 #include <hxwebservice.h>
 #include <mvscheduler.h>
@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QLibrary>
 #include <QTranslator>
+#include <QWindow>
 #include <QtQml>
 
 Q_LOGGING_CATEGORY(lcMain, "Mv.Main")
