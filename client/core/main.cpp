@@ -31,8 +31,12 @@ int main(int argc, char *argv[])
     MvScheduler::initialize();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     // The ready process starts the web engine late; it needs this before
-    // the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // the application object exists. Only there: with it the application
+    // object makes an OpenGL context at once, and the software renderer's
+    // load and start would stand before the route in every process, the
+    // core's (which has no window) ahead of the login window's.
+    if (MvScheduler::currentRoute() == QLatin1String("/readyUi"))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     // Without a GPU the windows render on the software OpenGL renderer, which
     // starts a thread per core; for pictures of a window's size they spend

@@ -41,6 +41,7 @@ private slots:
     void init();
     void cleanup();
     void coreStartsTheLoginProcess();
+    void loginProcessStartsWithoutTheMediaLibraries();
     void secondStartShowsTheRunningOne();
     void secretsStayOffTheCommandLines();
     void tokensStartTheReadyAndLiveCoreProcesses();
@@ -153,6 +154,19 @@ void tst_ClientProgram::coreStartsTheLoginProcess()
     QCOMPARE(live->property("mixerChannel3Volume").toInt(), 100);
     QCOMPARE(live->property("pullResolution").toSize(), QSize(960, 540));
     QCOMPARE(acquire(QStringLiteral("HxVideoPlayer"))->property("volume").toDouble(), 100.0);
+}
+
+// The login window's process is started by every sign-in: the media SDK,
+// FFmpeg and the web engine, which only the live core and the ready window
+// use, are not loaded into it.
+void tst_ClientProgram::loginProcessStartsWithoutTheMediaLibraries()
+{
+    start({});
+    const QByteArray maps = fileContent(QStringLiteral("/proc/%1/maps").arg(m_login));
+    QVERIFY(maps.contains("libQt5Quick.so"));
+    for (const char *library : {"libMivonLive.so", "libmediasdk.so", "libavcodec.so", "libavformat.so",
+                                "libgstreamer-1.0.so", "libQt5WebEngineCore.so"})
+        QVERIFY2(!maps.contains(library), library);
 }
 
 // The teacher starts the program again while it runs: no second run, the

@@ -1,6 +1,8 @@
 #include "hxaudioplayeradaptor.h"
 #include "hxaudioplayeradaptor_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include "hxvideoplayeradaptor.h"
 
 #include <QLoggingCategory>
@@ -114,4 +116,9 @@ void HxAudioPlayerAdaptor::pause()
 void HxAudioPlayerAdaptor::stop()
 {
     HxPlayerSetters::stop(this, lcAudioPlayerAdaptor);
+}
+
+QObject *hxMakeAudioPlayerAdaptor(QObject *parent)
+{
+    return new HxAudioPlayerAdaptor(parent);
 }

@@ -1,6 +1,8 @@
 #include "hxaudioplayerreplica.h"
 #include "hxaudioplayerreplica_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include "hxremoteinterfaces_p.h"
 
 #include <QLoggingCategory>
@@ -124,4 +126,9 @@ void HxAudioPlayerReplica::stop()
 {
     static const int index = staticMetaObject.indexOfSlot("stop()");
     send(QMetaObject::InvokeMetaMethod, index, {});
+}
+
+QRemoteObjectReplica *hxMakeAudioPlayerReplica(QRemoteObjectNode *node)
+{
+    return new HxAudioPlayerReplica(node);
 }

@@ -1,6 +1,8 @@
 #include "hxfieldeffectadaptor.h"
 #include "hxfieldeffectadaptor_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFieldEffectAdaptor, "Hx.FieldEffectAdaptor")
@@ -114,4 +116,9 @@ void HxFieldEffectAdaptor::pause()
 void HxFieldEffectAdaptor::stop()
 {
     HxPlayerSetters::stop(this, lcFieldEffectAdaptor);
+}
+
+QObject *hxMakeFieldEffectAdaptor(QObject *parent)
+{
+    return new HxFieldEffectAdaptor(parent);
 }

@@ -1,6 +1,8 @@
 #include "hxfieldeffectreplica.h"
 #include "hxfieldeffectreplica_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include "hxremoteinterfaces_p.h"
 
 #include <QLoggingCategory>
@@ -124,4 +126,9 @@ void HxFieldEffectReplica::stop()
 {
     static const int index = staticMetaObject.indexOfSlot("stop()");
     send(QMetaObject::InvokeMetaMethod, index, {});
+}
+
+QRemoteObjectReplica *hxMakeFieldEffectReplica(QRemoteObjectNode *node)
+{
+    return new HxFieldEffectReplica(node);
 }

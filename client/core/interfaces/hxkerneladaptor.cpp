@@ -1,13 +1,11 @@
 #include "hxkerneladaptor.h"
 #include "hxkerneladaptor_p.h"
 
-#include "hxaudioplayeradaptor.h"
-#include "hxfieldeffectadaptor.h"
 #include "hxlessoninfoadaptor.h"
 #include "hxliveconfigadaptor.h"
 #include "hxnodechannel.h"
+#include "hxplayerinterfaces_p.h"
 #include "hxstartpassword.h"
-#include "hxvideoplayeradaptor.h"
 
 #include <hxencoder.h>
 #include <mvscheduler.h>
@@ -20,6 +18,8 @@
 #include <QRegularExpression>
 #include <QRemoteObjectHost>
 #include <QUuid>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcKernelAdaptor, "Hx.KernelAdaptor")
 
@@ -253,9 +253,7 @@ bool HxKernelAdaptorPrivate::hostSources()
         QObject::connect(liveConfig->routeRequests(), &HxLiveConfigRouteRequests::quitRouteRequested, q,
                          &HxKernelAdaptor::quitRoute);
         enableSource(host, liveConfig, "LiveConfig");
-        enableSource(host, new HxAudioPlayerAdaptor(q), "AudioPlayer");
-        enableSource(host, new HxFieldEffectAdaptor(q), "FieldEffect");
-        enableSource(host, new HxVideoPlayerAdaptor(q), "VideoPlayer");
+        enablePlayerSources({hxMakeAudioPlayerAdaptor, hxMakeFieldEffectAdaptor, hxMakeVideoPlayerAdaptor});
         qCInfo(lcKernelAdaptor, "enableRemoting okay.");
         hostUrl = url;
         return true;
@@ -263,6 +261,26 @@ bool HxKernelAdaptorPrivate::hostSources()
     delete host;
     host = nullptr;
     return false;
+}
+
+void HxKernelAdaptorPrivate::enablePlayerSources(const HxPlayerSourceMakers &makers)
+{
+    Q_Q(HxKernelAdaptor);
+    const std::pair<QObject *(*)(QObject *), const char *> players[] = {
+        {makers.audioPlayer, "AudioPlayer"}, {makers.fieldEffect, "FieldEffect"}, {makers.videoPlayer, "VideoPlayer"}};
+    for (const auto &player : players) {
+        if (!player.first)
+            continue;
+        QObject *source = player.first(q);
+        playerSources.append(source);
+        enableSource(host, source, player.second);
+    }
+}
+
+void HxKernelAdaptorPrivate::enablePlayerSourcesOf(const HxPlayerSourceMakers &makers)
+{
+    if (s_instance && s_instance->d_func()->host)
+        s_instance->d_func()->enablePlayerSources(makers);
 }
 
 HxKernelAdaptor::HxKernelAdaptor(QObject *parent)
@@ -281,9 +299,10 @@ HxKernelAdaptor::~HxKernelAdaptor()
 {
     Q_D(HxKernelAdaptor);
     if (d->host) {
-        disableSource<HxVideoPlayerAdaptor>(d->host);
-        disableSource<HxFieldEffectAdaptor>(d->host);
-        disableSource<HxAudioPlayerAdaptor>(d->host);
+        for (auto source = d->playerSources.crbegin(); source != d->playerSources.crend(); ++source) {
+            if (*source)
+                d->host->disableRemoting(*source);
+        }
         disableSource<HxLiveConfigAdaptor>(d->host);
         disableSource<HxLessonInfoAdaptor>(d->host);
         d->host->disableRemoting(this);

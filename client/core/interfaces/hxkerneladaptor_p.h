@@ -3,6 +3,10 @@
 #include "hxkerneladaptor.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QVector>
+
+struct HxPlayerSourceMakers;
 
 class QRemoteObjectHost;
 
@@ -44,10 +48,17 @@ public:
 
     void loadCredentials();
     bool hostSources();
+    // Makes and remotes the players' sources whose makers are given, as
+    // children of the adaptor.
+    void enablePlayerSources(const HxPlayerSourceMakers &makers);
+    // The same on the running adaptor, once it hosts: the program's core
+    // route hands it the makers of the players module.
+    static void enablePlayerSourcesOf(const HxPlayerSourceMakers &makers);
 
     HxKernelAdaptor *const q_ptr;
     Q_DECLARE_PUBLIC(HxKernelAdaptor)
     QRemoteObjectHost *host = nullptr;
+    QVector<QPointer<QObject>> playerSources;
     QString username;
     QString password;
     QString roomid;

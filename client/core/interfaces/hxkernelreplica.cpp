@@ -253,12 +253,10 @@ void HxKernelReplica::quit()
 
 // The bootstrap of a route process.
 
-#include "hxaudioplayerreplica.h"
-#include "hxfieldeffectreplica.h"
 #include "hxlessoninforeplica.h"
 #include "hxliveconfigreplica.h"
 #include "hxnodechannel.h"
-#include "hxvideoplayerreplica.h"
+#include "hxplayerinterfaces_p.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -294,18 +292,23 @@ public:
     QList<QPointer<QObject>> replicas;
 };
 
-template<typename Replica>
-void acquire(HxReplicaOwner *owner, QRemoteObjectNode *node, int flags, int bit, const char *name)
+void acquire(HxReplicaOwner *owner, QRemoteObjectNode *node, int flags, int bit, const char *name,
+             QRemoteObjectReplica *(*make)(QRemoteObjectNode *))
 {
-    if (!(flags & bit)) {
+    if (!(flags & bit) || !make) {
         qCInfo(lcKernelReplica, "skip %s replica.", name);
         return;
     }
-    auto *replica = new Replica(node);
+    QRemoteObjectReplica *replica = make(node);
     owner->replicas.append(replica);
     qCInfo(lcKernelReplica, "%s acquire okay.", name);
     if (replica->waitForSource(OptionalWaitMs))
         qCInfo(lcKernelReplica, "%s ready.", name);
+}
+
+template<typename Replica> QRemoteObjectReplica *make(QRemoteObjectNode *node)
+{
+    return new Replica(node);
 }
 
 } // namespace
@@ -336,11 +339,11 @@ bool HxKernelReplicaPrivate::bootstrap(int flags, const QStringList &arguments)
         delete owner;
         return false;
     }
-    acquire<HxLessonInfoReplica>(owner, node, flags, 0x01, "LessonInfo");
-    acquire<HxLiveConfigReplica>(owner, node, flags, 0x02, "LiveConfig");
-    acquire<HxAudioPlayerReplica>(owner, node, flags, 0x10, "AudioPlayer");
-    acquire<HxFieldEffectReplica>(owner, node, flags, 0x20, "FieldEffect");
-    acquire<HxVideoPlayerReplica>(owner, node, flags, 0x40, "VideoPlayer");
+    acquire(owner, node, flags, 0x01, "LessonInfo", make<HxLessonInfoReplica>);
+    acquire(owner, node, flags, 0x02, "LiveConfig", make<HxLiveConfigReplica>);
+    acquire(owner, node, flags, 0x10, "AudioPlayer", hxMakeAudioPlayerReplica);
+    acquire(owner, node, flags, 0x20, "FieldEffect", hxMakeFieldEffectReplica);
+    acquire(owner, node, flags, 0x40, "VideoPlayer", hxMakeVideoPlayerReplica);
     kernel->d_func()->node = node;
     qCInfo(lcKernelReplica, "initialized.");
     s_bootstrapped = true;

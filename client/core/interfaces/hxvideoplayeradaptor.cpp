@@ -1,6 +1,8 @@
 #include "hxvideoplayeradaptor.h"
 #include "hxvideoplayeradaptor_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include "hxaudioplayeradaptor.h"
 
 #include <QLoggingCategory>
@@ -168,4 +170,9 @@ void HxVideoPlayerAdaptor::seek(double pos)
 {
     qCInfo(lcVideoPlayerAdaptor, "emit seekRequested(%f)", pos);
     emit seekRequested(pos);
+}
+
+QObject *hxMakeVideoPlayerAdaptor(QObject *parent)
+{
+    return new HxVideoPlayerAdaptor(parent);
 }

@@ -1,6 +1,8 @@
 #include "hxvideoplayerreplica.h"
 #include "hxvideoplayerreplica_p.h"
 
+#include "hxplayerinterfaces_p.h"
+
 #include "hxremoteinterfaces_p.h"
 
 #include <QLoggingCategory>
@@ -143,4 +145,9 @@ void HxVideoPlayerReplica::seek(double pos)
 {
     static const int index = staticMetaObject.indexOfSlot("seek(double)");
     send(QMetaObject::InvokeMetaMethod, index, {QVariant::fromValue(pos)});
+}
+
+QRemoteObjectReplica *hxMakeVideoPlayerReplica(QRemoteObjectNode *node)
+{
+    return new HxVideoPlayerReplica(node);
 }
