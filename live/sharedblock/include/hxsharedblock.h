@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mivonlive_export.h"
+#include "hxsharedblock_export.h"
 
 #include <QSharedMemory>
 #include <QString>
@@ -20,7 +20,7 @@
 // tried.
 //
 // Null when no block could be made; `error` then says why.
-MIVONLIVE_EXPORT std::unique_ptr<QSharedMemory> HxCreateSharedBlock(const std::function<QString()> &newName,
+HXSHAREDBLOCK_EXPORT std::unique_ptr<QSharedMemory> HxCreateSharedBlock(const std::function<QString()> &newName,
                                                                     int size, QString *error = nullptr);
 
 // Ends the block that this process made, whoever is still attached: it is
@@ -29,12 +29,12 @@ MIVONLIVE_EXPORT std::unique_ptr<QSharedMemory> HxCreateSharedBlock(const std::f
 // this Qt removes a block only when its last user detaches through Qt; a
 // reader still attached while the maker ends, then killed, leaves it for
 // good.
-MIVONLIVE_EXPORT void HxReleaseSharedBlock(std::unique_ptr<QSharedMemory> block);
-MIVONLIVE_EXPORT void HxReleaseSharedBlock(QSharedMemory *block);
+HXSHAREDBLOCK_EXPORT void HxReleaseSharedBlock(std::unique_ptr<QSharedMemory> block);
+HXSHAREDBLOCK_EXPORT void HxReleaseSharedBlock(QSharedMemory *block);
 
 // Removes the blocks (with their key files and lock semaphores) under names
 // beginning with `namePrefix` that processes of this user left when they
 // were killed: a block goes only when nobody is attached and its maker has
 // ended. For the start of a program that makes such blocks. Returns how many
 // were removed.
-MIVONLIVE_EXPORT int HxReclaimSharedBlocks(const QString &namePrefix);
+HXSHAREDBLOCK_EXPORT int HxReclaimSharedBlocks(const QString &namePrefix);
