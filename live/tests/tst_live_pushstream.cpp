@@ -3,7 +3,7 @@
 // with an empty or secret-bearing URL and with pictures of the wrong size.
 #include <hxtestlogcapture.h>
 #include "hxlivertmpprobe.h"
-#include "hxlivetestsource.h"
+#include <hxlivetestsource.h>
 
 #include <hxaudiomixer.h>
 #include <hxpushstream.h>
