@@ -300,7 +300,7 @@ void tst_LivePushStream::aLateMicrophoneHoldsNoPicture()
     QCOMPARE(student.standardOutputData().size(), 16 * 16);
 
     microphone.setActive(true);
-    QTest::qWait(500);
+    QTest::qWait(500); // the tone is in the stream a while before the next student comes
     // A student who comes now: both streams, and the tone in the sound.
     HxTestProcess packets;
     packets.setProcessChannelMode(QProcess::SeparateChannels);
