@@ -204,7 +204,7 @@ void TestWavePlayback::playsTheTestSoundWhole()
     factory->start("VirtualSpeaker", stagedTestSound());
     QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 10000);
     QCOMPARE(states.at(0).at(0).value<HxAudio::State>(), HxAudio::StoppedState);
-    QTest::qWait(700);
+    QTest::qWait(700); // the listener hears the end a moment after the state
     QCOMPARE(states.count(), 1);
     const double seconds = listener.soundSeconds();
     QVERIFY2(qAbs(seconds - 2.0) < 0.15, qPrintable(QString::number(seconds)));
@@ -251,7 +251,7 @@ void TestWavePlayback::playsTheRecordingBack()
     QSignalSpy states(factory, &HxAudioDeviceFactory::sig_outputStateChanged);
     factory->start("VirtualSpeaker", recording);
     QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 15000);
-    QTest::qWait(700);
+    QTest::qWait(700); // the listener hears the end a moment after the state
     // The recording starts with the tone at most shortly after its start.
     const double seconds = listener.soundSeconds();
     QVERIFY2(seconds > recorded - 0.6 && seconds < recorded + 0.15,
@@ -268,7 +268,7 @@ void TestWavePlayback::eightBitPlaysUnsigned()
     QSignalSpy states(factory, &HxAudioDeviceFactory::sig_outputStateChanged);
     factory->start("VirtualSpeaker", file);
     QTRY_COMPARE_WITH_TIMEOUT(states.count(), 1, 10000);
-    QTest::qWait(500);
+    QTest::qWait(500); // the listener hears the end a moment after the state
     // Played as signed, the 128 offset of silence would be near full scale.
     QVERIFY2(listener.peak() > 0.08 && listener.peak() < 0.2, qPrintable(QString::number(listener.peak())));
     QVERIFY(qAbs(listener.soundSeconds() - 1.0) < 0.15);
@@ -285,7 +285,7 @@ void TestWavePlayback::missingOrUnreadableFileIsAnOpenError()
         QSignalSpy errors(&speaker, &HxAudioDeviceInfo::sig_errorChanged);
         QSignalSpy states(&speaker, &HxAudioDeviceInfo::sig_stateChanged);
         speaker.start(file);
-        QTest::qWait(200);
+        QTest::qWait(200); // a state change or a second error would come by now
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.at(0).at(0).value<HxAudio::Error>(), HxAudio::OpenError);
         QCOMPARE(states.count(), 0);

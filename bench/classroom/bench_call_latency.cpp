@@ -26,7 +26,7 @@
 #include <hxtestffmpeg.h>
 #include <hxtestrtmpserver.h>
 
-#include "hxlivetestsource.h"
+#include <hxlivetestsource.h>
 #include <hxtestmqttclient.h>
 #include <hxtestprocess.h>
 #include <hxtestutils.h>

@@ -17,7 +17,7 @@
 #include <hxaudiosink.h>
 #include <hxpushstream.h>
 
-#include "../../live/tests/hxlivetestsource.h"
+#include <hxlivetestsource.h>
 
 #include <hxtestffmpeg.h>
 #include <hxtestprocess.h>

@@ -161,8 +161,9 @@ void tst_ClientDesktop::inClassNothingShowsAboveThePicture()
     QString disk;
     for (int attempt = 0; attempt < 5 && disk.isEmpty(); ++attempt) {
         QVERIFY(click(m_stream, 860, 800 - 69));
-        QTest::qWait(4000);
-        xdotool({"search", "--onlyvisible", "--name", "^课件$"}, &disk);
+        QTest::qWaitFor(
+            [&] { return xdotool({"search", "--onlyvisible", "--name", "^课件$"}, &disk) && !disk.isEmpty(); },
+            4000);
     }
     QVERIFY(!disk.isEmpty());
     const QRect status(1040 - 24 - 16 - 72, 40 + 64 + 60, 72, 120);
@@ -174,7 +175,7 @@ void tst_ClientDesktop::inClassNothingShowsAboveThePicture()
     QVERIFY(waitFor(
         m_stream, QStringLiteral("in-class"),
         [](const QImage &image) { return QColor(image.pixel(600, 400)) == QColor(Qt::white); }, 60000, &shot));
-    QTest::qWait(1000);
+    QTest::qWait(1000); // what would wrongly show above the page has its time to
     shot = grab(m_stream, QStringLiteral("in-class"));
     // Right of the recording countdown card, left of the camera picture.
     const QRect band(300, 42, 440, 60);

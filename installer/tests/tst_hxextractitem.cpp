@@ -111,8 +111,7 @@ Outcome extract(const QString &archive, const QString &out, QObject *context,
                          result.message = message;
                      });
     item->start(QString(), QString());
-    for (int i = 0; i < 2400 && !result.finished; ++i)
-        QTest::qWait(50);
+    QTest::qWaitFor([&result] { return result.finished; }, 120000);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     return result;

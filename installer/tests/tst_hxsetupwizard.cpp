@@ -237,23 +237,27 @@ void tst_HxSetupWizard::looksAsMeant()
     emit window.update()->sig_updateFinished(false, HxUtils::DownloadError);
     auto *finished = window.findChild<HxSetUpFinishedPage *>();
     QTRY_VERIFY(finished->isVisible());
-    QTest::qWait(50);
-    const QImage result = window.grab().toImage();
-    if (qEnvironmentVariableIsSet("HX_DUMP"))
-        result.save(QStringLiteral("/tmp/instexp/result.png"));
     // The new-download button stands out from the page around it as the
-    // white one does, not as a disabled one would.
+    // white one does, not as a disabled one would; once the page is laid out.
     auto *redownload = finished->findChild<QPushButton *>(QStringLiteral("finisheBtn"));
     QVERIFY(redownload->isEnabled());
-    const QRect button(redownload->mapTo(&window, QPoint(0, 0)), redownload->size());
-    const qreal ratio = result.devicePixelRatio();
-    const QColor inside = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() + 6) * ratio).toPoint());
-    const QColor around = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() - 8) * ratio).toPoint());
-    const int distance = qAbs(inside.red() - around.red()) + qAbs(inside.green() - around.green())
-        + qAbs(inside.blue() - around.blue());
-    QVERIFY2(distance >= 90, qPrintable(QStringLiteral("button %1, page %2: %3")
-                                            .arg(inside.name(), around.name())
-                                            .arg(distance)));
+    QString seen;
+    const auto standsOut = [&] {
+        const QImage result = window.grab().toImage();
+        if (qEnvironmentVariableIsSet("HX_DUMP"))
+            result.save(QStringLiteral("/tmp/instexp/result.png"));
+        const QRect button(redownload->mapTo(&window, QPoint(0, 0)), redownload->size());
+        const qreal ratio = result.devicePixelRatio();
+        const QColor inside
+            = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() + 6) * ratio).toPoint());
+        const QColor around
+            = result.pixelColor(QPointF(QPointF(button.left() + 6, button.top() - 8) * ratio).toPoint());
+        const int distance = qAbs(inside.red() - around.red()) + qAbs(inside.green() - around.green())
+            + qAbs(inside.blue() - around.blue());
+        seen = QStringLiteral("button %1, page %2: %3").arg(inside.name(), around.name()).arg(distance);
+        return distance >= 90;
+    };
+    QTRY_VERIFY2(standsOut(), qPrintable(seen));
 
     auto *close = page->findChild<HxTitleBar *>()->findChild<QPushButton *>(QStringLiteral("closeBtn"));
     window.slotShowPage(0);
@@ -265,21 +269,25 @@ void tst_HxSetupWizard::looksAsMeant()
                 return true;
         return false;
     }());
-    QTest::qWait(100);
-    const QImage giveUp = dialog->grab().toImage();
-    if (qEnvironmentVariableIsSet("HX_DUMP"))
-        giveUp.save(QStringLiteral("/tmp/instexp/giveup.png"));
-    // Its close button shows on the white: dark pixels in the button's square.
+    // Its close button shows on the white: dark pixels in the button's square,
+    // once the dialog is laid out.
     auto *dialogClose = dialog->findChild<HxTitleBar *>()->findChild<QPushButton *>(QStringLiteral("closeBtn"));
     QVERIFY(dialogClose->isVisible());
-    const qreal dialogRatio = giveUp.devicePixelRatio();
-    const QRect square(QPointF(QPointF(dialogClose->mapTo(dialog, QPoint(0, 0))) * dialogRatio).toPoint(),
-                       dialogClose->size() * dialogRatio);
     int dark = 0;
-    for (int y = square.top(); y <= square.bottom(); ++y)
-        for (int x = square.left(); x <= square.right(); ++x)
-            dark += qGray(giveUp.pixel(x, y)) < 128;
-    QVERIFY2(dark >= 10, qPrintable(QString::number(dark)));
+    const auto darkPixels = [&] {
+        const QImage giveUp = dialog->grab().toImage();
+        if (qEnvironmentVariableIsSet("HX_DUMP"))
+            giveUp.save(QStringLiteral("/tmp/instexp/giveup.png"));
+        const qreal dialogRatio = giveUp.devicePixelRatio();
+        const QRect square(QPointF(QPointF(dialogClose->mapTo(dialog, QPoint(0, 0))) * dialogRatio).toPoint(),
+                           dialogClose->size() * dialogRatio);
+        dark = 0;
+        for (int y = square.top(); y <= square.bottom(); ++y)
+            for (int x = square.left(); x <= square.right(); ++x)
+                dark += qGray(giveUp.pixel(x, y)) < 128;
+        return dark;
+    };
+    QTRY_VERIFY2(darkPixels() >= 10, qPrintable(QString::number(dark)));
     dialog->close();
 }
 

@@ -126,10 +126,7 @@ Result TestHxWebRequest::download(const QUrl &url, const QString &md5, bool chec
     });
     connect(request, &HxWebRequest::sig_downloadedSize, this, [&r](qlonglong size) { r.sizes += size; });
     request->downLoadFile(url.toString(), m_savePath, md5, check);
-    QElapsedTimer clock;
-    clock.start();
-    while (request && clock.elapsed() < 60000)
-        QTest::qWait(20);
+    QTest::qWaitFor([&request] { return request.isNull(); }, 60000);
     r.deleted = request.isNull();
     QTest::qWait(50); // a second report would come now
     return r;

@@ -1,14 +1,14 @@
 # The RTMP push and pull streams, against a private nginx-rtmp server.
-set(live_stream_test_sources hxlivetestsource.h hxlivertmpprobe.h)
+set(live_stream_test_sources hxlivertmpprobe.h)
 
 hx_add_test(tst_live_pushstream
   SOURCES tst_live_pushstream.cpp ${live_stream_test_sources}
-  LIBS Hx::MivonLivePrivate Hx::mediasdk Qt5::Multimedia
+  LIBS Hx::HxTestSupportApp Hx::MivonLivePrivate Hx::mediasdk Qt5::Multimedia
   TIMEOUT 120 LABELS live)
 
 hx_add_test(tst_live_pushretry
   SOURCES tst_live_pushretry.cpp hxlivegateproxy.h ${live_stream_test_sources}
-  LIBS Hx::MivonLivePrivate Hx::mediasdk Qt5::Multimedia Qt5::Network
+  LIBS Hx::HxTestSupportApp Hx::MivonLivePrivate Hx::mediasdk Qt5::Multimedia Qt5::Network
   TIMEOUT 120 LABELS live)
 
 # Its sound plays on the private PulseAudio daemon's virtual speakers, so the

@@ -251,7 +251,7 @@ void tst_LiveAudioCapturers::webRtcStartDoesNotHoldUpTheCaller()
         // A stop and a start asked at once are done in that order.
         capturer.setActive(false);
         capturer.setActive(true);
-        QTest::qWait(100);
+        QTest::qWait(100); // blocks of before the stop land first
         const int blocks = sink.blocks.size();
         QTRY_VERIFY_WITH_TIMEOUT(sink.blocks.size() > blocks + 5, 10000);
     }
@@ -282,7 +282,7 @@ void tst_LiveAudioCapturers::sdkCapturerHearsItsDevice()
     capturer.setActive(true);
     QVERIFY(capturer.isActive());
     capturer.setActive(false);
-    QTest::qWait(50);
+    QTest::qWait(50); // blocks captured before the stop may still be on their way
     const int blocks = sink.blocks.size();
     QTest::qWait(200);
     QCOMPARE(sink.blocks.size(), blocks);

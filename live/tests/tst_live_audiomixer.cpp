@@ -348,7 +348,7 @@ void tst_LiveAudioMixer::mixesOnTheClockUntilTheMicrophoneDelivers()
     HX_GetCurrentTime(now);
     m_master->present(now, sine(10000));
     QTRY_VERIFY(m_sink->peakSince(beforeVoice) >= 9900);
-    QTest::qWait(100);
+    QTest::qWait(100); // blocks the clock made before the voice land first
     const int paced = m_sink->blocks.size();
     QTest::qWait(100);
     QCOMPARE(m_sink->blocks.size(), paced);

@@ -120,7 +120,7 @@ void tst_LiveAudioPlayer::pauseAndResume()
     QCOMPARE(m_player->status(), HxMediaPlayer::Paused);
     // The SDK tells of the pause too: only logged.
     QTRY_COMPARE(m_log->count(QStringLiteral("Notify:  6")), 1);
-    QTest::qWait(200);
+    QTest::qWait(200); // what was decoded before the pause lands first
     const int blocks = m_sink->blocks.size();
     QTest::qWait(500);
     QVERIFY(m_sink->blocks.size() <= blocks + 1);
@@ -149,7 +149,7 @@ void tst_LiveAudioPlayer::volumeScalesTheSound()
     start(m_longFile);
     m_player->setVolume(0);
     QCOMPARE(m_log->count(QStringLiteral("Set Volume: 0")), 1);
-    QTest::qWait(200);
+    QTest::qWait(200); // blocks made at the old volume pass first
     int from = m_sink->blocks.size();
     QTRY_VERIFY(m_sink->blocks.size() > from + 10);
     QCOMPARE(m_sink->peakSince(from), 0);

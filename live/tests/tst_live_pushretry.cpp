@@ -3,7 +3,7 @@
 // a change of resolution.
 #include "hxlivegateproxy.h"
 #include <hxtestlogcapture.h>
-#include "hxlivetestsource.h"
+#include <hxlivetestsource.h>
 
 #include <hxpushstream.h>
 

@@ -3,7 +3,7 @@
 // with an empty or secret-bearing URL and with pictures of the wrong size.
 #include <hxtestlogcapture.h>
 #include "hxlivertmpprobe.h"
-#include "hxlivetestsource.h"
+#include <hxlivetestsource.h>
 
 #include <hxaudiomixer.h>
 #include <hxpushstream.h>
@@ -300,7 +300,7 @@ void tst_LivePushStream::aLateMicrophoneHoldsNoPicture()
     QCOMPARE(student.standardOutputData().size(), 16 * 16);
 
     microphone.setActive(true);
-    QTest::qWait(500);
+    QTest::qWait(500); // the tone is in the stream a while before the next student comes
     // A student who comes now: both streams, and the tone in the sound.
     HxTestProcess packets;
     packets.setProcessChannelMode(QProcess::SeparateChannels);

@@ -323,7 +323,7 @@ void tst_LiveVideoCapturer::aStillPictureIsGrabbedOnceAndChangesAtThePushRate()
     m_capturer->setActive(true);
     QTRY_VERIFY_WITH_TIMEOUT(block->header().width != 0, 5000);
     QCOMPARE(mirror()->interval(), 66);
-    QTest::qWait(300);
+    QTest::qWait(300); // the grabs of the start settle
     const qint64 still = block->header().grabTime;
     QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
     QTest::qWait(600);
@@ -420,7 +420,7 @@ void tst_LiveVideoCapturer::inactiveOrHiddenCapturesNothing()
     m_capturer->setActive(true);
     QTRY_VERIFY_WITH_TIMEOUT(block->header().width != 0, 5000);
     m_view->hide();
-    QTest::qWait(100);
+    QTest::qWait(100); // a grab already on its way may still land
     const qint64 hidden = block->header().grabTime;
     QTest::qWait(300);
     QCOMPARE(block->header().grabTime, hidden);

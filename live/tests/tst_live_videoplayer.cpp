@@ -176,7 +176,7 @@ void tst_LiveVideoPlayer::pauseAndResume()
     start(m_longFile);
     m_player->pause();
     QCOMPARE(m_player->status(), HxMediaPlayer::Paused);
-    QTest::qWait(300);
+    QTest::qWait(300); // what was decoded before the pause lands first
     const double pausedAt = m_player->position();
     const int frames = m_surface->frames;
     QTest::qWait(700);
@@ -215,13 +215,13 @@ void tst_LiveVideoPlayer::volumeScalesTheSound()
     start(m_longFile);
     m_player->setVolume(0);
     QCOMPARE(m_log->count(QStringLiteral("Set Volume: 0")), 1);
-    QTest::qWait(300);
+    QTest::qWait(300); // blocks made at the old volume pass first
     int from = m_sink->blocks.size();
     QTRY_VERIFY(m_sink->blocks.size() > from + 10);
     QCOMPARE(m_sink->peakSince(from), 0);
 
     m_player->setVolume(100);
-    QTest::qWait(300);
+    QTest::qWait(300); // blocks made at the old volume pass first
     from = m_sink->blocks.size();
     QTRY_VERIFY(m_sink->peakSince(from) > 1000);
 
@@ -234,7 +234,7 @@ void tst_LiveVideoPlayer::speed()
     m_player->setSpeed(5); // not applied at start
     start(m_longFile);
     QCOMPARE(m_log->count(QStringLiteral("Set Speed")), 0);
-    QTest::qWait(500);
+    QTest::qWait(500); // the start settles before the pace is measured
     double before = m_player->position();
     QTest::qWait(1500);
     const double normal = m_player->position() - before;
@@ -242,7 +242,7 @@ void tst_LiveVideoPlayer::speed()
     m_player->setSpeed(4);
     QCOMPARE(m_log->count(QStringLiteral("Set Speed: 4")), 1);
     m_player->setSpeed(5);
-    QTest::qWait(500);
+    QTest::qWait(500); // pictures paced at the old speed pass first
     before = m_player->position();
     QTest::qWait(1500);
     const double fast = m_player->position() - before;

@@ -577,7 +577,7 @@ void tst_LiveWebRtc::pushAndPullConnectThroughTheirMaps()
     QCOMPARE(push.handle(), 0);
     QCOMPARE(pull.handle(), 0);
     QCOMPARE(operations().count(QStringLiteral("DestroyRoleHandle")), 2);
-    QTest::qWait(100);
+    QTest::qWait(100); // sound already decoded may still land
     const int blocks = sink.blocks.size();
     QTest::qWait(300);
     QCOMPARE(sink.blocks.size(), blocks);

@@ -155,7 +155,7 @@ void TestAudioFile::pauseAndResumeEvents()
     QTRY_VERIFY(audio.recorder.audioBlocks > 3);
     QCOMPARE(HX_PauseAudioFile(audio.h), 0);
     QCOMPARE(HX_PauseAudioFile(audio.h), 0);
-    QTest::qWait(100);
+    QTest::qWait(100); // what was decoded before the pause lands first
     const int blocks = audio.recorder.audioBlocks;
     QTest::qWait(300);
     QCOMPARE(audio.recorder.audioBlocks.load(), blocks);

@@ -271,7 +271,7 @@ void TestFilePlayer::pauseAndResume()
     QTRY_VERIFY(player.recorder.audioBlocks > 5);
     QCOMPARE(HX_PauseLocalPlayer(player.h), 0);
     QCOMPARE(HX_PauseLocalPlayer(player.h), -1);
-    QTest::qWait(100);
+    QTest::qWait(100); // what was decoded before the pause lands first
     const int blocks = player.recorder.audioBlocks;
     const int pictures = player.recorder.videoFrames;
     const float position = player.progress();
@@ -310,7 +310,7 @@ void TestFilePlayer::picturesWithoutSound()
     QCOMPARE(player.recorder.audioBlocks.load(), 0);
 
     QCOMPARE(HX_PauseLocalPlayer(player.h), 0);
-    QTest::qWait(100);
+    QTest::qWait(100); // what was decoded before the pause lands first
     perSecond = pace(400, &advanced);
     QVERIFY2(perSecond < 3, qPrintable(QString::number(perSecond)));
     QCOMPARE(HX_ResumeLocalPlayer(player.h), 0);
@@ -319,7 +319,7 @@ void TestFilePlayer::picturesWithoutSound()
     QVERIFY2(perSecond > 20 && perSecond < 30, qPrintable(QString::number(perSecond)));
 
     HX_SetLocalPlayerSpeed(player.h, 5);
-    QTest::qWait(100);
+    QTest::qWait(100); // pictures already paced at the old speed pass first
     perSecond = pace(1000, &advanced);
     QVERIFY2(perSecond > 40 && perSecond < 60, qPrintable(QString::number(perSecond)));
     QVERIFY2(advanced > 1.5 && advanced < 2.5, qPrintable(QString::number(advanced)));
@@ -360,7 +360,7 @@ void TestFilePlayer::seekWhilePausedShowsOneFrame()
     QCOMPARE(HX_StartLocalPlayer(player.h, false, nullptr), 0);
     QTRY_VERIFY(player.recorder.videoFrames > 3);
     QCOMPARE(HX_PauseLocalPlayer(player.h), 0);
-    QTest::qWait(100);
+    QTest::qWait(100); // what was decoded before the pause lands first
     const int pictures = player.recorder.videoFrames;
     const int blocks = player.recorder.audioBlocks;
     QCOMPARE(HX_LocalPlayerSeekPlayTime(player.h, 20.f), 0);
@@ -434,7 +434,7 @@ void TestFilePlayer::speedChangesPace()
             : text;
     };
     HX_SetLocalPlayerSpeed(player.h, 5);
-    QTest::qWait(200);
+    QTest::qWait(200); // pictures already paced at the old speed pass first
     QString wrong = expectPace(pace(), 2.0f);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // Out of range: ignored.
@@ -443,11 +443,11 @@ void TestFilePlayer::speedChangesPace()
     wrong = expectPace(pace(), 2.0f);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     HX_SetLocalPlayerSpeed(player.h, 3);
-    QTest::qWait(200);
+    QTest::qWait(200); // pictures already paced at the old speed pass first
     wrong = expectPace(pace(), 1.5f);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     HX_SetLocalPlayerSpeed(player.h, 1);
-    QTest::qWait(200);
+    QTest::qWait(200); // pictures already paced at the old speed pass first
     wrong = expectPace(pace(), 1.0f);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(player.recorder.peak > 1000);

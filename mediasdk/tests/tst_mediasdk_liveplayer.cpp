@@ -110,7 +110,7 @@ bool TestLivePlayer::openWhilePublished(HX_HANDLE h, const QString &url)
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (HX_InitPullEx(h, url.toUtf8().constData(), 8000) == 0)
             return true;
-        QTest::qWait(300);
+        QTest::qWait(300); // the publisher may not be up yet: try again shortly
     }
     return false;
 }
@@ -239,7 +239,7 @@ void TestLivePlayer::stopWhileTheServerHangs()
     const pid_t pid = hxtest::readFile(server.directory() + "/nginx.pid").trimmed().toInt();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid, SIGSTOP), 0);
-    QTest::qWait(300);
+    QTest::qWait(300); // the player is then deep in a read that gets nothing
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(HX_StopPullEx(player.h), 0);

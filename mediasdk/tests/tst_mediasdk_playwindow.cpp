@@ -211,9 +211,9 @@ void TestPlayWindow::windowDestroyedWhileDrawing()
         QTRY_VERIFY_WITH_TIMEOUT(drawn > 2, 5000);
         std::this_thread::sleep_for(std::chrono::microseconds((round * 1931) % 20000));
         window.reset();
-        QTest::qWait(30);
+        QTest::qWait(30); // a picture already being drawn may still land
         const int after = drawn;
-        QTest::qWait(60);
+        QTest::qWait(60); // long enough for several pictures had the drawing gone on
         stop = true;
         drawer.join();
         QVERIFY2(

@@ -85,7 +85,7 @@ bool TestPull::openWhilePublished(HX_HANDLE h, const QString &url, bool audio)
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (HX_InitPull(h, url.toUtf8().constData(), nullptr, audio, 8000) == 0)
             return true;
-        QTest::qWait(300);
+        QTest::qWait(300); // the publisher may not be up yet: try again shortly
     }
     return false;
 }

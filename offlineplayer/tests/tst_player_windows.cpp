@@ -375,7 +375,8 @@ void TestPlayerWindows::coursesListChaptersAndRefuseWhatCannotOpen()
     QVERIFY(!warning.isEmpty());
     grab(warning, "06-expired");
     QVERIFY(click(warning, 348, 158));
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^该课程已过期$")}),
+                             10000);
 
     QVERIFY(click(m_main, 1185, 290));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("POST", "/api/newapi/lesson/mixedlesson"), 1, 8000);
@@ -438,14 +439,8 @@ void TestPlayerWindows::videoWindowPlaysPausesAndClosesAfterTheRecord()
     for (const HxTestHttpRequest &request : m_server.requests())
         recorded = recorded || request.path.startsWith("/rec/");
     QVERIFY(recorded);
-    QElapsedTimer waited;
-    waited.start();
-    QString found = "x";
-    while (!found.isEmpty() && waited.elapsed() < 10000) {
-        xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^视频课 1 ")}, &found);
-        QTest::qWait(100);
-    }
-    QVERIFY(found.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--name", QStringLiteral("^视频课 1 ")}),
+                             10000);
 }
 
 void TestPlayerWindows::serverTextsNeverRenderAsMarkup()
@@ -495,7 +490,7 @@ void TestPlayerWindows::importFolderDialogIsTheDesktopsFromHome()
     const QString variant = QString::fromUtf8(xprop.readAllStandardOutput());
     QVERIFY2(variant.startsWith("_GTK_THEME_VARIANT(UTF8_STRING)"), qPrintable(variant));
     QVERIFY(xdotool({"key", "--window", chooser, "Return"}));
-    QTest::qWait(800);
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--name", "^选择文件夹$"}), 10000);
     grab(dialog, "22-import-chosen");
     QVERIFY(click(dialog, 325, 199));
     QString landed;
@@ -561,7 +556,8 @@ void TestPlayerWindows::offlineDownloadIsRefusedWithTheWarning()
     QVERIFY(click(main, 100, 278));
     QVERIFY(waitForColour(main, "14-offline-courses", {700, 124}, "#59B2A8"));
     QVERIFY(click(main, 1180, 160));
-    QTest::qWait(600);
+    QVERIFY(waitFor(main, "15-offline-chapters",
+                    [](const QImage &image) { return shows(image, {1140, 288, 30, 5}, "#ff5722"); }));
     QVERIFY(click(main, 1185, 290));
     QVERIFY(waitFor(main, "15-offline-lessons", [](const QImage &image) {
         return shows(image, {1170, 440, 14, 14}, "#737885");

@@ -133,9 +133,10 @@ QImage tst_ControlsX11::effectOutput(HxControlsTestEngine &engine, const QString
     view.setContent(QUrl(), &component, root);
     view.resize(160, 80);
     view.show();
+    // The picture loads with the component, and grabWindow() renders the
+    // scene before it reads it back: nothing more to wait for once exposed.
     if (!QTest::qWaitForWindowExposed(&view))
         return QImage();
-    QTest::qWait(100);
     return view.grabWindow().copy(0, 40, 64, 32).convertToFormat(QImage::Format_RGB32);
 }
 

@@ -27,6 +27,34 @@ bool processAlive(qint64 pid)
     return close > 0 && line.mid(close + 2, 1) != "Z";
 }
 
+// Whether the shell of `pid` has come to its `sleep`, itself (exec) or as a
+// child: every trap its script sets is in place by then.
+bool reachedSleep(qint64 pid)
+{
+    const auto commandOf = [](const QString &stat) {
+        QFile file(stat);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return file.readAll();
+    };
+    const auto isSleep = [](const QByteArray &stat) { return stat.contains(" (sleep) "); };
+    if (isSleep(commandOf(QStringLiteral("/proc/%1/stat").arg(pid))))
+        return true;
+    const QByteArray parent = QByteArray::number(pid) + ' ';
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = commandOf(QStringLiteral("/proc/%1/stat").arg(entry));
+        // "<pid> (<comm>) <state> <ppid> ..."
+        const int close = stat.lastIndexOf(')');
+        if (close > 0 && isSleep(stat) && stat.mid(close + 4).startsWith(parent))
+            return true;
+    }
+    return false;
+}
+
 // Helper mode of this executable: starts a long sleep through HxTestProcess,
 // prints its pid and waits to be killed, so the test can kill a parent.
 int holdChild(int argc, char *argv[])
@@ -92,7 +120,7 @@ void TestHxTestProcess::stop()
     HxTestProcess process;
     QVERIFY(process.startAndWait(QStringLiteral("sh"), { QStringLiteral("-c"), script }));
     const qint64 pid = process.processId();
-    QTest::qWait(100); // let the shell install its trap
+    QTRY_VERIFY(reachedSleep(pid)); // its trap is set
 
     QCOMPARE(process.stop(500), endsOnSigterm);
     QCOMPARE(process.state(), QProcess::NotRunning);
@@ -174,7 +202,7 @@ void TestHxTestProcess::unexpectedEndsAreNoted()
             process.expectCrash();
         QVERIFY(process.startAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), script}));
         if (signalSent) {
-            QTest::qWait(200); // let the shell install its trap
+            QTRY_VERIFY(reachedSleep(process.processId())); // its trap is set
             if (signalSent == SIGTERM)
                 process.stop(5000);
             else

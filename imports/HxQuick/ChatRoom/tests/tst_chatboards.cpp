@@ -473,7 +473,7 @@ void tst_ChatBoards::discussMentionFlow()
     QTRY_VERIFY((dialog = f.find<QObject>("atDialog")));
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(dialog->property("count").toInt(), 1);
-    QTest::qWait(100); // its rows are shown
+    QTRY_VERIFY(f.find("atRow_s3")); // its row is shown
     QTest::keyClick(f.view.get(), Qt::Key_Return); // chooses, does not send
     QTest::qWait(200);
     QCOMPARE(published("chat/student_message_create").size(), 0);

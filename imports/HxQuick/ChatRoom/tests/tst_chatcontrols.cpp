@@ -265,7 +265,7 @@ void tst_ChatControls::studentOrderFollowsHandsAndCalls()
     // Hands raised by the students, earliest first; then the call comes up.
     QVERIFY(f.publish("chat_r1", "call/apply", QJsonObject {{"fid", "s3"}}));
     QTRY_COMPARE(gridOrder(), (QStringList {"s3", "s2", "s4", "s1"}));
-    QTest::qWait(20);
+    QTest::qWait(20); // a distinct hands-up time
     QVERIFY(f.publish("chat_r1", "call/apply", QJsonObject {{"fid", "s1"}}));
     QTRY_COMPARE(gridOrder(), (QStringList {"s3", "s1", "s2", "s4"}));
     f.kernel()->setProperty("callerID", "s4");

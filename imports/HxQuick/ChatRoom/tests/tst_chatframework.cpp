@@ -250,7 +250,7 @@ void tst_ChatFramework::textThatIsNoArraySendsNothing()
     // What comes next is the only thing that reaches the room.
     note.sendText(QStringLiteral(R"([{"type":"text","data":"after"}])"));
     QVERIFY(m_peer.waitForMessages(1));
-    QTest::qWait(0);
+    QTest::qWait(0); // anything else already queued is handled
     QCOMPARE(m_peer.messages().size(), 1);
     QVERIFY(m_peer.messages().first().payload.contains("after"));
 }

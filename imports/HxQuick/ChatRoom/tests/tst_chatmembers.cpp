@@ -222,7 +222,7 @@ void tst_ChatMembers::handsAreStampedWhenRaised()
     students()->slotChangeIsHandsupAtUserID("s1", 1);
     const qlonglong first = rows()->at(0)->handsupTime();
     QVERIFY(first >= before && first <= QDateTime::currentMSecsSinceEpoch());
-    QTest::qWait(5);
+    QTest::qWait(5); // a distinct hands-up time
     students()->slotChangeIsHandsupAtUserID("s1", 1);
     const qlonglong second = rows()->at(0)->handsupTime();
     QVERIFY(second > first);

@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -265,12 +266,12 @@ Window {
     reader.setName(name);
     QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
     const Yuv blue = yuvOf(qRgb(0, 0, 255)), white = yuvOf(qRgb(255, 255, 255));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     for (const QColor &color : {QColor(Qt::green), QColor(Qt::blue)}) {
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(100);
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         square->setProperty("color", color);
+        QTRY_VERIFY_WITH_TIMEOUT(!swapped.isEmpty(), 5000); // shown while the source is off
     }
-    QTest::qWait(100);
     QVERIFY(source->setProperty("active", true));
     bool converted = false;
     QTRY_VERIFY_WITH_TIMEOUT(
