@@ -1,4 +1,5 @@
 #include "hxroutes.h"
+#include "hxrouteteardown.h"
 #include "hxstartpassword.h"
 
 #include <mvscheduler.h>
@@ -64,7 +65,7 @@ int main(int argc, char *argv[])
         MvScheduler::addServiceRoute(QStringLiteral("/liveCore"), route(owner, HxRoutes::liveCore));
         MvScheduler::addCleanupRoute(route(owner, HxRoutes::cleanup));
         exitCode = app.exec();
-        owner.reset();
+        HxRouteTeardown::release(owner);
     }
     return exitCode;
 }
