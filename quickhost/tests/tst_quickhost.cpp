@@ -38,8 +38,12 @@ QString windowTitle(Display *display, Window window)
 }
 
 // Without a window manager, top-level windows are direct children of the root.
+// The host makes and destroys windows of its own while it starts: one listed
+// may be gone before it is asked about, and Xlib's default handler would end
+// this test for it; such a window is simply not the one looked for.
 Window findWindow(Display *display, const QString &title)
 {
+    const XErrorHandler previous = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
@@ -52,6 +56,8 @@ Window findWindow(Display *display, const QString &title)
         }
         XFree(children);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
 }
 
