@@ -157,6 +157,12 @@ fi
 #   when every window went before the application object. Made by
 #   QSGBatchRenderer::Renderer::nodeWasAdded itself, for its own bookkeeping,
 #   never for a node of ours.
+# - The weak references the software renderer keeps to the textures of Qt's
+#   own image items, part of the same cycle as their textures: a shared
+#   pointer's count block (QtSharedPointer::ExternalRefCountData::getAndRef
+#   right beneath the allocator) made while a window synchronises its items'
+#   nodes (QQuickWindowPrivate::updateDirtyNode), every frame between them a
+#   system library's, so no item of ours made the node.
 # Prints how many leaks stay (1 for a report without any).
 leaks_left() {
   awk '
@@ -167,12 +173,13 @@ leaks_left() {
     }
     /^(Direct|Indirect) leak of / {
       close_leak(); inleak = 1; leaks++
-      frames = 0; gliball = 1; lastloader = 0; qtanchor = 0; oursabove = 0
+      frames = 0; gliball = 1; lastloader = 0; qtanchor = 0; oursabove = 0; weakref = 0
       next
     }
     inleak && /^ *#[0-9]+ / {
       if ($0 ~ /libsanitizer|libasan\.so/) next
       frames++
+      if (frames == 1) weakref = ($0 ~ / in QtSharedPointer::ExternalRefCountData::getAndRef\(/)
       # The loader, by its module or, where it is symbolized, its sources.
       lastloader = ($0 ~ /\/ld-linux[^ )]*\.so/ || $0 ~ / in (call_init|_dl_init|_dl_start_user) elf\/dl-/)
       syslib = lastloader || $0 ~ /\((\/usr)?\/lib(64|\/x86_64-linux-gnu)?\/[^ )]*\)$/
@@ -180,7 +187,8 @@ leaks_left() {
       if (!qtanchor && !oursabove && syslib && ($0 ~ / in QSGRenderContext::textureForFactory\(/ \
           || $0 ~ / in QQuickImage::updatePaintNode\(/ || $0 ~ / in QQuickTextureFactory::textureFactoryForImage\(/ \
           || $0 ~ / in QQuickPixmap::load\(/ || $0 ~ / in QSGBatchRenderer::Renderer::nodeWasAdded\(/ \
-          || $0 ~ /\/imageformats\/libqsvg\.so/))
+          || $0 ~ /\/imageformats\/libqsvg\.so/ \
+          || (weakref && $0 ~ / in QQuickWindowPrivate::updateDirtyNode\(/)))
         qtanchor = 1
       if (!syslib) oursabove = 1
       next

@@ -72,6 +72,9 @@ qtnode="QSGBatchRenderer::Renderer::nodeWasAdded(QSGNode*, QSGBatchRenderer::Nod
 qtchanged="QSGBatchRenderer::Renderer::nodeChanged(QSGNode*, QFlags<QSGNode::DirtyStateBit>) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x1a9148)"
 ournode="HxStrokeItem::updatePaintNode(QSGNode*, QQuickItem::UpdatePaintNodeData*) ../imports/HxQuick/Whiteboard/src/hxstrokeitem.cpp:40"
 ourfactory="RkQmlImageTextureFactory::createTexture(QQuickWindow*) const ../imports/HxQuick/ImageViewer/src/rkqmlimageimageprovider.cpp:114"
+qtweak="QtSharedPointer::ExternalRefCountData::getAndRef(QObject const*) (/lib/x86_64-linux-gnu/libQt5Core.so.5+0x10f110)"
+qtsoft=" (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x21311a)"
+qtdirty="QQuickWindowPrivate::updateDirtyNode(QQuickItem*) (/lib/x86_64-linux-gnu/libQt5Quick.so.5+0x266bc7)"
 for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$start" \
            "1|our constructor, run by the loader|$glib;$ours;$loader;$start" \
            "1|GLib's allocation, unwound fast|$glib" \
@@ -84,7 +87,11 @@ for row in "0|GLib's constructor, unwound to the loader|$glib;$glib2;$loader;$st
            "1|Qt's allocation, unwound fast|$qtnew" \
            "0|the batch renderer's record of a node|$qtnode;$qtnode;$qtchanged;$ours" \
            "0|the batch renderer's record, unwound fast|$qtnode" \
-           "1|a node of ours the renderer keeps|$qtnew;$ournode;$qtnode;$qtchanged"; do
+           "1|a node of ours the renderer keeps|$qtnew;$ournode;$qtnode;$qtchanged" \
+           "0|the software renderer's weak reference to an image's texture|$qtweak;$qtsoft;$qtimage;$qtdirty;$ours" \
+           "0|the same, from an unnamed image item|$qtweak;$qtsoft;$qtinner;$qtdirty;$ours" \
+           "1|a weak reference made for a node of ours|$qtweak;$qtsoft;$ournode;$qtdirty" \
+           "1|another block made while the nodes are synchronised|$qtnew;$qtinner;$qtdirty;$ours"; do
   IFS='|' read -r want name frames <<<"$row"
   IFS=';' read -r -a list <<<"$frames"
   leak "${list[@]}" >"$out.leak"
