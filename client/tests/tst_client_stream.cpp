@@ -313,19 +313,30 @@ void tst_ClientStream::attendPushesTheStudentLayer()
     QCOMPARE(streams["video"].toObject()["height"].toInt(), 540);
     QCOMPARE(streams["audio"].toObject()["codec_name"].toString(), QStringLiteral("aac"));
 
-    const QImage frame = pullFrame(QStringLiteral("pulled-540p"));
+    // The watermark shows once the stack names this teacher the pusher, which
+    // can come after the push's latest key frame, where a pull starts: pulled
+    // again until it shows (a key frame each second).
+    const auto watermarked = [](const QImage &picture) {
+        for (int y = 540 - 17 - 36; y < 540 - 17; ++y)
+            for (int x = 17; x < 137; ++x)
+                if (qGray(picture.pixel(x, y)) > qGray(QColor("#31384c").rgb()) + 40)
+                    return true;
+        return false;
+    };
+    QImage frame = pullFrame(QStringLiteral("pulled-540p"));
     QCOMPARE(frame.size(), QSize(960, 540));
+    for (int pulls = 1; pulls < 10 && !watermarked(frame); ++pulls) {
+        const QImage again = pullFrame(QStringLiteral("pulled-540p"));
+        if (again.size() == frame.size())
+            frame = again;
+    }
     // The background of the no-courseware page, left of its picture.
     QVERIFY2(near(frame.pixel(100, 270), QColor("#31384c")),
              qPrintable(QColor(frame.pixel(100, 270)).name()));
     // The teacher sees "Open Cloud Disk" on #393a3d there; the students never do.
     QVERIFY(!near(frame.pixel(100, 270), QColor("#393a3d"), 4));
     // The watermark at the bottom left, lighter than the page.
-    bool watermark = false;
-    for (int y = 540 - 17 - 36; y < 540 - 17 && !watermark; ++y)
-        for (int x = 17; x < 137 && !watermark; ++x)
-            watermark = qGray(frame.pixel(x, y)) > qGray(QColor("#31384c").rgb()) + 40;
-    QVERIFY(watermark);
+    QVERIFY(watermarked(frame));
     // The camera picture at the top right, where its tool view starts: the
     // virtual camera's grey ramps, neutral and from dark to light, where the
     // page is a bluish grey.
@@ -357,8 +368,12 @@ void tst_ClientStream::attendPushesTheStudentLayer()
 void tst_ClientStream::restShowsTheCountdownToStudents()
 {
     const QSize size = windowSize(m_stream);
+    // The rest menu opens above its button: its entries are clicked once it shows.
+    const QRect menu(0, size.height() - 200, 200, 100);
+    const QImage closed = grab(m_stream, QStringLiteral("rest-menu")).copy(menu);
     QVERIFY(click(m_stream, 64, size.height() - 63));
-    QTest::qWait(300);
+    QVERIFY(waitFor(m_stream, QStringLiteral("rest-menu"),
+                    [&](const QImage &shot) { return shot.copy(menu) != closed; }));
     QVERIFY(click(m_stream, 64, size.height() - 142));
     QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("room_rest_status")), 10000);
     const auto cardShown = [this] {
@@ -385,10 +400,13 @@ void tst_ClientStream::whiteboardTurnsThePictureWhite()
 void tst_ClientStream::superResolutionReconnectsAt720p()
 {
     const QSize size = windowSize(m_stream);
-    QVERIFY(click(m_stream, 127 + 12 + 3 * 60 + 70 + 35, size.height() - 91 + 22));
-    QTest::qWait(500);
-    const QImage box = grab(m_stream, QStringLiteral("resolution-list"));
-    Q_UNUSED(box)
+    // The keys go to the list once it is open around its box.
+    const int x = 127 + 12 + 3 * 60 + 70 + 35;
+    const QRect list(x - 80, size.height() - 240, 160, 140);
+    const QImage closed = grab(m_stream, QStringLiteral("resolution-list")).copy(list);
+    QVERIFY(click(m_stream, x, size.height() - 91 + 22));
+    QVERIFY(waitFor(m_stream, QStringLiteral("resolution-list"),
+                    [&](const QImage &shot) { return shot.copy(list) != closed; }));
     QVERIFY(xdotool({"key", "Home", "Return"}));
     QTRY_VERIFY_WITH_TIMEOUT(probe()["video"].toObject()["width"].toInt() == 1280, 40000);
     QCOMPARE(probe()["video"].toObject()["height"].toInt(), 720);

@@ -217,6 +217,9 @@ void tst_HxOnlineTool::toggleClosesAndOpensTheColumn()
     QCOMPARE(column->width(), 200.0);
     QCOMPARE(toggle->x(), 200.0);
     QCOMPARE(centreOf(toggle).y(), 300);
+    // From off the toggle onto it: a move to where the pointer already is
+    // brings no hover, and an earlier test may have left it there.
+    QTest::mouseMove(m_scene.window(), centreOf(toggle) + QPoint(0, 100));
     QTest::mouseMove(m_scene.window(), centreOf(toggle));
     QObject *tipObject
         = part(QStringLiteral("thumbnailToggle"))->findChild<QObject *>(QStringLiteral("thumbnailToggleTip"));
