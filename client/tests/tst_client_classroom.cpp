@@ -125,7 +125,8 @@ void tst_ClientClassroom::demoTeacherSignsInAndConnects()
     QTRY_COMPARE(m_kernel->status(), HxTeacherKernel::SignedIn);
     QTRY_VERIFY(m_kernel->webDatasDone());
     QTRY_COMPARE(m_kernel->readyInfo()->roomId(), setting("HX_DEMO_ROOM"));
-    QCOMPARE(m_kernel->readyInfo()->masterUsers()->rowCount(), 2);
+    // The room's contacts come in a reply of their own, after the room.
+    QTRY_COMPARE(m_kernel->readyInfo()->masterUsers()->rowCount(), 2);
     QTRY_COMPARE(m_kernel->roomStatus(), HxTeacherKernel::Opened);
     // The broker learns the new user before the sign-in is answered.
     QTRY_VERIFY_WITH_TIMEOUT(HxMqttService::instance()->isConnectedToHost(), 30000);
