@@ -41,20 +41,6 @@ bool hasNear(const QImage &image, const QRect &area, const QColor &colour)
     return false;
 }
 
-// Where a window stands on the screen.
-QRect windowGeometry(const QString &window)
-{
-    QString output;
-    HxScreensFixture::xdotool({"getwindowgeometry", "--shell", window}, &output);
-    QMap<QString, int> values;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
 // Polls `condition` until it holds or `timeoutMs` passed; spins the event loop.
 bool eventually(const std::function<bool()> &condition, int timeoutMs)
 {

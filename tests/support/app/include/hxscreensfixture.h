@@ -42,7 +42,8 @@ public:
     // Takes the sandbox's virtual microphone away (its remap-source module),
     // as a teacher unplugging it would.
     static bool unplugMicrophone();
-    static QSize windowSize(const QString &window);
+    static QRect windowGeometry(const QString &window);
+    static QSize windowSize(const QString &window) { return windowGeometry(window).size(); }
 
     // The stack's settings land in m_settings ("export " lines included,
     // under their plain names); the program starts with `arguments` and
@@ -187,18 +188,18 @@ inline bool HxScreensFixture::hasColour(const QImage &image, const QRect &area, 
     return false;
 }
 
-inline QSize HxScreensFixture::windowSize(const QString &window)
+// Where a window stands on the screen, and its size.
+inline QRect HxScreensFixture::windowGeometry(const QString &window)
 {
     QString output;
     xdotool({"getwindowgeometry", "--shell", window}, &output);
-    QSize size;
+    QMap<QString, int> values;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("WIDTH=")))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            size.setHeight(line.mid(7).toInt());
+        const int equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(line.left(equals), line.mid(equals + 1).toInt());
     }
-    return size;
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
 inline bool HxScreensFixture::unplugMicrophone()
