@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -56,15 +57,25 @@ int main(int argc, char *argv[])
 
     int exitCode = 0;
     {
-        QApplication app(argc, argv);
-        app.setQuitOnLastWindowClosed(false);
+        // The core has no window, and it starts the login process only once
+        // its application object is up: a GUI one would put the window
+        // system's plugin, the X connection, the session bus and the font
+        // configuration ahead of the login window, for nothing the core shows.
+        std::unique_ptr<QCoreApplication> app;
+        if (MvScheduler::currentRoute() == QLatin1String("/")) {
+            app.reset(new QCoreApplication(argc, argv));
+        } else {
+            auto *gui = new QApplication(argc, argv);
+            gui->setQuitOnLastWindowClosed(false);
+            app.reset(gui);
+        }
         QSharedPointer<QObject> owner;
         MvScheduler::addProgramRoute(QStringLiteral("/"), route(owner, HxRoutes::core));
         MvScheduler::addServiceRoute(QStringLiteral("/loginUi"), route(owner, HxRoutes::login));
         MvScheduler::addServiceRoute(QStringLiteral("/readyUi"), route(owner, HxRoutes::ready));
         MvScheduler::addServiceRoute(QStringLiteral("/liveCore"), route(owner, HxRoutes::liveCore));
         MvScheduler::addCleanupRoute(route(owner, HxRoutes::cleanup));
-        exitCode = app.exec();
+        exitCode = app->exec();
         HxRouteTeardown::release(owner);
     }
     return exitCode;
