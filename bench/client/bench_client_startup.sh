@@ -9,7 +9,11 @@
 # window mapped is printed as well (it has no target).
 # HX_BENCH_BEFORE_DIR names the build folder of another client (the one
 # before a change): it then starts in every run too, after ours, and its
-# figures are printed beside. Once the timed runs are done, each client and
+# figures are printed beside. Each program keeps a cache folder of its own
+# (compiled QML, shaders), written by one untimed start before the runs:
+# a client built elsewhere shares the QML files' names with ours, and with
+# one cache the two would throw each other's compiled QML away in every run,
+# which no user's second start does. Once the timed runs are done, each client and
 # the host start once more under LD_DEBUG=statistics: the dynamic loader's
 # own figures for each process up to the login window.
 set -euo pipefail
@@ -68,10 +72,13 @@ window() {
 ms() { echo $((($2 - $1) / 1000000)); }
 median() { sort -n | awk '{v[NR]=$1} END {if (NR % 2) print v[(NR+1)/2]; else print (v[NR/2]+v[NR/2+1])/2}'; }
 
-# Starts a program in a session of its own, so that it and every process it
-# starts end together.
+# Starts the program labelled $1 (host, client, before) in a session of its
+# own, so that it and every process it starts end together, with its own
+# cache folder.
 start() {
-  setsid "$@" >>"$work/programs.log" 2>&1 &
+  local label=$1
+  shift
+  XDG_CACHE_HOME="$work/cache-$label" setsid "$@" >>"$work/programs.log" 2>&1 &
   echo $!
 }
 stop() {
@@ -87,7 +94,7 @@ client_run() {
   # A data folder of its own each run.
   export HX_DATA_PATH="$work/data-$label-$run"
   t0=$(now)
-  sid=$(start "$(program_of "$label")")
+  sid=$(start "$label" "$(program_of "$label")")
   login=$(window '^米文直播$')
   ms "$t0" "$(now)" >>"$work/$label.txt"
   # Typing goes to the fields once the login page has read its settings.
@@ -104,10 +111,21 @@ client_run() {
   stop "$sid"
 }
 
+# The untimed start of each program that fills its cache folder.
+sid=$(start host "$host")
+window '^Hello World$' >/dev/null
+stop "$sid"
+for label in "${clients[@]}"; do
+  export HX_DATA_PATH="$work/data-$label-warm"
+  sid=$(start "$label" "$(program_of "$label")")
+  window '^米文直播$' >/dev/null
+  stop "$sid"
+done
+
 for run in $(seq 1 "$runs"); do
   # The bare window.
   t0=$(now)
-  sid=$(start "$host")
+  sid=$(start host "$host")
   window '^Hello World$' >/dev/null
   ms "$t0" "$(now)" >>"$work/host.txt"
   stop "$sid"
@@ -121,7 +139,7 @@ loader_run() {
   shift 2
   mkdir -p "$work/ld-$label"
   export HX_DATA_PATH="$work/data-$label-ld"
-  sid=$(LD_DEBUG=statistics LD_DEBUG_OUTPUT="$work/ld-$label/process" start "$@")
+  sid=$(LD_DEBUG=statistics LD_DEBUG_OUTPUT="$work/ld-$label/process" start "$label" "$@")
   window "$name" >/dev/null
   # The login route maps its window before the loader of any later process
   # would matter; a moment lets the files be written.
