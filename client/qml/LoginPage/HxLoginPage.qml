@@ -13,6 +13,40 @@ Rectangle {
     HxEventTrackingScope.category: qsTr("LoginPage")
 
     readonly property bool hasError: HxKernel.errorString !== ""
+    // The pass code field's two popups show only when the teacher asks for
+    // them: each is loaded and made then, which keeps their shadows (a blur
+    // each) out of what the window loads and makes before it first shows.
+    property QtObject historyList: null
+    property QtObject inputMenu: null
+
+    function makePopup(file) {
+        const component = Qt.createComponent(file)
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        return component.createObject(passwordFrame)
+    }
+
+    function historyPopup() {
+        if (!historyList) {
+            historyList = makePopup("HxHistoryPasswordList.qml")
+            if (historyList) {
+                historyList.y = Qt.binding(function() { return passwordFrame.height })
+                historyList.signalItemClicked.connect(function(password) { passwordField.text = password })
+            }
+        }
+        return historyList
+    }
+
+    function inputMenuPopup() {
+        if (!inputMenu) {
+            inputMenu = makePopup("HxInputBoxMenu.qml")
+            if (inputMenu)
+                inputMenu.pasteOnClicked.connect(function() { passwordField.paste() })
+        }
+        return inputMenu
+    }
 
     function signIn() {
         signInButton.forceActiveFocus()
@@ -168,7 +202,8 @@ Rectangle {
                         return
                     }
                     HxKernel.errorString = ""
-                    historyList.close()
+                    if (root.historyList)
+                        root.historyList.close()
                 }
                 onActiveFocusChanged: if (activeFocus) HxKernel.errorString = ""
                 onAccepted: root.signIn()
@@ -177,8 +212,9 @@ Rectangle {
                     clickTimer.restart()
                 }
                 onReleased: {
-                    if (event.button === Qt.LeftButton && clicked && HxKernelReplica.passwordList.length > 0)
-                        historyList.open()
+                    if (event.button === Qt.LeftButton && clicked && HxKernelReplica.passwordList.length > 0
+                            && root.historyPopup())
+                        root.historyList.open()
                 }
                 Timer {
                     id: clickTimer
@@ -189,10 +225,13 @@ Rectangle {
                     anchors.fill: parent
                     acceptedButtons: Qt.RightButton
                     onReleased: {
-                        inputMenu.pasteAvailable = passwordField.canPaste
-                        inputMenu.x = passwordFrame.mapFromItem(passwordField, mouse.x, mouse.y).x + 5
-                        inputMenu.y = passwordFrame.mapFromItem(passwordField, mouse.x, mouse.y).y + 5
-                        inputMenu.open()
+                        const menu = root.inputMenuPopup()
+                        if (!menu)
+                            return
+                        menu.pasteAvailable = passwordField.canPaste
+                        menu.x = passwordFrame.mapFromItem(passwordField, mouse.x, mouse.y).x + 5
+                        menu.y = passwordFrame.mapFromItem(passwordField, mouse.x, mouse.y).y + 5
+                        menu.open()
                     }
                 }
             }
@@ -216,15 +255,6 @@ Rectangle {
                         passwordField.forceActiveFocus()
                     }
                 }
-            }
-            HxHistoryPasswordList {
-                id: historyList
-                y: passwordFrame.height
-                onSignalItemClicked: passwordField.text = password
-            }
-            HxInputBoxMenu {
-                id: inputMenu
-                onPasteOnClicked: passwordField.paste()
             }
         }
 
