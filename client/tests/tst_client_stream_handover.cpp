@@ -180,6 +180,14 @@ bool tst_ClientStreamHandover::enterRoom(Teacher &teacher)
     if (ready.isEmpty())
         return false;
     m_known << ready;
+    // The login process ends once the ready window is up. The X server hands
+    // a gone client's ids to the next client, so the other teacher's login
+    // window may come with this one's id: a window that is gone is not known.
+    waited.restart();
+    while (HxScreensFixture::xdotool({"getwindowname", login}) && waited.elapsed() < 20000)
+        QTest::qWait(100);
+    if (!HxScreensFixture::xdotool({"getwindowname", login}))
+        m_known.removeAll(login);
     waited.restart();
     while (!screens.logs().contains(QStringLiteral("request room info succeeded"))
            && waited.elapsed() < 20000)
