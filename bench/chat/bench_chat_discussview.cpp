@@ -7,7 +7,10 @@
 // discussion view follows it once a frame, for the rows that arrived since
 // the last; both stand at the end with a frame shown). For comparison,
 // the same list with the chat's text editor (read-only) as the delegate:
-// the editor that every row of ours shows its body in.
+// the editor that every row of ours shows its body in. Each run also counts
+// the GUI thread's CPU time, the whole process's (the render thread and the
+// software renderer's threads too) and the frames shown: whether a side that
+// takes longer under load does more work or waits more.
 //
 // The messages take the road of a received one from the MQTT service on:
 // the student message interface's onMessage, its parse into a chat entry,
@@ -30,6 +33,7 @@
 // all of them in random interleaved order, and the ratios are those of the
 // medians, printed with the load average: on a shared machine one side must
 // not take the quiet minute and the other the busy one.
+#include "benchcpu.h"
 #include "benchinterleave.h"
 #include "ratioreporter.h"
 
@@ -328,18 +332,32 @@ void run(benchmark::State &state, const char *create)
         state.SkipWithError("the view did not reach its end");
         return;
     }
+    auto *quick = qobject_cast<QQuickWindow *>(scene->window.get());
+    int frames = 0;
+    const QMetaObject::Connection counted
+        = QObject::connect(quick, &QQuickWindow::frameSwapped, [&] { ++frames; });
     for (auto _ : state) {
         scene->makeView(create);
+        frames = 0;
+        const long long process = benchcpu::processNs();
+        const long long gui = benchcpu::threadNs();
         QElapsedTimer clock;
         clock.start();
         const bool done = scene->feed();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        const qint64 wall = clock.nsecsElapsed();
+        state.SetIterationTime(wall / 1e9);
+        // Work or waiting: the GUI thread's CPU, the whole process's (its
+        // render and loader threads too) and the frames shown meanwhile.
+        state.counters["gui_cpu_ms"] = (benchcpu::threadNs() - gui) / 1e6;
+        state.counters["cpu_ms"] = (benchcpu::processNs() - process) / 1e6;
+        state.counters["frames"] = frames;
         scene->dropView();
         if (!done) {
             state.SkipWithError("the view did not reach its end");
-            return;
+            break;
         }
     }
+    QObject::disconnect(counted);
 }
 
 // The longest stall of the GUI thread while a burst arrives, as manual time.

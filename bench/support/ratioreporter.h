@@ -28,9 +28,11 @@ public:
             }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 m_times[name] = run.real_accumulated_time / double(run.iterations);
+                m_cpuTimes[name] = run.cpu_accumulated_time / double(run.iterations);
                 m_medians.insert(name);
             } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !m_medians.count(name)) {
                 m_times[name] = run.real_accumulated_time / double(run.iterations);
+                m_cpuTimes[name] = run.cpu_accumulated_time / double(run.iterations);
             }
         }
     }
@@ -61,7 +63,16 @@ public:
         return it == m_times.end() ? 0.0 : it->second;
     }
 
+    // The CPU time of the benchmark's thread (its median where it repeats):
+    // the work itself, without the time the thread waited for a processor.
+    double cpuSeconds(const std::string &name) const
+    {
+        const auto it = m_cpuTimes.find(name);
+        return it == m_cpuTimes.end() ? 0.0 : it->second;
+    }
+
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpuTimes;
     std::set<std::string> m_medians;
 };

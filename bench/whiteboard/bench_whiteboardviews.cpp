@@ -6,7 +6,11 @@
 //   the last 100 moves (their quotient shows the growth along the drag), the
 //   last beside QPainterPath::intersects of the same 100
 //   stroke pieces' outlines against the same 200 node outlines, and beside
-//   erasing along the whole stroke so far at each of those moves;
+//   erasing along the whole stroke so far at each of those moves; with what
+//   the timed thread waited for meanwhile (queued_us: for a processor;
+//   ivcsw: times taken off one; vcsw: times it gave one up) and the ratio on
+//   CPU time beside the one on wall time, so that a ratio under load shows
+//   whether it is work or waiting;
 // - switching between two pages of 500 nodes, with the temporary folder's
 //   growth.
 #include "bench_whiteboardbench.h"
@@ -33,7 +37,52 @@
 
 #include <cmath>
 
+#include <fstream>
+
+#include <sys/resource.h>
+
 namespace {
+
+// What the timed thread waited for while timed: a processor (time in the run
+// queue, and the times it was taken off one) or anything else (the times it
+// gave its processor up), as counters a timed iteration.
+class Waits
+{
+public:
+    void start()
+    {
+        getrusage(RUSAGE_THREAD, &m_before);
+        m_queuedBefore = queuedNs();
+    }
+    void stop()
+    {
+        rusage after {};
+        getrusage(RUSAGE_THREAD, &after);
+        m_queued += queuedNs() - m_queuedBefore;
+        m_preempted += after.ru_nivcsw - m_before.ru_nivcsw;
+        m_yielded += after.ru_nvcsw - m_before.ru_nvcsw;
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["queued_us"] = benchmark::Counter(m_queued / 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["ivcsw"] = benchmark::Counter(double(m_preempted), benchmark::Counter::kAvgIterations);
+        state.counters["vcsw"] = benchmark::Counter(double(m_yielded), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    static long long queuedNs()
+    {
+        std::ifstream stat("/proc/thread-self/schedstat");
+        long long run = 0, wait = 0;
+        stat >> run >> wait;
+        return wait;
+    }
+    rusage m_before {};
+    long long m_queuedBefore = 0;
+    long long m_queued = 0;
+    long m_preempted = 0;
+    long m_yielded = 0;
+};
 
 WhiteboardBenchEnvironment *environment = nullptr;
 QQmlEngine *engine = nullptr;
@@ -128,15 +177,18 @@ void eraserMoves(benchmark::State &state, int first)
     Scene scene;
     fillEraserPage(scene);
     bool delivered = true;
+    Waits waits;
     for (auto _ : state) {
         state.PauseTiming();
         send(scene, QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i < first; ++i)
             move(scene, i);
+        waits.start();
         state.ResumeTiming();
         for (int i = first; i < first + 100; ++i)
             move(scene, i);
         state.PauseTiming();
+        waits.stop();
         for (int i = first + 100; i <= 1000; ++i)
             move(scene, i);
         delivered = scene.root->findChild<HxWhiteboardEraserEditLayer *>("eraser")->points().size() == 1001;
@@ -144,6 +196,7 @@ void eraserMoves(benchmark::State &state, int first)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    waits.report(state);
     if (!delivered)
         state.SkipWithError("the moves did not reach the eraser");
     if (scene.itemView->elementCount() != 200)
@@ -160,7 +213,13 @@ void BM_EraserLast100Moves(benchmark::State &state)
 {
     eraserMoves(state, 901);
 }
-BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// Ours and the anchor in repetitions of about the same length (half a second
+// each; ours runs the 900 untimed moves of each drag besides its 100), many
+// of them, interleaved: repetitions of unequal length would see a busy
+// machine unequally, the long ones each taking in the bursts of other work,
+// the short ones' median passing them by.
+constexpr int Repetitions = 15;
+BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(Repetitions);
 
 // The anchor: the same 100 pieces' outlines (made beforehand) against the
 // same 200 outlines, as the page tests them.
@@ -177,14 +236,21 @@ void BM_Intersects100PiecesWith200Outlines(benchmark::State &state)
     for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
         outlines.append(node->outline());
     int hits = 0;
+    Waits waits;
+    waits.start();
     for (auto _ : state) {
         for (const QPainterPath &piece : qAsConst(pieces))
             for (const QPainterPath &outline : qAsConst(outlines))
                 hits += outline.intersects(piece);
     }
+    waits.stop();
+    waits.report(state);
     benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_Intersects100PiecesWith200Outlines)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_Intersects100PiecesWith200Outlines)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(700)
+    ->Repetitions(Repetitions);
 
 // For comparison: erasing along the whole stroke so far at each of the last
 // 100 moves (the outline of 900 to 1,000 points, every node tested).
@@ -269,9 +335,17 @@ int main(int argc, char **argv)
     // places, not an anchor, so it is printed as a figure with no target.
     if (reporter.seconds("BM_EraserFirst100Moves") > 0)
         std::printf("the last 100 moves of the drag take %.2f times its first 100\n",
-                    reporter.seconds("BM_EraserLast100Moves") / reporter.seconds("BM_EraserFirst100Moves"));
-    reporter.printRatio("BM_EraserLast100Moves", "BM_Intersects100PiecesWith200Outlines", 2.0);
-    reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves", 0);
+                    reporter.seconds("BM_EraserLast100Moves/iterations:50") / reporter.seconds("BM_EraserFirst100Moves"));
+    reporter.printRatio("BM_EraserLast100Moves/iterations:50", "BM_Intersects100PiecesWith200Outlines/iterations:700", 2.0);
+    // The same on the thread's CPU time: the work alone. Where the two
+    // ratios part, the difference is time spent waiting for a processor
+    // (queued_us), which no move of ours asks for (vcsw: none).
+    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700") > 0)
+        std::printf("ratio of the CPU times BM_EraserLast100Moves / BM_Intersects100PiecesWith200Outlines = %.2f "
+                    "(for comparison)\n",
+                    reporter.cpuSeconds("BM_EraserLast100Moves/iterations:50")
+                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700"));
+    reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves/iterations:50", 0);
     std::printf(
         "BM_SwitchBetweenTwoPagesOf500: the time of one switch; files_added and bytes_added: what the "
         "temporary folder holds more than with the first page shown (one file per node on screen)\n");
