@@ -161,15 +161,27 @@ HxChatPictureLoader::HxChatPictureLoader(QObject *item, Mode mode, BodyReplacer 
 {
 }
 
+// The tags as tag() writes them, found by hand: the scan runs over every
+// board message's body, most of which hold faces and text only, and the
+// picture folder is asked for only where a tag is there.
 QStringList HxChatPictureLoader::thumbnails(const QString &body)
 {
-    static const QRegularExpression tagPattern(QStringLiteral("<img src=\"([^\"]+)\" />"));
+    const QLatin1String open("<img src=\""), close("\" />");
     QStringList paths;
-    const QString folder = chatPicturesPath();
-    for (auto it = tagPattern.globalMatch(body); it.hasNext();) {
-        const QString path = thumbnailOfSource(it.next().captured(1), folder);
+    QString folder;
+    for (int at = body.indexOf(open); at >= 0; at = body.indexOf(open, at + 1)) {
+        const int from = at + open.size();
+        const int quote = body.indexOf(QLatin1Char('"'), from);
+        if (quote < 0)
+            break;
+        if (quote == from || !body.midRef(quote, close.size()).startsWith(close))
+            continue;
+        if (folder.isNull())
+            folder = chatPicturesPath();
+        const QString path = thumbnailOfSource(body.mid(from, quote - from), folder);
         if (!path.isEmpty() && !paths.contains(path))
             paths << path;
+        at = quote + close.size() - 1;
     }
     return paths;
 }
