@@ -34,6 +34,8 @@ private slots:
 
     void otherMembersPictureIsFetchedAndFramed_data();
     void otherMembersPictureIsFetchedAndFramed();
+    void framedCopyIsShownWithoutItsThumbnail_data();
+    void framedCopyIsShownWithoutItsThumbnail();
     void missingPictureIsAskedTenTimes();
     void serverErrorLeavesThePlaceholder();
     void fileThatIsNoPictureFails();
@@ -158,6 +160,30 @@ void tst_ChatPictures::otherMembersPictureIsFetchedAndFramed()
     append("s2", name);
     QCOMPARE(body(1), "see<br />" + HxChatPictureLoader::sizedTag(bak, QSize(30, 20)));
     QCOMPARE(storageRequests(name), 1);
+}
+
+// The framed copy is what the row shows: where it stands whole the
+// thumbnail is neither looked for nor fetched; a copy that is no picture is
+// made again from a fetched thumbnail.
+void tst_ChatPictures::framedCopyIsShownWithoutItsThumbnail_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("whole copy") << picture(30, 20, "PNG") << 0;
+    QTest::newRow("copy that is no picture") << QByteArray("<html>") << 1;
+}
+
+void tst_ChatPictures::framedCopyIsShownWithoutItsThumbnail()
+{
+    QFETCH(QByteArray, copy);
+    QFETCH(int, requests);
+    QFile file(pics() + "/c_bak.png");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(copy) == copy.size());
+    file.close();
+    m_objects.insert("/ChatPictures/c_small.png", HxTestHttpResponse(200, png(20, 10)));
+    append("s1", "c_small.png");
+    QTRY_COMPARE(body(), "see<br />" + HxChatPictureLoader::sizedTag(pics() + "/c_bak.png", QSize(30, 20)));
+    QCOMPARE(storageRequests("c_small.png"), requests);
 }
 
 void tst_ChatPictures::missingPictureIsAskedTenTimes()

@@ -304,13 +304,16 @@ void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
 
 void HxChatPictureLoader::loadPicture(const QString &path)
 {
+    // A copy made before (framed, or scaled down) is only looked at, and
+    // the thumbnail it was made from is not asked for again: a board names
+    // the same pictures in message after message.
+    const QSize made = copySize(bakOf(path));
+    if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made) {
+        m_replace(tag(path), sizedTag(bakOf(path), made));
+        return;
+    }
     if (isFile(path)) {
-        // A copy made before (framed, or scaled down) is only looked at.
-        const QSize made = copySize(bakOf(path));
-        if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made)
-            m_replace(tag(path), sizedTag(bakOf(path), made));
-        else
-            show(path);
+        show(path);
         return;
     }
     const QString objectName = kChatPicturesObjectFolder + QLatin1Char('/') + QFileInfo(path).fileName();
