@@ -98,15 +98,23 @@ bool isThumbnailInFolder(const QString &path, const QString &folder)
 
 // A board names the same few pictures in message after message: what each
 // tag source names (the thumbnail's path, or nothing where it is none of
-// the picture folder's thumbnails) and each path's escaped file URL are
-// worked out once. Per thread, as the pool frames pictures too; dropped
-// whole when the folder changes or they grow past any board's pictures.
+// the picture folder's thumbnails) and each path's tags are worked out
+// once. Per thread, as the pool frames pictures too; dropped whole when the
+// folder changes or they grow past any board's pictures.
+struct PathTags
+{
+    QString url; // escaped for the body
+    QString tag;
+    QSize size; // of the last sized tag
+    QString sizedTag;
+};
+
 struct TagCache
 {
     static constexpr int Bound = 4096;
     QString folder;
     QHash<QString, QString> thumbnailOfSource;
-    QHash<QString, QString> urlOfPath;
+    QHash<QString, PathTags> tagsOfPath;
     QHash<QString, QString> bakOfThumbnail;
 };
 
@@ -116,15 +124,16 @@ TagCache &tagCache()
     return cache;
 }
 
-QString escapedUrl(const QString &path)
+PathTags &tagsOf(const QString &path)
 {
-    QHash<QString, QString> &urls = tagCache().urlOfPath;
-    const auto it = urls.constFind(path);
-    if (it != urls.constEnd())
+    QHash<QString, PathTags> &tags = tagCache().tagsOfPath;
+    auto it = tags.find(path);
+    if (it != tags.end())
         return *it;
-    if (urls.size() >= TagCache::Bound)
-        urls.clear();
-    return *urls.insert(path, QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+    if (tags.size() >= TagCache::Bound)
+        tags.clear();
+    const QString url = QUrl::fromLocalFile(path).toString().toHtmlEscaped();
+    return *tags.insert(path, PathTags {url, QLatin1String("<img src=\"") + url + QLatin1String("\" />"), {}, {}});
 }
 
 QString thumbnailOfSource(const QString &source, const QString &folder)
@@ -188,14 +197,19 @@ QStringList HxChatPictureLoader::thumbnails(const QString &body)
 
 QString HxChatPictureLoader::tag(const QString &path)
 {
-    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" />");
+    return tagsOf(path).tag;
 }
 
 QString HxChatPictureLoader::sizedTag(const QString &path, const QSize &size)
 {
-    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" width=\"")
-        + QString::number(size.width()) + QLatin1String("\" height=\"") + QString::number(size.height())
-        + QLatin1String("\" />");
+    PathTags &tags = tagsOf(path);
+    if (tags.sizedTag.isNull() || tags.size != size) {
+        tags.size = size;
+        tags.sizedTag = QLatin1String("<img src=\"") + tags.url + QLatin1String("\" width=\"")
+            + QString::number(size.width()) + QLatin1String("\" height=\"") + QString::number(size.height())
+            + QLatin1String("\" />");
+    }
+    return tags.sizedTag;
 }
 
 QString HxChatPictureLoader::bakOf(const QString &thumbnail)
