@@ -88,12 +88,21 @@ QByteArray message(int seq, qint64 sentMicros)
 }
 
 // The publisher process: the messages on a fixed schedule, at QoS 1 as the
-// classroom server sends them.
+// classroom server sends them. libmosquitto keeps no more than 20 of them
+// unacknowledged and holds the rest back; a disconnect drops what it holds,
+// which under load was the last few of a round: it leaves once the broker
+// has taken every message (or after a bound, saying how many it had not).
 int publish(int port)
 {
     mosquitto_lib_init();
-    mosquitto *handle = mosquitto_new(nullptr, true, nullptr);
-    if (!handle || mosquitto_connect(handle, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS
+    std::atomic<int> acknowledged {0};
+    mosquitto *handle = mosquitto_new(nullptr, true, &acknowledged);
+    if (!handle)
+        return 1;
+    mosquitto_publish_callback_set(handle, [](mosquitto *, void *obj, int) {
+        ++*static_cast<std::atomic<int> *>(obj);
+    });
+    if (mosquitto_connect(handle, "127.0.0.1", port, 60) != MOSQ_ERR_SUCCESS
         || mosquitto_loop_start(handle) != MOSQ_ERR_SUCCESS)
         return 1;
     timespec next {};
@@ -108,6 +117,14 @@ int publish(int port)
         const QByteArray payload = message(seq, nowMicros());
         mosquitto_publish(handle, nullptr, Topic, payload.size(), payload.constData(), 1, false);
     }
+    const qint64 deadline = nowMicros() + 20 * 1000000;
+    while (acknowledged < Messages && nowMicros() < deadline) {
+        const timespec pause {0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    if (acknowledged < Messages)
+        std::fprintf(stderr, "publisher: the broker acknowledged %d of %d messages\n", acknowledged.load(),
+                     Messages);
     mosquitto_disconnect(handle);
     mosquitto_loop_stop(handle, false);
     mosquitto_destroy(handle);

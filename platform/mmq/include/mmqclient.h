@@ -36,7 +36,7 @@ class ClientPrivate;
 // An MQTT 3.1.1 client over libmosquitto. The network work runs on a thread
 // of the client's own; every signal is emitted on the thread the client
 // lives in, in the order the events happened, from that thread's event loop.
-// received() and published() may come up to about 1 ms late, so that a
+// received() and published() may come up to about 8 ms late, so that a
 // stream of messages wakes that loop once per batch rather than once each.
 //
 // connectToHost() and disconnectFromHost() return at once; the outcome comes

@@ -25,7 +25,7 @@ constexpr int DisconnectFlushMs = 500;
 // stream of messages would otherwise wake it once for each: a busy board
 // (a message every millisecond or so) wakes it once for several, at a few
 // milliseconds of latency nobody sees in a chat.
-constexpr auto BatchDelay = std::chrono::microseconds(4000);
+constexpr auto BatchDelay = std::chrono::microseconds(8000);
 constexpr size_t BatchSize = 256;
 
 void initLibrary()

@@ -24,6 +24,7 @@ private slots:
     void openEmptiesAnEarlierClass();
     void failedBatchLeavesNothing();
     void elementThatIsNoMapInsertsNulls();
+    void valuesKeepTheirKinds();
     void pagesCountFromTheNewest();
     void countsFollowEveryWrite();
     void anotherRoomOpensItsOwnFile();
@@ -184,6 +185,35 @@ void tst_ChatDatabase::elementThatIsNoMapInsertsNulls()
     QCOMPARE(rows.first().toMap().keys(),
              (QStringList {"isSpecialMessage", "messageBody", "messageID", "time", "userID", "userName",
                            "userType"}));
+}
+
+void tst_ChatDatabase::valuesKeepTheirKinds()
+{
+    // A row as a board hands it over, with the teacher board's keys that are
+    // no column: each value lands as the kind it is, a null text as NULL,
+    // an empty one as '', a truth as the number 1 (the columns' types turn
+    // numbers in text columns into text), and what is no column is left out.
+    HxDBManager *db = HxDBManager::instance();
+    db->open(QStringLiteral("kinds"));
+    const QVariantMap row {{"atMessageBody", "summary"},
+                           {"atUserID", QStringList {"s1"}},
+                           {"isSpecialMessage", 1},
+                           {"messageBody", QStringLiteral("老师 <img src=\"x\" />")},
+                           {"messageID", qint64(1) << 40},
+                           {"time", QString("")},
+                           {"userID", QString()},
+                           {"userName", 2.5},
+                           {"userType", QByteArray("ab\0c", 4)},
+                           {"zzz", "after every column"}};
+    QVERIFY(db->insertDiscussDatas({row, QVariantMap {{"userName", true}, {"userID", QVariant()}}}));
+    QCOMPARE(sqlite(fileOf("kinds.db"),
+                    "SELECT typeof(userName), typeof(userID), typeof(messageID), typeof(userType), "
+                    "typeof(time), typeof(isSpecialMessage), typeof(messageBody), quote(userName), "
+                    "messageID, hex(userType), quote(time), messageBody FROM discuss_tbl ORDER BY id"),
+             QStringLiteral("text|null|integer|blob|text|integer|text|'2.5'|1099511627776|61620063|''|老师 "
+                            "<img src=\"x\" />\n"
+                            "text|null|null|null|null|null|null|'1'|||NULL|"));
+    QCOMPARE(db->discussCount(), 2);
 }
 
 void tst_ChatDatabase::pagesCountFromTheNewest()

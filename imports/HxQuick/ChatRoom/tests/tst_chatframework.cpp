@@ -381,6 +381,10 @@ void tst_ChatFramework::contentConversion_data()
                                  << "" << none << none;
     QTest::newRow("dot dot name") << S << R"([{"type":"image","data":"https://h/..,1,2"}])"
                                   << "" << none << none;
+    QTest::newRow("line break after the name")
+        << S << R"([{"type":"image","data":"https://h/p_small.png\n,1,2"}])" << "" << none << none;
+    QTest::newRow("control character in the name")
+        << S << R"([{"type":"image","data":"https://h/p\u0001_small.png,1,2"}])" << "" << none << none;
     QTest::newRow("hidden name") << S << R"([{"type":"image","data":"https://h/..x_small.png,1,2"}])"
                                  << "" << none << none;
     QTest::newRow("question picture with a path")

@@ -34,6 +34,8 @@ private slots:
 
     void otherMembersPictureIsFetchedAndFramed_data();
     void otherMembersPictureIsFetchedAndFramed();
+    void framedCopyIsShownWithoutItsThumbnail_data();
+    void framedCopyIsShownWithoutItsThumbnail();
     void missingPictureIsAskedTenTimes();
     void serverErrorLeavesThePlaceholder();
     void fileThatIsNoPictureFails();
@@ -42,6 +44,8 @@ private slots:
     void removedEntryAsksNothingMore();
     void ownPictureUsesTheLocalCopyOnlyWhenThere();
     void thumbnailsFollowThePictureFolder();
+    void thumbnailsAreTheLoadersOwnTags_data();
+    void thumbnailsAreTheLoadersOwnTags();
 
 private:
     QString append(const QString &userID, const QString &name);
@@ -156,6 +160,30 @@ void tst_ChatPictures::otherMembersPictureIsFetchedAndFramed()
     append("s2", name);
     QCOMPARE(body(1), "see<br />" + HxChatPictureLoader::sizedTag(bak, QSize(30, 20)));
     QCOMPARE(storageRequests(name), 1);
+}
+
+// The framed copy is what the row shows: where it stands whole the
+// thumbnail is neither looked for nor fetched; a copy that is no picture is
+// made again from a fetched thumbnail.
+void tst_ChatPictures::framedCopyIsShownWithoutItsThumbnail_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("whole copy") << picture(30, 20, "PNG") << 0;
+    QTest::newRow("copy that is no picture") << QByteArray("<html>") << 1;
+}
+
+void tst_ChatPictures::framedCopyIsShownWithoutItsThumbnail()
+{
+    QFETCH(QByteArray, copy);
+    QFETCH(int, requests);
+    QFile file(pics() + "/c_bak.png");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(copy) == copy.size());
+    file.close();
+    m_objects.insert("/ChatPictures/c_small.png", HxTestHttpResponse(200, png(20, 10)));
+    append("s1", "c_small.png");
+    QTRY_COMPARE(body(), "see<br />" + HxChatPictureLoader::sizedTag(pics() + "/c_bak.png", QSize(30, 20)));
+    QCOMPARE(storageRequests("c_small.png"), requests);
 }
 
 void tst_ChatPictures::missingPictureIsAskedTenTimes()
@@ -339,6 +367,40 @@ void tst_ChatPictures::thumbnailsFollowThePictureFolder()
         QJsonArray {QJsonObject {{"type", "image"}, {"data", "http://x/ChatPictures/f_small.png,1,1"}}},
         HxMessageContent::Student).body;
     QCOMPARE(HxChatPictureLoader::thumbnails(moved), QStringList {pics() + "/f_small.png"});
+}
+
+void tst_ChatPictures::thumbnailsAreTheLoadersOwnTags_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("names");
+    const QString a = HxChatPictureLoader::tag(pics() + "/a_small.png");
+    const QString b = HxChatPictureLoader::tag(pics() + "/b_small.png");
+    const QString face = HxMessageContent::fromJson(QJsonArray {QJsonObject {{"type", "face"}, {"data", "face_1.png"}}},
+                                                    HxMessageContent::Student)
+                             .body;
+    QTest::newRow("text and faces only") << "hi " + face + face << QStringList();
+    QTest::newRow("between faces and text") << face + "x<br />" + a + "<br />y" + face << QStringList {"a"};
+    QTest::newRow("two, side by side, in order") << b + a + b << QStringList {"b", "a"};
+    QTest::newRow("an empty source before one")
+        << "<img src=\"\" />" + a << QStringList {"a"};
+    QTest::newRow("a sized tag is resolved already")
+        << HxChatPictureLoader::sizedTag(pics() + "/a_small.png", QSize(4, 3)) + b << QStringList {"b"};
+    QTest::newRow("an unclosed tag at the end") << a + "<img src=\"" + pics() << QStringList {"a"};
+    QTest::newRow("a source that is not closed by its tag")
+        << "<img src=\"" + pics() + "/a_small.png\"/>" << QStringList();
+    QTest::newRow("a file outside the folder")
+        << HxChatPictureLoader::tag(QDir::tempPath() + "/c_small.png") + b << QStringList {"b"};
+    QTest::newRow("no thumbnail") << HxChatPictureLoader::tag(pics() + "/a.png") << QStringList();
+}
+
+void tst_ChatPictures::thumbnailsAreTheLoadersOwnTags()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, names);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << pics() + "/" + name + "_small.png";
+    QCOMPARE(HxChatPictureLoader::thumbnails(body), paths);
 }
 
 int main(int argc, char *argv[])

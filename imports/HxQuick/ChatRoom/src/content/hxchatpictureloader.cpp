@@ -98,15 +98,23 @@ bool isThumbnailInFolder(const QString &path, const QString &folder)
 
 // A board names the same few pictures in message after message: what each
 // tag source names (the thumbnail's path, or nothing where it is none of
-// the picture folder's thumbnails) and each path's escaped file URL are
-// worked out once. Per thread, as the pool frames pictures too; dropped
-// whole when the folder changes or they grow past any board's pictures.
+// the picture folder's thumbnails) and each path's tags are worked out
+// once. Per thread, as the pool frames pictures too; dropped whole when the
+// folder changes or they grow past any board's pictures.
+struct PathTags
+{
+    QString url; // escaped for the body
+    QString tag;
+    QSize size; // of the last sized tag
+    QString sizedTag;
+};
+
 struct TagCache
 {
     static constexpr int Bound = 4096;
     QString folder;
     QHash<QString, QString> thumbnailOfSource;
-    QHash<QString, QString> urlOfPath;
+    QHash<QString, PathTags> tagsOfPath;
     QHash<QString, QString> bakOfThumbnail;
 };
 
@@ -116,15 +124,16 @@ TagCache &tagCache()
     return cache;
 }
 
-QString escapedUrl(const QString &path)
+PathTags &tagsOf(const QString &path)
 {
-    QHash<QString, QString> &urls = tagCache().urlOfPath;
-    const auto it = urls.constFind(path);
-    if (it != urls.constEnd())
+    QHash<QString, PathTags> &tags = tagCache().tagsOfPath;
+    auto it = tags.find(path);
+    if (it != tags.end())
         return *it;
-    if (urls.size() >= TagCache::Bound)
-        urls.clear();
-    return *urls.insert(path, QUrl::fromLocalFile(path).toString().toHtmlEscaped());
+    if (tags.size() >= TagCache::Bound)
+        tags.clear();
+    const QString url = QUrl::fromLocalFile(path).toString().toHtmlEscaped();
+    return *tags.insert(path, PathTags {url, QLatin1String("<img src=\"") + url + QLatin1String("\" />"), {}, {}});
 }
 
 QString thumbnailOfSource(const QString &source, const QString &folder)
@@ -161,29 +170,46 @@ HxChatPictureLoader::HxChatPictureLoader(QObject *item, Mode mode, BodyReplacer 
 {
 }
 
+// The tags as tag() writes them, found by hand: the scan runs over every
+// board message's body, most of which hold faces and text only, and the
+// picture folder is asked for only where a tag is there.
 QStringList HxChatPictureLoader::thumbnails(const QString &body)
 {
-    static const QRegularExpression tagPattern(QStringLiteral("<img src=\"([^\"]+)\" />"));
+    const QLatin1String open("<img src=\""), close("\" />");
     QStringList paths;
-    const QString folder = chatPicturesPath();
-    for (auto it = tagPattern.globalMatch(body); it.hasNext();) {
-        const QString path = thumbnailOfSource(it.next().captured(1), folder);
+    QString folder;
+    for (int at = body.indexOf(open); at >= 0; at = body.indexOf(open, at + 1)) {
+        const int from = at + open.size();
+        const int quote = body.indexOf(QLatin1Char('"'), from);
+        if (quote < 0)
+            break;
+        if (quote == from || !body.midRef(quote, close.size()).startsWith(close))
+            continue;
+        if (folder.isNull())
+            folder = chatPicturesPath();
+        const QString path = thumbnailOfSource(body.mid(from, quote - from), folder);
         if (!path.isEmpty() && !paths.contains(path))
             paths << path;
+        at = quote + close.size() - 1;
     }
     return paths;
 }
 
 QString HxChatPictureLoader::tag(const QString &path)
 {
-    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" />");
+    return tagsOf(path).tag;
 }
 
 QString HxChatPictureLoader::sizedTag(const QString &path, const QSize &size)
 {
-    return QLatin1String("<img src=\"") + escapedUrl(path) + QLatin1String("\" width=\"")
-        + QString::number(size.width()) + QLatin1String("\" height=\"") + QString::number(size.height())
-        + QLatin1String("\" />");
+    PathTags &tags = tagsOf(path);
+    if (tags.sizedTag.isNull() || tags.size != size) {
+        tags.size = size;
+        tags.sizedTag = QLatin1String("<img src=\"") + tags.url + QLatin1String("\" width=\"")
+            + QString::number(size.width()) + QLatin1String("\" height=\"") + QString::number(size.height())
+            + QLatin1String("\" />");
+    }
+    return tags.sizedTag;
 }
 
 QString HxChatPictureLoader::bakOf(const QString &thumbnail)
@@ -292,13 +318,16 @@ void HxChatPictureLoader::resolve(const QString &body, const QString &authorID)
 
 void HxChatPictureLoader::loadPicture(const QString &path)
 {
+    // A copy made before (framed, or scaled down) is only looked at, and
+    // the thumbnail it was made from is not asked for again: a board names
+    // the same pictures in message after message.
+    const QSize made = copySize(bakOf(path));
+    if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made) {
+        m_replace(tag(path), sizedTag(bakOf(path), made));
+        return;
+    }
     if (isFile(path)) {
-        // A copy made before (framed, or scaled down) is only looked at.
-        const QSize made = copySize(bakOf(path));
-        if (made.isValid() && hxBoundedPictureSize(made, kShownBound + QSize(10, 10), kMaxShownPixels) == made)
-            m_replace(tag(path), sizedTag(bakOf(path), made));
-        else
-            show(path);
+        show(path);
         return;
     }
     const QString objectName = kChatPicturesObjectFolder + QLatin1Char('/') + QFileInfo(path).fileName();

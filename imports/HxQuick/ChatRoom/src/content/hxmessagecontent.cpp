@@ -5,9 +5,11 @@
 
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QVector>
+
+#include <algorithm>
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcMessageContent, "Hx.ChatRoom.Content")
 
@@ -73,16 +75,25 @@ QString pictureTag(const QString &path)
 }
 
 // Downloads and framed copies are later written under this name inside the
-// picture folder: only a plain file name of a picture may pass, and on the
-// boards only a thumbnail ("<stem>_small.<png|jpg|jpeg|bmp>").
+// picture folder: only a plain file name of a picture may pass (no
+// separator, no control character, not hidden, no ".."), and on the boards
+// only a thumbnail ("<stem>_small.<png|jpg|jpeg|bmp>"). Read by hand, as
+// nearly every board message names a picture.
 bool isPictureName(const QString &name, bool thumbnail)
 {
-    static const QRegularExpression picture(QStringLiteral("^[^/\\\\\\x00-\\x1f]+\\.(png|jpg|jpeg|bmp)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const bool plain = picture.match(name).hasMatch() && !name.contains(QLatin1String(".."))
-        && !name.startsWith(QLatin1Char('.'));
-    if (plain
-        && (!thumbnail || name.leftRef(name.lastIndexOf(QLatin1Char('.'))).endsWith(QLatin1String("_small"))))
+    static const QLatin1String suffixes[]
+        = {QLatin1String("png"), QLatin1String("jpg"), QLatin1String("jpeg"), QLatin1String("bmp")};
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QStringRef suffix = name.midRef(dot + 1);
+    bool plain = dot > 0 && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1String(".."))
+        && std::any_of(std::begin(suffixes), std::end(suffixes), [&suffix](QLatin1String known) {
+               return suffix.compare(known, Qt::CaseInsensitive) == 0;
+           });
+    for (int i = 0; plain && i < dot; ++i) {
+        const QChar c = name.at(i);
+        plain = c.unicode() >= 0x20 && c != QLatin1Char('/') && c != QLatin1Char('\\');
+    }
+    if (plain && (!thumbnail || name.leftRef(dot).endsWith(QLatin1String("_small"))))
         return true;
     qCDebug(lcMessageContent) << "picture left out, its name is no picture file name:" << name;
     return false;

@@ -58,35 +58,42 @@ QVariantMap HxSendBoardMessage::parse(HxSendMessageManager *manager)
     QVariantMap map;
     if (!ok)
         return map;
-    // Each key is looked up once: a row is read from every board message.
+    // A row is read from every board message: each key is looked up once,
+    // and the row's keys go in in the map's own order, each after the last.
     const auto end = data.constEnd();
-    auto it = data.constFind(QLatin1String("nickname"));
-    if (it != end)
-        map[QStringLiteral("userName")] = it.value().toString();
-    if ((it = data.constFind(QLatin1String("uuid"))) != end)
-        map[QStringLiteral("userID")] = it.value().toString();
-    if ((it = data.constFind(QLatin1String("id"))) != end)
-        map[QStringLiteral("messageID")] = qint64(it.value().toDouble());
-    if ((it = data.constFind(QLatin1String("user_type"))) != end)
-        map[QStringLiteral("userType")] = shownUserType(it.value().toString());
-    if ((it = data.constFind(QLatin1String("time"))) != end)
-        map[QStringLiteral("time")] = timeOfDay(it.value().toString());
-    if ((it = data.constFind(QLatin1String("content"))) == end)
-        return map;
-    const HxMessageContent content = HxMessageContent::fromJson(
-        it.value().toArray(), m_teacherBoard ? HxMessageContent::Teacher : HxMessageContent::Student);
-    map[QStringLiteral("isSpecialMessage")] = 0;
-    map[QStringLiteral("messageBody")] = content.body;
-    if (HxChatKernel *kernel = manager->kernel()) {
-        if (m_teacherBoard)
-            kernel->insertTeacherImage(content.pictures);
-        else
-            kernel->insertStudentImage(content.pictures);
+    const auto nickname = data.constFind(QLatin1String("nickname"));
+    const auto uuid = data.constFind(QLatin1String("uuid"));
+    const auto id = data.constFind(QLatin1String("id"));
+    const auto userType = data.constFind(QLatin1String("user_type"));
+    const auto time = data.constFind(QLatin1String("time"));
+    const auto content = data.constFind(QLatin1String("content"));
+    const auto append = [&map](const QString &key, const QVariant &value) { map.insert(map.cend(), key, value); };
+    if (content != end) {
+        const HxMessageContent parts = HxMessageContent::fromJson(
+            content.value().toArray(), m_teacherBoard ? HxMessageContent::Teacher : HxMessageContent::Student);
+        if (m_teacherBoard) {
+            append(QStringLiteral("atMessageBody"), HxSendTeacherMessage::summary(data));
+            append(QStringLiteral("atUserID"), parts.atUserIDs);
+        }
+        append(QStringLiteral("isSpecialMessage"), 0);
+        append(QStringLiteral("messageBody"), parts.body);
+        if (HxChatKernel *kernel = manager->kernel()) {
+            if (m_teacherBoard)
+                kernel->insertTeacherImage(parts.pictures);
+            else
+                kernel->insertStudentImage(parts.pictures);
+        }
     }
-    if (m_teacherBoard) {
-        map[QStringLiteral("atUserID")] = content.atUserIDs;
-        map[QStringLiteral("atMessageBody")] = HxSendTeacherMessage::summary(data);
-    }
+    if (id != end)
+        append(QStringLiteral("messageID"), qint64(id.value().toDouble()));
+    if (time != end)
+        append(QStringLiteral("time"), timeOfDay(time.value().toString()));
+    if (uuid != end)
+        append(QStringLiteral("userID"), uuid.value().toString());
+    if (nickname != end)
+        append(QStringLiteral("userName"), nickname.value().toString());
+    if (userType != end)
+        append(QStringLiteral("userType"), shownUserType(userType.value().toString()));
     return map;
 }
 

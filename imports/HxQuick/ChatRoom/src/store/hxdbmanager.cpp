@@ -4,6 +4,7 @@
 #include "hxdbmanager_p.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -11,6 +12,9 @@
 #include <QSqlError>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcChatDatabase, "Hx.ChatRoom.Database")
 
@@ -105,29 +109,12 @@ void HxDBManager::open(const QString &roomID)
     createTables();
 }
 
-QSqlQuery *HxDBManagerPrivate::statement(const QString &sql)
-{
-    auto it = statements.find(sql);
-    if (it == statements.end()) {
-        QSqlQuery query(connection);
-        // Rows are read once, in order: Qt need not keep them.
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            lastError = query.lastError();
-            return nullptr;
-        }
-        it = statements.insert(sql, query);
-    }
-    return &it.value();
-}
-
 void HxDBManagerPrivate::forgetStatements()
 {
-    statements.clear();
     // SQLite closes no file that still has statements.
-    for (sqlite3_stmt *stmt : qAsConst(pageStatements))
+    for (sqlite3_stmt *stmt : qAsConst(rawStatements))
         sqlite3_finalize(stmt);
-    pageStatements.clear();
+    rawStatements.clear();
 }
 
 bool HxDBManagerPrivate::drop(const Table &table)
@@ -193,34 +180,116 @@ int HxDBManager::administrationCount()
     return d_func()->count(administration, "Administartion Data Count Error:");
 }
 
+namespace {
+
+// The columns by name in the order a QVariantMap keeps its keys, each with
+// its place in the insert statement: a row is bound in one walk over its map.
+struct NamedColumn
+{
+    QString name;
+    int place; // 1-based, as SQLite counts parameters
+};
+
+const std::vector<NamedColumn> &columnsByName()
+{
+    static const std::vector<NamedColumn> sorted = [] {
+        std::vector<NamedColumn> byName;
+        for (int column = 0; column < 7; ++column)
+            byName.push_back({columns[column], column + 1});
+        std::sort(byName.begin(), byName.end(),
+                  [](const NamedColumn &a, const NamedColumn &b) { return a.name < b.name; });
+        return byName;
+    }();
+    return sorted;
+}
+
+int bindText(sqlite3_stmt *stmt, int place, const QString &text)
+{
+    return sqlite3_bind_text16(stmt, place, text.utf16(), text.size() * 2, SQLITE_TRANSIENT);
+}
+
+// As Qt's SQLite driver binds a value, so the stored rows stay what they
+// were: a null value (a null string too) as NULL, numbers as numbers, texts
+// as text. The value outlives the step, so its text is not copied.
+int bindValue(sqlite3_stmt *stmt, int place, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(stmt, place);
+    switch (value.userType()) {
+    case QMetaType::QByteArray: {
+        const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(stmt, place, bytes->constData(), bytes->size(), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, place, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, place, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, place, value.toLongLong());
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(value.constData());
+        return sqlite3_bind_text16(stmt, place, text->utf16(), text->size() * 2, SQLITE_STATIC);
+    }
+    case QMetaType::QDateTime:
+        return bindText(stmt, place, value.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(stmt, place, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        return bindText(stmt, place, value.toString());
+    }
+}
+
+} // namespace
+
+// A batch arrives every 50 board messages on the GUI thread: it goes straight
+// to the connection's SQLite handle through statements prepared once, since
+// Qt's query copies every bound value and the row's map was looked up once
+// per column.
 bool HxDBManagerPrivate::insert(const Table &table, const QVariantList &list)
 {
     qCDebug(lcChatDatabase) << "data folder free space" << diskFreeSpaceMB(chatDataPath()) << "MB";
-    if (!connection.transaction()) {
-        qCDebug(lcChatDatabase).noquote()
-            << table.label << "Data Insert Error:" << connection.lastError().text();
+    sqlite3_stmt *begin = rawStatement(QStringLiteral("BEGIN"));
+    sqlite3_stmt *insert = begin ? rawStatement(HxChatSql::insertRow(QLatin1String(table.name))) : nullptr;
+    sqlite3_stmt *commit = insert ? rawStatement(QStringLiteral("COMMIT")) : nullptr;
+    sqlite3_stmt *rollback = commit ? rawStatement(QStringLiteral("ROLLBACK")) : nullptr;
+    if (!rollback || !step(begin)) {
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << rawError;
         return false;
     }
-    QSqlQuery *insert = statement(HxChatSql::insertRow(table.name));
-    bool ok = insert != nullptr;
+    const std::vector<NamedColumn> &byName = columnsByName();
+    bool ok = true;
     for (int row = 0; ok && row < list.size(); ++row) {
-        const QVariantMap entry = list.at(row).toMap();
-        for (int column = 0; column < 7; ++column)
-            insert->bindValue(column, entry.value(columns[column]));
-        ok = insert->exec();
-        if (!ok)
-            lastError = insert->lastError();
+        const QVariant &element = list.at(row);
+        // Anything but a map leaves every column NULL.
+        if (element.userType() == QMetaType::QVariantMap) {
+            const QVariantMap &entry = *static_cast<const QVariantMap *>(element.constData());
+            auto column = byName.cbegin();
+            for (auto it = entry.cbegin(); ok && it != entry.cend() && column != byName.cend(); ++it) {
+                while (column != byName.cend() && column->name < it.key())
+                    ++column;
+                if (column != byName.cend() && column->name == it.key())
+                    ok = bindValue(insert, column->place, it.value()) == SQLITE_OK;
+            }
+            if (!ok)
+                rawError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(insert)));
+        }
+        ok = ok && step(insert);
+        sqlite3_clear_bindings(insert);
     }
     if (!ok) {
-        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << lastError.text();
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << rawError;
         // Nothing of a broken batch stays behind for the next one to commit.
-        if (!connection.rollback()) {
-            qCDebug(lcChatDatabase) << "rollback failed:" << connection.lastError().text();
+        if (!step(rollback)) {
+            qCDebug(lcChatDatabase) << "rollback failed:" << rawError;
             rowCounts.remove(table.name);
         }
         return false;
     }
-    if (!connection.commit()) {
+    if (!step(commit)) {
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Insert Error:" << rawError;
+        step(rollback);
         rowCounts.remove(table.name);
         return false;
     }
@@ -240,27 +309,32 @@ bool HxDBManager::insertAdministrationDatas(const QVariantList &list)
     return d_func()->insert(administration, list);
 }
 
-// Pages are the cache's hot path: they are read straight from the
-// connection's SQLite handle, because Qt's driver converts every text to
-// UTF-16 inside SQLite and copies it once more.
-sqlite3_stmt *HxDBManagerPrivate::pageStatement(const Table &table)
+sqlite3_stmt *HxDBManagerPrivate::rawStatement(const QString &sql)
 {
-    sqlite3_stmt *&stmt = pageStatements[QLatin1String(table.name)];
-    if (stmt)
-        return stmt;
+    const auto known = rawStatements.constFind(sql);
+    if (known != rawStatements.constEnd())
+        return known.value();
     const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
     auto *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
         ? *static_cast<sqlite3 *const *>(handle.data())
         : nullptr;
-    if (!db
-        || sqlite3_prepare_v2(db, HxChatSql::selectPage(QLatin1String(table.name)).toUtf8().constData(), -1,
-                              &stmt, nullptr)
-            != SQLITE_OK) {
-        pageError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+    sqlite3_stmt *stmt = nullptr;
+    if (!db || sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        rawError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
         sqlite3_finalize(stmt);
-        stmt = nullptr;
+        return nullptr;
     }
+    rawStatements.insert(sql, stmt);
     return stmt;
+}
+
+bool HxDBManagerPrivate::step(sqlite3_stmt *stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        rawError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
 
 static QVariant columnValue(sqlite3_stmt *stmt, int column)
@@ -285,7 +359,10 @@ QVariantList HxDBManagerPrivate::query(const Table &table, int limit, qint64 off
 {
     QVariantList rows;
     rows.reserve(qMax(0, limit));
-    sqlite3_stmt *page = pageStatement(table);
+    // Pages are the cache's hot path: they are read straight from the
+    // connection's SQLite handle, because Qt's driver converts every text to
+    // UTF-16 inside SQLite and copies it once more.
+    sqlite3_stmt *page = rawStatement(HxChatSql::selectPage(QLatin1String(table.name)));
     int rc = SQLITE_MISUSE;
     if (page) {
         sqlite3_bind_int(page, 1, limit);
@@ -297,11 +374,11 @@ QVariantList HxDBManagerPrivate::query(const Table &table, int limit, qint64 off
             rows << entry;
         }
         if (rc != SQLITE_DONE)
-            pageError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(page)));
+            rawError = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(page)));
         sqlite3_reset(page);
     }
     if (rc != SQLITE_DONE) {
-        qCDebug(lcChatDatabase).noquote() << table.label << "Data Query Error:" << pageError;
+        qCDebug(lcChatDatabase).noquote() << table.label << "Data Query Error:" << rawError;
         return {};
     }
     return rows;

@@ -24,17 +24,16 @@ public:
     bool insert(const Table &table, const QVariantList &list);
     QVariantList query(const Table &table, int limit, qint64 offset);
 
-    // The statement of that text, prepared once per open file (an empty
-    // query, logged by the caller, when it cannot be prepared).
-    QSqlQuery *statement(const QString &sql);
+    // The statement of that text on the connection's SQLite handle,
+    // prepared once per open file; null, with rawError set, when it cannot be.
+    sqlite3_stmt *rawStatement(const QString &sql);
+    // Runs a statement without results (BEGIN, COMMIT ...) and resets it.
+    bool step(sqlite3_stmt *stmt);
     void forgetStatements();
-    sqlite3_stmt *pageStatement(const Table &table);
 
     QSqlDatabase connection;
-    QSqlError lastError; // of the last statement run
-    QHash<QString, QSqlQuery> statements;
-    QHash<QString, sqlite3_stmt *> pageStatements;
-    QString pageError;
+    QHash<QString, sqlite3_stmt *> rawStatements;
+    QString rawError; // of the last raw statement that failed
     // Rows per table as last counted and kept up by our own writes: the
     // discussion view asks each time it reaches its end.
     QHash<const char *, int> rowCounts;
