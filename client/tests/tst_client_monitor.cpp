@@ -387,21 +387,36 @@ void tst_ClientMonitor::realProgram()
     const QList<qint64> ours {core.processId(), guardian,
                               routeProcesses(guardian, QStringLiteral("/loginUi"))[0]};
 
-    // The program's processes as ps(1) names them, and the sum of their
-    // VmRSS; other runs may come and go meanwhile, so a sample counts when
-    // the figures before and after it agree.
-    const auto expectedSum = [](QList<qint64> *ids) {
-        QProcess ps;
-        ps.start(QStringLiteral("ps"),
-                 {QStringLiteral("-C"), QStringLiteral("MivonLiveTV"), QStringLiteral("-o"),
-                  QStringLiteral("pid=")});
-        ps.waitForFinished(10000);
+    // Other runs of the program may start and end beside this one (other
+    // tests, other users of the machine), and the monitor counts every
+    // process of the program's name. It reads a process root that holds
+    // this run's processes alone, as links to their folders in /proc, beside
+    // one process of another name (this test), which it must leave out; the
+    // figures are still the kernel's.
+    QTemporaryDir root;
+    for (const char *name : {"meminfo", "stat", "self"})
+        QVERIFY(
+            QFile::link(QStringLiteral("/proc/") + QLatin1String(name), root.filePath(QLatin1String(name))));
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    QVERIFY(QFile::link(QStringLiteral("/proc/") + self, root.filePath(self)));
+    HxSysInfo::setProcRoot(root.path());
+    // The run's processes (the core, its guardian and the route processes)
+    // linked into the root, and the sum of their VmRSS.
+    const auto runSum = [&](QList<qint64> *ids) {
+        QList<qint64> run {core.processId(), guardian};
+        run << childrenOf(guardian);
+        for (const QString &entry : QDir(root.path()).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (isPid && QString::number(pid) != self && !run.contains(pid))
+                QFile::remove(root.filePath(entry));
+        }
         qulonglong sum = 0;
         ids->clear();
-        for (const QByteArray &line : ps.readAllStandardOutput().split('\n')) {
-            if (line.trimmed().isEmpty())
+        for (qint64 pid : qAsConst(run)) {
+            if (!isRunning(pid) || procFile(pid, "comm").trimmed() != "MivonLiveTV")
                 continue;
-            const qint64 pid = line.trimmed().toLongLong();
+            QFile::link(QStringLiteral("/proc/%1").arg(pid), root.filePath(QString::number(pid)));
             for (const QByteArray &entry : procFile(pid, "status").split('\n')) {
                 if (entry.startsWith("VmRSS:"))
                     sum += entry.mid(6).trimmed().split(' ').first().toULongLong() * 1024;
@@ -422,11 +437,11 @@ void tst_ClientMonitor::realProgram()
         if (attempt > 0)
             QTest::qWait(100);
         QList<qint64> before, after;
-        const qulonglong a = expectedSum(&before);
+        const qulonglong a = runSum(&before);
         monitor.dumpRtDeviceInfo();
         QList<qint64> listed = HxMemoryMonitorPrivate::processIds();
         std::sort(listed.begin(), listed.end());
-        const qulonglong b = expectedSum(&after);
+        const qulonglong b = runSum(&after);
         if (a != b || before != after || listed != before)
             continue;
         for (qint64 pid : ours)
@@ -444,6 +459,7 @@ void tst_ClientMonitor::realProgram()
         matched = true;
     }
     QVERIFY2(matched, qPrintable(lastMismatch));
+    HxSysInfo::setProcRoot(QString());
 
     QString firstServer;
     QFile resolv(QStringLiteral("/etc/resolv.conf"));

@@ -5,6 +5,7 @@
 #include <mvtestproc.h>
 
 #include <hxencoder.h>
+#include <hxtesthttpserver.h>
 #include <hxtestprocess.h>
 
 #include <hxmediaplayer.h>
@@ -15,6 +16,8 @@
 #include <QRemoteObjectNode>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -49,9 +52,11 @@ private slots:
     void playerStatusCrossesProcesses();
     void nodeRefusesOtherUsers();
     void unreachableKernelEndsTheRouteWithoutWindow();
+    void routesThatCannotStartEndTheRun();
 
 private:
-    void start(const QStringList &arguments, const QByteArray &startPassword = QByteArray());
+    void start(const QStringList &arguments, const QByteArray &startPassword = QByteArray(),
+               const QString &stage = QString());
     QString logs() const;
     QRemoteObjectDynamicReplica *acquire(const QString &type);
 
@@ -84,7 +89,8 @@ void tst_ClientProgram::cleanup()
     m_guardian = m_login = 0;
 }
 
-void tst_ClientProgram::start(const QStringList &arguments, const QByteArray &startPassword)
+void tst_ClientProgram::start(const QStringList &arguments, const QByteArray &startPassword,
+                              const QString &stage)
 {
     m_core = std::make_unique<HxTestProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -95,7 +101,8 @@ void tst_ClientProgram::start(const QStringList &arguments, const QByteArray &st
         env.insert(QStringLiteral("HX_START_PASSWORD"), QString::fromUtf8(startPassword));
     m_core->setProcessEnvironment(env);
     m_core->setLogFile(m_data->filePath(QStringLiteral("core.out")));
-    const QString program = qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV");
+    const QString program = (stage.isEmpty() ? qEnvironmentVariable("HX_STAGE_DIR") : stage)
+        + QStringLiteral("/Windows/MivonLiveTV");
     QVERIFY2(m_core->startAndWait(program, arguments), qPrintable(m_core->report()));
     QTRY_VERIFY((m_guardian = guardianOf(m_core->processId())) != 0);
     QList<qint64> login;
@@ -341,6 +348,55 @@ void tst_ClientProgram::unreachableKernelEndsTheRouteWithoutWindow()
     QCOMPARE(login.exitCode(), 1);
     QVERIFY(logs().contains(QStringLiteral(" CRT Hx.KernelReplica initialize failed.")));
     QVERIFY(!logs().contains(QStringLiteral("/login step")));
+}
+
+// The program's file replaced while it runs (a reinstall, a rebuild): the
+// route processes that the sign-in asks for cannot start.
+void tst_ClientProgram::routesThatCannotStartEndTheRun()
+{
+    // A stage of its own, whose program file alone is a copy the test can
+    // make unrunnable; its other files are the real stage's.
+    QTemporaryDir stage;
+    const QDir real(qEnvironmentVariable("HX_STAGE_DIR"));
+    QVERIFY(QDir(stage.path()).mkdir(QStringLiteral("Windows")));
+    for (const QString &name : real.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (name != QLatin1String("Windows"))
+            QVERIFY(QFile::link(real.filePath(name), stage.filePath(name)));
+    }
+    const QDir windows(real.filePath(QStringLiteral("Windows")));
+    for (const QString &name : windows.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString to = stage.filePath(QStringLiteral("Windows/") + name);
+        QVERIFY(name == QLatin1String("MivonLiveTV") ? QFile::copy(windows.filePath(name), to)
+                                                     : QFile::link(windows.filePath(name), to));
+    }
+    const QString program = stage.filePath(QStringLiteral("Windows/MivonLiveTV"));
+
+    // The sign-in is answered once the program file is unrunnable: the
+    // login page signs in by itself with the name and pass code it is given.
+    std::atomic<bool> unrunnable {false};
+    HxTestHttpServer web;
+    web.addHandler("POST", QStringLiteral("/api/v1/users"), [&unrunnable](const HxTestHttpRequest &) {
+        for (int i = 0; i < 1000 && !unrunnable; ++i)
+            QThread::msleep(10);
+        const QJsonObject data {{QStringLiteral("access_token"), QStringLiteral("token-1")}};
+        return HxTestHttpResponse::json(QJsonObject {{QStringLiteral("code"), 200}, {QStringLiteral("data"), data}});
+    });
+    QVERIFY(web.start());
+    qputenv("HX_WEB_BASE_URL", web.url().toString().toUtf8());
+    start({QStringLiteral("--username"), QStringLiteral("alice"), QStringLiteral("--password"),
+           QStringLiteral("pw1")},
+          QByteArray(), stage.path());
+    qunsetenv("HX_WEB_BASE_URL");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner));
+    unrunnable = true;
+    QTRY_VERIFY_WITH_TIMEOUT(logs().contains(QStringLiteral("cannot start \"/readyUi\"")), 20000);
+    // The run ends as for a core that fails, the login with it, rather than
+    // the login waiting on with its spinner turning.
+    QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
+    QCOMPARE(m_core->exitCode(), 1);
+    QVERIFY(logs().contains(QStringLiteral(" CRT Hx.KernelAdaptor the lesson's processes cannot start")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_login), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 10000);
 }
 
 QTEST_GUILESS_MAIN(tst_ClientProgram)

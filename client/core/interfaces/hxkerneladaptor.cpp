@@ -339,8 +339,8 @@ bool HxKernelAdaptor::call(const QString &route, const QStringList &arguments)
     Q_D(HxKernelAdaptor);
     if (!d->host)
         return false;
-    MvScheduler::call(route, QStringList(arguments) << QStringLiteral("--host-url") << d->hostUrl.toString());
-    return true;
+    return MvScheduler::call(route,
+                             QStringList(arguments) << QStringLiteral("--host-url") << d->hostUrl.toString());
 }
 
 void HxKernelAdaptor::quitRoute(const QString &route)
@@ -430,8 +430,16 @@ void HxKernelAdaptor::setAccessToken(const QString &accessToken)
         return;
     // The scheduler ends the processes of an earlier token before it starts
     // these, so two live cores never share a frame block.
-    call(QStringLiteral("/readyUi"));
-    call(QStringLiteral("/liveCore"));
+    const bool readyStarted = call(QStringLiteral("/readyUi"));
+    const bool liveCoreStarted = call(QStringLiteral("/liveCore"));
+    // Without them the lesson cannot go on (the program file was replaced
+    // or removed under the run, say), and the login would wait for a window
+    // that never comes, its spinner turning. The run ends as it does for a
+    // core that cannot start; only the core of a run ends it.
+    if ((!readyStarted || !liveCoreStarted) && MvScheduler::currentRoute() == QLatin1String("/")) {
+        qCCritical(lcKernelAdaptor, "the lesson's processes cannot start; the run ends.");
+        QCoreApplication::exit(1);
+    }
 }
 
 void HxKernelAdaptor::setRoomid(const QString &roomid)

@@ -46,7 +46,7 @@ public:
     static HxKernelAdaptor *instance();
 
     // Starts `route` with `arguments` followed by "--host-url" and the node
-    // URL; false when no node is hosted.
+    // URL; false when no node is hosted or the route's process cannot start.
     bool call(const QString &route, const QStringList &arguments = QStringList());
     void quitRoute(const QString &route);
     // "local:live.<8 hex>", empty before hosting.

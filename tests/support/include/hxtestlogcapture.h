@@ -20,7 +20,14 @@ public:
     ~HxTestLogCapture()
     {
         std::lock_guard<std::mutex> locker(lock());
-        qInstallMessageHandler(m_previous);
+        // What came before goes back only while ours is still the one in
+        // place. Qt Test puts back its own predecessor when its run ends and
+        // frees its loggers then; a capture that outlives the run would bring
+        // Qt Test's handler back with nothing behind it, and the next line (a
+        // library thread's, while the process exits) would crash in there.
+        const QtMessageHandler installed = qInstallMessageHandler(m_previous);
+        if (installed != &HxTestLogCapture::handle)
+            qInstallMessageHandler(installed);
         s_current = nullptr;
     }
 
