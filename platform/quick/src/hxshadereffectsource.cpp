@@ -87,6 +87,21 @@ void HxGrabExchange::readBack(QSGLayer *layer)
     pendingTime = stamp;
 }
 
+void HxGrabExchange::readLive(QSGLayer *layer)
+{
+    const int ms = interval.load();
+    if (ms <= 0 || !changed.load())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lastReadBack != 0 && now - lastReadBack < ms - qMin(2, ms / 4))
+        return;
+    // A change that came after the layer rendered in this frame is rendered
+    // now; the layer does nothing when it has nothing new.
+    layer->updateTexture();
+    readBackDue = true;
+    readBack(layer);
+}
+
 QImage HxGrabExchange::toUprightImage(QSGLayer *layer) const
 {
     QImage image = layer->toImage();
@@ -262,6 +277,7 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
     if (!node || !layer || d_ptr->exchange->interval.load() <= 0)
         return node;
     watch(layer);
+    d_ptr->exchange->liveLayer = live() ? layer : nullptr;
     // A render loop that renders only what changed must render this frame,
     // also when the layer has nothing new to render in it.
     if (scheduleGrab(layer))
@@ -315,6 +331,8 @@ void HxShaderEffectSource::watchWindow()
         [exchange] {
             if (QSGLayer *rendered = exchange->rendered.data())
                 exchange->readBack(rendered);
+            else if (QSGLayer *live = exchange->liveLayer.data())
+                exchange->readLive(live);
             exchange->rendered.clear();
         },
         Qt::DirectConnection);

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void cleanup();
 
     void grabsWhatChangedAtTheInterval();
+    void aChangeIsReadInTheFrameThatShowsIt();
     void picturesShowTheSourceUprightInTrueColours_data();
     void picturesShowTheSourceUprightInTrueColours();
     void notLiveIsRenderedAgainAtTheInterval();
@@ -147,6 +149,32 @@ void tst_HxShaderEffectSource::grabsWhatChangedAtTheInterval()
     changer.stop();
     for (int i = 1; i < grabs.size(); ++i)
         QVERIFY2(grabs.at(i) - grabs.at(i - 1) >= 25, qPrintable(QString::number(grabs.at(i) - grabs.at(i - 1))));
+}
+
+// Each change of a live source is in a window frame anyway: it is read at the
+// end of that frame, not in another frame of the whole window asked for only
+// to read it.
+void tst_HxShaderEffectSource::aChangeIsReadInTheFrameThatShowsIt()
+{
+    HxShaderEffectSource *source = effect();
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    QTest::qWait(300);
+    auto *left = root()->property("leftHalf").value<QObject *>();
+    QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
+    for (const QColor &color : {QColor(Qt::yellow), QColor(Qt::cyan), QColor(Qt::magenta)}) {
+        const qint64 before = source->lastGrab();
+        frames.clear();
+        left->setProperty("color", color);
+        QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() != before, 5000);
+        QVERIFY(near(pixelColor(source->material(), 40, 200), color));
+        QTest::qWait(200);
+        // The software scene graph renders the frame its own effect source
+        // asks for after a change as well.
+        const int most
+            = m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? 1 : 2;
+        QVERIFY2(frames.count() >= 1 && frames.count() <= most, qPrintable(QString::number(frames.count())));
+    }
 }
 
 void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours_data()

@@ -7,8 +7,10 @@
 #include <hxmediasource.h>
 #include <hxpushframereader.h>
 #include <hxpushstream.h>
+#include <hxshadereffectsource.h>
 #include <hxtestffmpeg.h>
 #include <hxtestrtmpserver.h>
+#include <hxvideocapturer.h>
 
 #include <libyuv.h>
 
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -82,6 +85,9 @@ private slots:
     void cameraViewWithoutCamera();
     void videoSourcePadsWithWhite();
     void videoSourceSwitchedOnLaterShowsTheItemAsItIsThen();
+    void videoSourceComposesTheOverlay_data();
+    void videoSourceComposesTheOverlay();
+    void videoSourceWithAHiddenOverlayLetsAStillSceneRest();
     void pushPlayerPushesVideoAndMicrophone();
 
 private:
@@ -273,6 +279,177 @@ Window {
     QVERIFY2(near(yuvAt(i420, size, 160, 90), blue),
              qPrintable(QString::number(yuvAt(i420, size, 160, 90).y)));
     QVERIFY(near(yuvAt(i420, size, 10, 90), white));
+    m_scene.reset();
+}
+
+void tst_HxQuickLiveStream::videoSourceComposesTheOverlay_data()
+{
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("alone") << false;
+    // Something of the page over the camera keeps the whole page grabbed.
+    QTest::newRow("covered") << true;
+}
+
+// A camera view (its left half changes with every camera frame) in a red
+// page: its pictures reach the pushed frame at its place, and while nothing
+// covers it the page is grabbed again only when the page itself changed.
+void tst_HxQuickLiveStream::videoSourceComposesTheOverlay()
+{
+    QFETCH(bool, covered);
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias page: page
+    property alias source: source
+    Rectangle {
+        id: page; width: 320; height: 180; color: "#ff0000"
+        Rectangle {
+            id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"
+            property int frame: 0
+            Rectangle { width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
+            Rectangle { x: 40; y: 70; width: 400; height: 400; color: "#ffffff" }
+        }
+        Rectangle { visible: %2; x: 250; y: 40; width: 100; height: 100; color: "#ff00ff" }
+        Timer { interval: 40; running: true; repeat: true; onTriggered: camera.frame++ }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name, covered ? QStringLiteral("true") : QStringLiteral("false"))
+                                         .toUtf8());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *page = m_scene->property("page").value<QQuickItem *>();
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(page && source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    auto *mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
+    QVERIFY(mirror);
+    QTRY_COMPARE(capturer->isComposing(), !covered);
+
+    // The page's grabs and the pushed frame's colours over about 1.5 s (some
+    // 37 camera frames).
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    QSet<qint64> pageGrabs;
+    int greens = 0, yellows = 0, frames = 0;
+    const Yuv red = yuvOf(qRgb(255, 0, 0)), blue = yuvOf(qRgb(0, 0, 255)), green = yuvOf(qRgb(0, 255, 0)),
+              yellow = yuvOf(qRgb(255, 255, 0)), magenta = yuvOf(qRgb(255, 0, 255));
+    QString wrong;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QTest::qWait(10);
+        pageGrabs.insert(mirror->lastGrab());
+        if (reader.read(size, i420) != HxPushFrameReader::Converted)
+            continue;
+        ++frames;
+        const Yuv left = yuvAt(i420, size, 224, 50);
+        greens += near(left, green);
+        yellows += near(left, yellow);
+        // The camera's own right half, its child clipped at its edge, the
+        // page around it, and what covers it.
+        const struct
+        {
+            int x, y;
+            Yuv expected;
+        } probes[] = {{270, 30, blue}, {285, 26, blue}, {190, 50, red}, {310, 30, red},
+                      {245, 100, red}, {100, 100, red}, {290, 60, covered ? magenta : blue}};
+        for (const auto &p : probes) {
+            if (!near(yuvAt(i420, size, p.x, p.y), p.expected))
+                wrong += QStringLiteral("(%1, %2) ").arg(p.x).arg(p.y);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Every pushed frame has the camera's left half in one of its colours,
+    // and both show up.
+    QVERIFY2(frames >= 10 && greens + yellows == frames && greens > 0 && yellows > 0,
+             qPrintable(QStringLiteral("%1 frames, %2 green, %3 yellow").arg(frames).arg(greens).arg(yellows)));
+    if (covered)
+        QVERIFY2(pageGrabs.size() >= 10, qPrintable(QString::number(pageGrabs.size())));
+    else
+        QVERIFY2(pageGrabs.size() <= 3, qPrintable(QString::number(pageGrabs.size())));
+
+    // A change of the page itself is grabbed.
+    page->setProperty("color", QColor(0, 255, 255));
+    const Yuv cyan = yuvOf(qRgb(0, 255, 255));
+    const auto pageIsCyan = [&] {
+        reader.read(size, i420);
+        return near(yuvAt(i420, size, 100, 100), cyan) && near(yuvAt(i420, size, 270, 30), blue);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(pageIsCyan(),
+                              qPrintable(QStringLiteral("%1 %2 %3 / %4 %5 %6")
+                                             .arg(yuvAt(i420, size, 100, 100).y)
+                                             .arg(yuvAt(i420, size, 100, 100).u)
+                                             .arg(yuvAt(i420, size, 100, 100).v)
+                                             .arg(cyan.y)
+                                             .arg(cyan.u)
+                                             .arg(cyan.v)),
+                              5000);
+    m_scene.reset();
+}
+
+// A camera view that is not shown (as in a lesson without a camera) is not
+// composed, and its grab asks the window for no frames: a still scene is
+// rendered no more once its picture is pushed.
+void tst_HxQuickLiveStream::videoSourceWithAHiddenOverlayLetsAStillSceneRest()
+{
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias source: source
+    Rectangle {
+        id: page; width: 320; height: 180; color: "#ff0000"
+        Rectangle { id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"; opacity: 0 }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    // The condition is tried again after it held: the first frame counts.
+    bool converted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
+    QVERIFY(near(yuvAt(i420, size, 250, 50), yuvOf(qRgb(255, 0, 0))));
+    QVERIFY(!capturer->isComposing());
+    QTest::qWait(500);
+    int frames = 0;
+    const QMetaObject::Connection counting
+        = connect(window, &QQuickWindow::afterAnimating, this, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    disconnect(counting);
+    QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
     m_scene.reset();
 }
 
