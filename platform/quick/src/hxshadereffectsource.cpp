@@ -67,8 +67,9 @@ void HxGrabExchange::readBack(QSGLayer *layer)
     readBackDue = false;
     if (!wanted || interval.load() <= 0)
         return;
-    // Changes from here on belong to the next picture.
-    changed.store(false);
+    // Changes from here on belong to the next picture, and so does one that
+    // may have come after the layer rendered in this frame.
+    changed.store(changedWhileRendering);
     QImage image;
     if (!readTexture(layer, image))
         image = toUprightImage(layer);
@@ -96,8 +97,12 @@ void HxGrabExchange::readLive(QSGLayer *layer)
     if (lastReadBack != 0 && now - lastReadBack < ms - qMin(2, ms / 4))
         return;
     // A change that came after the layer rendered in this frame is rendered
-    // now; the layer does nothing when it has nothing new.
-    layer->updateTexture();
+    // now; the layer does nothing when it has nothing new. A framed layer
+    // would come out without its frame: it renders it in the next frame.
+    if (!framed) {
+        layer->updateTexture();
+        changedWhileRendering = false;
+    }
     readBackDue = true;
     readBack(layer);
 }
@@ -158,6 +163,7 @@ HxShaderEffectSource::~HxShaderEffectSource()
 {
     d_ptr->exchange->interval.store(0);
     disconnect(d_ptr->windowConnection);
+    disconnect(d_ptr->renderStartConnection);
 }
 
 int HxShaderEffectSource::interval() const
@@ -278,6 +284,7 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
         return node;
     watch(layer);
     d_ptr->exchange->liveLayer = live() ? layer : nullptr;
+    d_ptr->exchange->framed = dynamic_cast<HxFramedNode *>(node) != nullptr;
     // A render loop that renders only what changed must render this frame,
     // also when the layer has nothing new to render in it.
     if (scheduleGrab(layer))
@@ -311,7 +318,12 @@ void HxShaderEffectSource::watch(QSGLayer *layer)
     // A live layer asks for an update whenever a node under its item
     // changes: the one sign that there is a new picture to read.
     connect(
-        layer, &QSGLayer::updateRequested, layer, [exchange] { exchange->changed.store(true); },
+        layer, &QSGLayer::updateRequested, layer,
+        [exchange] {
+            exchange->changed.store(true);
+            if (exchange->windowRendering)
+                exchange->changedWhileRendering = true;
+        },
         Qt::DirectConnection);
     watchWindow();
 }
@@ -324,8 +336,16 @@ void HxShaderEffectSource::watchWindow()
     if (d_ptr->watchedWindow == window())
         return;
     disconnect(d_ptr->windowConnection);
+    disconnect(d_ptr->renderStartConnection);
     d_ptr->watchedWindow = window();
     const std::shared_ptr<HxGrabExchange> exchange = d_ptr->exchange;
+    d_ptr->renderStartConnection = connect(
+        window(), &QQuickWindow::beforeRendering, window(),
+        [exchange] {
+            exchange->windowRendering = true;
+            exchange->changedWhileRendering = false;
+        },
+        Qt::DirectConnection);
     d_ptr->windowConnection = connect(
         window(), &QQuickWindow::afterRendering, window(),
         [exchange] {
@@ -334,6 +354,7 @@ void HxShaderEffectSource::watchWindow()
             else if (QSGLayer *live = exchange->liveLayer.data())
                 exchange->readLive(live);
             exchange->rendered.clear();
+            exchange->windowRendering = false;
         },
         Qt::DirectConnection);
 }

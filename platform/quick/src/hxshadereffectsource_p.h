@@ -43,6 +43,16 @@ struct HxGrabExchange
     std::atomic<bool> changed {true};
 
     // Render thread only.
+    // From the window's start of rendering to the end of its frame. A change
+    // the layer reports meanwhile may have come after the layer rendered in
+    // this frame (a nested effect source rendered later does that): the
+    // picture read at the frame's end does not show it, and the layer does
+    // not report another change before it has rendered that one.
+    bool windowRendering = false;
+    bool changedWhileRendering = false;
+    // Rendered in one pass with its frame, which the layer alone does not
+    // paint.
+    bool framed = false;
     bool mirrorHorizontally = false;
     bool mirrorVertically = false;
     bool readBackDue = false;
@@ -86,4 +96,5 @@ public:
     QVector<QMetaObject::Connection> following;
     QPointer<QQuickWindow> watchedWindow;
     QMetaObject::Connection windowConnection;
+    QMetaObject::Connection renderStartConnection;
 };
