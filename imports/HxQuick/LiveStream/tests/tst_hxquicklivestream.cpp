@@ -24,6 +24,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,8 @@ private slots:
     void videoSourceComposesTheOverlay_data();
     void videoSourceComposesTheOverlay();
     void videoSourceWithAHiddenOverlayLetsAStillSceneRest();
+    void videoSourceComposingPushesEveryPageChange_data();
+    void videoSourceComposingPushesEveryPageChange();
     void pushPlayerPushesVideoAndMicrophone();
 
 private:
@@ -450,6 +453,127 @@ Window {
     QTest::qWait(1000);
     disconnect(counting);
     QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
+    m_scene.reset();
+}
+
+void tst_HxQuickLiveStream::videoSourceComposingPushesEveryPageChange_data()
+{
+    QTest::addColumn<QString>("moment");
+    // The mark and the camera view shown in the same turn: the page stops
+    // being live with the change still to render.
+    QTest::newRow("with the hand-over") << QStringLiteral("handover");
+    // Right after the pushed picture took a page grab, inside its interval.
+    QTest::newRow("after a grab") << QStringLiteral("grab");
+    // Right after a camera frame, at any phase of the grabs.
+    QTest::newRow("after a camera frame") << QStringLiteral("camera");
+}
+
+// A page with a camera view as the lesson page has one (the camera's own
+// picture off to the side, shown through an effect source) and a mark that
+// comes and goes like the teacher's watermark: whenever the mark changes,
+// the pushed picture shows it soon after, whatever the moment of the change.
+void tst_HxQuickLiveStream::videoSourceComposingPushesEveryPageChange()
+{
+    QFETCH(QString, moment);
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias page: page
+    property alias camera: camera
+    property alias source: source
+    property bool marked: false
+    property int frame: 0
+    // Not of whole pixels, as the lesson's page: pushed through its own
+    // effect source inside the frame's.
+    Item {
+        id: page; width: 319.5; height: 179.75
+        Rectangle { anchors.fill: parent; color: "#31384c" }
+        Rectangle { visible: marked; x: 17; y: 120; width: 60; height: 40; color: "#ffffff" }
+        Rectangle {
+            id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#484d5c"
+            opacity: 0
+            Item {
+                id: cameraItem; x: -100000; width: 160; height: 90
+                Rectangle { anchors.fill: parent; color: frame % 2 ? "#00ff00" : "#ffff00" }
+            }
+            ShaderEffectSource { anchors.fill: parent; sourceItem: cameraItem }
+        }
+        Timer { interval: 66; running: true; repeat: true; onTriggered: frame++ }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *camera = m_scene->property("camera").value<QQuickItem *>();
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(camera && source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    auto *mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
+    QVERIFY(mirror);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    const Yuv white = yuvOf(qRgb(255, 255, 255)), page = yuvOf(qRgb(0x31, 0x38, 0x4c));
+    // The newest pushed picture shows the mark as asked, within 2 s.
+    const auto pushes = [&](bool marked) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            reader.read(size, i420);
+            if (near(yuvAt(i420, size, 40, 140), marked ? white : page))
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    };
+    QVERIFY(pushes(false));
+    if (moment != QLatin1String("handover")) {
+        camera->setOpacity(1);
+        QTRY_VERIFY(capturer->isComposing());
+    }
+    QString lost;
+    for (int round = 0; round < 12; ++round) {
+        const bool marked = round % 2 == 0;
+        if (moment == QLatin1String("handover")) {
+            // Shown and hidden again: both hand-overs, each with a change.
+            m_scene->setProperty("marked", marked);
+            camera->setOpacity(marked ? 1 : 0);
+        } else {
+            QElapsedTimer wait;
+            wait.start();
+            if (moment == QLatin1String("grab")) {
+                const qint64 before = mirror->lastGrab();
+                while (mirror->lastGrab() == before && wait.elapsed() < 2000)
+                    QTest::qWait(1);
+            } else {
+                const int before = m_scene->property("frame").toInt();
+                while (m_scene->property("frame").toInt() == before && wait.elapsed() < 2000)
+                    QTest::qWait(1);
+            }
+            m_scene->setProperty("marked", marked);
+        }
+        if (!pushes(marked))
+            lost += QStringLiteral("%1 (composing %2) ").arg(round).arg(capturer->isComposing());
+        if (moment == QLatin1String("handover"))
+            QTRY_COMPARE(capturer->isComposing(), marked);
+        else
+            QTest::qWait(QRandomGenerator::global()->bounded(120));
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost in rounds ") + lost));
     m_scene.reset();
 }
 
