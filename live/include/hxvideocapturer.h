@@ -2,6 +2,8 @@
 
 #include "hxmediasource.h"
 
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -26,6 +28,17 @@ class QQuickItem;
 // `sourceItem` is the item shown in the mirror; `contentsWidth` and
 // `contentsHeight` give the size that fits it into `resolution` with its
 // aspect ratio kept.
+//
+// `overlayItem` is an item inside the source item whose picture changes far
+// more often than the rest (a camera view). While it is fully opaque, clips
+// its children, is not turned and nothing visible lies over it, the capturer
+// is `composing`: `pageSource` (the effect source that shows the source item
+// inside the mirror) is then rendered again only when something outside the
+// overlay item changed, and `overlayMirror` (a grabbing effect source of the
+// overlay item, of `overlaySourceRect` rendered at `overlaySize`) gives the
+// overlay's picture, drawn into the pushed picture at `overlayRect`. Each new
+// picture of the overlay so costs a grab of its own rectangle, not of the
+// whole source item.
 class MIVONLIVE_EXPORT HxVideoCapturer : public HxMediaSource
 {
     Q_OBJECT
@@ -36,6 +49,13 @@ class MIVONLIVE_EXPORT HxVideoCapturer : public HxMediaSource
     Q_PROPERTY(double contentsHeight READ contentsHeight NOTIFY contentsHeightChanged)
     Q_PROPERTY(QSize resolution READ resolution WRITE setResolution NOTIFY resolutionChanged)
     Q_PROPERTY(QString memoryName READ memoryName WRITE setMemoryName NOTIFY memoryNameChanged)
+    Q_PROPERTY(QQuickItem *overlayItem READ overlayItem WRITE setOverlayItem NOTIFY overlayItemChanged)
+    Q_PROPERTY(QQuickItem *overlayMirror READ overlayMirror WRITE setOverlayMirror NOTIFY overlayMirrorChanged)
+    Q_PROPERTY(QQuickItem *pageSource READ pageSource WRITE setPageSource NOTIFY pageSourceChanged)
+    Q_PROPERTY(bool composing READ isComposing NOTIFY composingChanged)
+    Q_PROPERTY(QRectF overlaySourceRect READ overlaySourceRect NOTIFY overlayGeometryChanged)
+    Q_PROPERTY(QSize overlaySize READ overlaySize NOTIFY overlayGeometryChanged)
+    Q_PROPERTY(QRect overlayRect READ overlayRect NOTIFY overlayGeometryChanged)
 
 public:
     explicit HxVideoCapturer(QObject *parent = nullptr);
@@ -60,6 +80,20 @@ public:
     QString memoryName() const;
     void setMemoryName(const QString &name);
 
+    QQuickItem *overlayItem() const;
+    void setOverlayItem(QQuickItem *item);
+    QQuickItem *overlayMirror() const;
+    void setOverlayMirror(QQuickItem *item);
+    QQuickItem *pageSource() const;
+    void setPageSource(QQuickItem *item);
+
+    bool isComposing() const;
+    // In the overlay item's coordinates.
+    QRectF overlaySourceRect() const;
+    QSize overlaySize() const;
+    // In the pushed picture.
+    QRect overlayRect() const;
+
     // 32-bit pixels of width x height (order 0: B, G, R, A bytes; 1: R, G, B,
     // A) to I420 of dstWidth x dstHeight (all even); outSize receives
     // dstWidth * dstHeight * 3 / 2. 0 on success, -1 otherwise.
@@ -74,6 +108,11 @@ Q_SIGNALS:
     void contentsHeightChanged();
     void resolutionChanged();
     void memoryNameChanged();
+    void overlayItemChanged();
+    void overlayMirrorChanged();
+    void pageSourceChanged();
+    void composingChanged();
+    void overlayGeometryChanged();
 
 protected:
     bool _q_start() override;

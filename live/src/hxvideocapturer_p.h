@@ -27,6 +27,15 @@ public:
     void attachBlock();
     // True when the picture is in the block.
     bool writeBlock(const QImage &picture);
+    // Whether the overlay can be composed, and where.
+    void updateComposition();
+    bool overlayCovered(const QRectF &rect) const;
+    // Called before each frame of the window is synchronized: the page is
+    // rendered again when anything of it but the overlay changed.
+    void checkPageChanged();
+    void watchWindow(QQuickWindow *window);
+    // The page with the overlay's picture over it, of the push resolution.
+    QImage composed() const;
 
     // The items belong to the QML scene and may go at any time.
     QPointer<QQuickItem> sourceItem;
@@ -49,4 +58,19 @@ public:
     QString snapshotPath;
     QMetaObject::Connection sourceWidthConnection;
     QMetaObject::Connection sourceHeightConnection;
+
+    QPointer<QQuickItem> overlayItem;
+    QPointer<HxShaderEffectSource> overlayEffect;
+    QPointer<QQuickShaderEffectSource> pageEffect;
+    bool composing = false;
+    QRectF overlaySourceRect;
+    QSize overlaySize;
+    QRect overlayRect;
+    qint64 lastOverlayGrab = 0;
+    QImage overlayImage;
+    // The stamp of the last picture written: strictly rising, as the page and
+    // the overlay each have their own grab times.
+    qint64 lastStamp = 0;
+    QPointer<QQuickWindow> watchedWindow;
+    QMetaObject::Connection windowConnection;
 };

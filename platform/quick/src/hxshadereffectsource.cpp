@@ -67,8 +67,9 @@ void HxGrabExchange::readBack(QSGLayer *layer)
     readBackDue = false;
     if (!wanted || interval.load() <= 0)
         return;
-    // Changes from here on belong to the next picture.
-    changed.store(false);
+    // Changes from here on belong to the next picture, and so does one that
+    // may have come after the layer rendered in this frame.
+    changed.store(changedWhileRendering);
     QImage image;
     if (!readTexture(layer, image))
         image = toUprightImage(layer);
@@ -85,6 +86,25 @@ void HxGrabExchange::readBack(QSGLayer *layer)
     QMutexLocker locker(&lock);
     pending = std::move(image);
     pendingTime = stamp;
+}
+
+void HxGrabExchange::readLive(QSGLayer *layer)
+{
+    const int ms = interval.load();
+    if (ms <= 0 || !changed.load())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lastReadBack != 0 && now - lastReadBack < ms - qMin(2, ms / 4))
+        return;
+    // A change that came after the layer rendered in this frame is rendered
+    // now; the layer does nothing when it has nothing new. A framed layer
+    // would come out without its frame: it renders it in the next frame.
+    if (!framed) {
+        layer->updateTexture();
+        changedWhileRendering = false;
+    }
+    readBackDue = true;
+    readBack(layer);
 }
 
 QImage HxGrabExchange::toUprightImage(QSGLayer *layer) const
@@ -143,6 +163,7 @@ HxShaderEffectSource::~HxShaderEffectSource()
 {
     d_ptr->exchange->interval.store(0);
     disconnect(d_ptr->windowConnection);
+    disconnect(d_ptr->renderStartConnection);
 }
 
 int HxShaderEffectSource::interval() const
@@ -262,6 +283,8 @@ QSGNode *HxShaderEffectSource::updatePaintNode(QSGNode *oldNode, UpdatePaintNode
     if (!node || !layer || d_ptr->exchange->interval.load() <= 0)
         return node;
     watch(layer);
+    d_ptr->exchange->liveLayer = live() ? layer : nullptr;
+    d_ptr->exchange->framed = dynamic_cast<HxFramedNode *>(node) != nullptr;
     // A render loop that renders only what changed must render this frame,
     // also when the layer has nothing new to render in it.
     if (scheduleGrab(layer))
@@ -295,7 +318,12 @@ void HxShaderEffectSource::watch(QSGLayer *layer)
     // A live layer asks for an update whenever a node under its item
     // changes: the one sign that there is a new picture to read.
     connect(
-        layer, &QSGLayer::updateRequested, layer, [exchange] { exchange->changed.store(true); },
+        layer, &QSGLayer::updateRequested, layer,
+        [exchange] {
+            exchange->changed.store(true);
+            if (exchange->windowRendering)
+                exchange->changedWhileRendering = true;
+        },
         Qt::DirectConnection);
     watchWindow();
 }
@@ -308,14 +336,25 @@ void HxShaderEffectSource::watchWindow()
     if (d_ptr->watchedWindow == window())
         return;
     disconnect(d_ptr->windowConnection);
+    disconnect(d_ptr->renderStartConnection);
     d_ptr->watchedWindow = window();
     const std::shared_ptr<HxGrabExchange> exchange = d_ptr->exchange;
+    d_ptr->renderStartConnection = connect(
+        window(), &QQuickWindow::beforeRendering, window(),
+        [exchange] {
+            exchange->windowRendering = true;
+            exchange->changedWhileRendering = false;
+        },
+        Qt::DirectConnection);
     d_ptr->windowConnection = connect(
         window(), &QQuickWindow::afterRendering, window(),
         [exchange] {
             if (QSGLayer *rendered = exchange->rendered.data())
                 exchange->readBack(rendered);
+            else if (QSGLayer *live = exchange->liveLayer.data())
+                exchange->readLive(live);
             exchange->rendered.clear();
+            exchange->windowRendering = false;
         },
         Qt::DirectConnection);
 }

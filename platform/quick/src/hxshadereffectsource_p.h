@@ -23,6 +23,9 @@ struct HxGrabExchange
     // after the window rendered the frame in which the layer rendered (or
     // kept) the source item's picture.
     void readBack(QSGLayer *layer);
+    // The live layer read at the end of a frame, when it changed and a grab
+    // is due.
+    void readLive(QSGLayer *layer);
     // The OpenGL layer's texture read straight into a picture: one read, no
     // copies. False where that does not apply (software scene graph, or a
     // mirroring that the rows would still have to be turned for).
@@ -40,11 +43,25 @@ struct HxGrabExchange
     std::atomic<bool> changed {true};
 
     // Render thread only.
+    // From the window's start of rendering to the end of its frame. A change
+    // the layer reports meanwhile may have come after the layer rendered in
+    // this frame (a nested effect source rendered later does that): the
+    // picture read at the frame's end does not show it, and the layer does
+    // not report another change before it has rendered that one.
+    bool windowRendering = false;
+    bool changedWhileRendering = false;
+    // Rendered in one pass with its frame, which the layer alone does not
+    // paint.
+    bool framed = false;
     bool mirrorHorizontally = false;
     bool mirrorVertically = false;
     bool readBackDue = false;
     // Rendered at a scheduled update in this frame, to be read at its end.
     QPointer<QSGLayer> rendered;
+    // The layer while the item shows its source live: a change it rendered
+    // in a frame is read at that frame's end, instead of asking for another
+    // frame of the whole window only to read it.
+    QPointer<QSGLayer> liveLayer;
     qint64 lastReadBack = 0;
     qint64 lastStamp = 0;
     // Pictures read before; the GUI thread gets shared copies of them.
@@ -79,4 +96,5 @@ public:
     QVector<QMetaObject::Connection> following;
     QPointer<QQuickWindow> watchedWindow;
     QMetaObject::Connection windowConnection;
+    QMetaObject::Connection renderStartConnection;
 };

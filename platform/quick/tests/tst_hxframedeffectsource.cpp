@@ -11,8 +11,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGSimpleRectNode>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -87,6 +89,25 @@ QString firstDifference(const QImage &a, const QImage &b)
     return QString();
 }
 
+// A rectangle whose node the test recolours on the render thread, at a
+// moment of its choosing within a frame.
+class HxTestRenderThreadRect : public QQuickItem
+{
+public:
+    HxTestRenderThreadRect() { setFlag(ItemHasContents); }
+    std::atomic<QSGSimpleRectNode *> node {nullptr};
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *rect = static_cast<QSGSimpleRectNode *>(old);
+        if (!rect)
+            rect = new QSGSimpleRectNode(boundingRect(), Qt::red);
+        node = rect;
+        return rect;
+    }
+};
+
 } // namespace
 
 class tst_HxFramedEffectSource : public QObject
@@ -101,6 +122,7 @@ private Q_SLOTS:
     void shownPictureFollowsItsParts_data();
     void shownPictureFollowsItsParts();
     void contentDeletedLeavesTheFrame();
+    void aChangeAfterTheLayerRenderedKeepsTheFrame();
 
 private:
     bool show(const QString &qml);
@@ -283,6 +305,57 @@ void tst_HxFramedEffectSource::contentDeletedLeavesTheFrame()
     QTRY_VERIFY_WITH_TIMEOUT((shown(ours, theirs), firstDifference(ours, theirs).isEmpty()), 5000);
     QVERIFY(firstDifference(grabbed, theirs).isEmpty());
     QCOMPARE(QColor(grabbed.pixel(100, 100)), QColor(Qt::white));
+}
+
+// A change that reaches the framed layer after it rendered in a frame (a
+// nested effect source rendered later in the same frame does that) is read
+// in a later grab, framed as every other: never the content alone, without
+// the frame's colour around it.
+void tst_HxFramedEffectSource::aChangeAfterTheLayerRenderedKeepsTheFrame()
+{
+    QVERIFY(show(QString::fromLatin1(sceneTemplate)
+                     .arg(QString(), QStringLiteral("width: 240; height: 180"), QStringLiteral("#ffffff"),
+                          QStringLiteral("x: 40; y: 30; width: 240; height: 180"))));
+    HxTestRenderThreadRect rect;
+    rect.setSize(QSizeF(240, 180));
+    rect.setParentItem(m_view->rootObject()->property("content").value<QQuickItem *>());
+    // Called before the effect source's own reading at the frame's end.
+    std::atomic<bool> armed {false}, recoloured {false};
+    connect(
+        m_view.get(), &QQuickWindow::afterRendering, this,
+        [&] {
+            if (armed && rect.node) {
+                rect.node.load()->setColor(Qt::cyan);
+                armed = false;
+                recoloured = true;
+            }
+        },
+        Qt::DirectConnection);
+    m_ours->setInterval(30);
+    QImage grabbed = freshGrab();
+    QVERIFY(!grabbed.isNull());
+    QCOMPARE(QColor(grabbed.pixel(100, 100)), QColor(Qt::red));
+    QTest::qWait(200);
+    // A frame of the window for something else (Qt's own twin moves).
+    qint64 seen = m_ours->lastGrab();
+    armed = true;
+    QQuickItem *twin = m_view->rootObject()->childItems().last();
+    twin->setX(twin->x() + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(recoloured, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    bool cyan = false;
+    while (!cyan && clock.elapsed() < 3000) {
+        QTest::qWait(5);
+        if (m_ours->lastGrab() == seen)
+            continue;
+        seen = m_ours->lastGrab();
+        grabbed = upright(m_ours->material());
+        QCOMPARE(QColor(grabbed.pixel(10, 10)), QColor(Qt::white));
+        cyan = QColor(grabbed.pixel(100, 100)) == QColor(Qt::cyan);
+    }
+    QVERIFY(cyan);
+    QObject::disconnect(m_view.get(), nullptr, this, nullptr);
 }
 
 QTEST_MAIN(tst_HxFramedEffectSource)

@@ -2,13 +2,19 @@
 // test runs on (software offscreen, or OpenGL under Xvfb).
 #include <hxshadereffectsource.h>
 
+#include <private/qsgadaptationlayer_p.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
+#include <QSGSimpleRectNode>
+#include <QSGTextureProvider>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -51,6 +57,25 @@ bool near(const QColor &a, const QColor &b)
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
 }
 
+// A rectangle whose node the test recolours on the render thread, at a
+// moment of its choosing within a frame.
+class HxTestRenderThreadRect : public QQuickItem
+{
+public:
+    HxTestRenderThreadRect() { setFlag(ItemHasContents); }
+    std::atomic<QSGSimpleRectNode *> node {nullptr};
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
+    {
+        auto *rect = static_cast<QSGSimpleRectNode *>(old);
+        if (!rect)
+            rect = new QSGSimpleRectNode(boundingRect(), Qt::red);
+        node = rect;
+        return rect;
+    }
+};
+
 } // namespace
 
 class tst_HxShaderEffectSource : public QObject
@@ -63,6 +88,8 @@ private Q_SLOTS:
     void cleanup();
 
     void grabsWhatChangedAtTheInterval();
+    void aChangeIsReadInTheFrameThatShowsIt();
+    void aChangeAfterTheLayerRenderedReachesALaterGrab();
     void picturesShowTheSourceUprightInTrueColours_data();
     void picturesShowTheSourceUprightInTrueColours();
     void notLiveIsRenderedAgainAtTheInterval();
@@ -147,6 +174,90 @@ void tst_HxShaderEffectSource::grabsWhatChangedAtTheInterval()
     changer.stop();
     for (int i = 1; i < grabs.size(); ++i)
         QVERIFY2(grabs.at(i) - grabs.at(i - 1) >= 25, qPrintable(QString::number(grabs.at(i) - grabs.at(i - 1))));
+}
+
+// Each change of a live source is in a window frame anyway: it is read at the
+// end of that frame, not in another frame of the whole window asked for only
+// to read it.
+void tst_HxShaderEffectSource::aChangeIsReadInTheFrameThatShowsIt()
+{
+    HxShaderEffectSource *source = effect();
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0, 5000);
+    QTest::qWait(300);
+    auto *left = root()->property("leftHalf").value<QObject *>();
+    QSignalSpy frames(m_view.get(), &QQuickWindow::frameSwapped);
+    for (const QColor &color : {QColor(Qt::yellow), QColor(Qt::cyan), QColor(Qt::magenta)}) {
+        const qint64 before = source->lastGrab();
+        frames.clear();
+        left->setProperty("color", color);
+        QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() != before, 5000);
+        QVERIFY(near(pixelColor(source->material(), 40, 200), color));
+        QTest::qWait(200);
+        // The software scene graph renders the frame its own effect source
+        // asks for after a change as well.
+        const int most
+            = m_view->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL ? 1 : 2;
+        QVERIFY2(frames.count() >= 1 && frames.count() <= most, qPrintable(QString::number(frames.count())));
+    }
+}
+
+// A change that reaches the layer after it rendered in a frame, but before
+// that frame's scheduled grab is read (a nested effect source rendered later
+// in the same frame does that), is not in that grab: it must reach a later
+// one, although the layer does not say again that it changed before it
+// rendered it.
+void tst_HxShaderEffectSource::aChangeAfterTheLayerRenderedReachesALaterGrab()
+{
+    if (m_view->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        QSKIP("the layer's change notices are those of the OpenGL scene graph");
+    HxShaderEffectSource *source = effect();
+    HxTestRenderThreadRect rect;
+    rect.setSize(QSizeF(160, 240));
+    rect.setParentItem(root()->property("source").value<QQuickItem *>());
+    // On the render thread: the layer's scheduled renders, and in the frame
+    // of one, the rectangle recoloured before the effect source reads it
+    // (connected first, so called first).
+    std::atomic<bool> armed {false}, recoloured {false};
+    bool scheduled = false;
+    QPointer<QSGLayer> layer;
+    connect(
+        m_view.get(), &QQuickWindow::beforeRendering, this,
+        [&] {
+            if (layer || !source->textureProvider())
+                return;
+            layer = qobject_cast<QSGLayer *>(source->textureProvider()->texture());
+            if (layer)
+                connect(
+                    layer, &QSGLayer::scheduledUpdateCompleted, layer, [&] { scheduled = true; },
+                    Qt::DirectConnection);
+        },
+        Qt::DirectConnection);
+    connect(
+        m_view.get(), &QQuickWindow::afterRendering, this,
+        [&] {
+            if (armed && scheduled && rect.node) {
+                rect.node.load()->setColor(Qt::cyan);
+                armed = false;
+                recoloured = true;
+            }
+            scheduled = false;
+        },
+        Qt::DirectConnection);
+    // The newest picture's colour where the rectangle is.
+    const auto shown = [source] {
+        source->lastGrab();
+        return pixelColor(source->material(), 40, 200);
+    };
+    source->setInterval(30);
+    QTRY_VERIFY_WITH_TIMEOUT(source->lastGrab() > 0 && near(shown(), Qt::red), 5000);
+    QTest::qWait(200);
+    // Another mirroring renders the layer again in a grab asked for at once.
+    armed = true;
+    source->setTextureMirroring(QQuickShaderEffectSource::NoMirroring);
+    QTRY_VERIFY_WITH_TIMEOUT(recoloured, 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(near(shown(), Qt::cyan), qPrintable(shown().name()), 3000);
+    QObject::disconnect(m_view.get(), nullptr, this, nullptr);
 }
 
 void tst_HxShaderEffectSource::picturesShowTheSourceUprightInTrueColours_data()

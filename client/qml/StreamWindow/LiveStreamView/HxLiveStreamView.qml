@@ -103,6 +103,8 @@ FocusScope {
             resolution: HxLiveConfigReplica.pushResolution
             memoryName: HxLiveConfigReplica.activePushMemoryName
             sourceItem: studentLayer
+            // The camera's pictures go into the pushed picture by themselves.
+            overlayItem: pipLive
         }
 
         // 2. What the students receive.

@@ -13,6 +13,10 @@ Item {
     property bool active: false
     property alias resolution: capturer.resolution
     property alias memoryName: capturer.memoryName
+    // An item of the source whose picture changes on its own (a camera
+    // view): grabbed alone and drawn into the picture at its place, so that
+    // its new pictures do not render the whole source item again.
+    property alias overlayItem: capturer.overlayItem
 
     function addSink(sink) {
         capturer.addSink(sink)
@@ -35,13 +39,16 @@ Item {
         color: "white"
 
         ShaderEffectSource {
+            id: page
             anchors.centerIn: parent
             width: capturer.contentsWidth
             height: capturer.contentsHeight
             sourceItem: capturer.sourceItem
             // Rendered only while there is something to grab: the source
-            // item changes with every frame its window shows.
-            live: capturer.active
+            // item changes with every frame its window shows. While the
+            // overlay is composed, the capturer renders it when the rest of
+            // the source item changed.
+            live: capturer.active && !capturer.composing
         }
     }
 
@@ -53,7 +60,19 @@ Item {
         live: capturer.active
     }
 
+    ShaderEffectSource {
+        id: overlay
+        width: capturer.overlaySize.width
+        height: capturer.overlaySize.height
+        sourceItem: capturer.composing ? capturer.overlayItem : null
+        sourceRect: capturer.overlaySourceRect
+        textureSize: capturer.overlaySize
+        live: capturer.active && capturer.composing
+    }
+
     Component.onCompleted: {
+        capturer.pageSource = page
+        capturer.overlayMirror = overlay
         capturer.mirrorItem = mirror
         capturer.active = Qt.binding(function () { return root.active })
     }

@@ -7,8 +7,10 @@
 #include <hxmediasource.h>
 #include <hxpushframereader.h>
 #include <hxpushstream.h>
+#include <hxshadereffectsource.h>
 #include <hxtestffmpeg.h>
 #include <hxtestrtmpserver.h>
+#include <hxvideocapturer.h>
 
 #include <libyuv.h>
 
@@ -17,10 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -82,6 +86,11 @@ private slots:
     void cameraViewWithoutCamera();
     void videoSourcePadsWithWhite();
     void videoSourceSwitchedOnLaterShowsTheItemAsItIsThen();
+    void videoSourceComposesTheOverlay_data();
+    void videoSourceComposesTheOverlay();
+    void videoSourceWithAHiddenOverlayLetsAStillSceneRest();
+    void videoSourceComposingPushesEveryPageChange_data();
+    void videoSourceComposingPushesEveryPageChange();
     void pushPlayerPushesVideoAndMicrophone();
 
 private:
@@ -273,6 +282,298 @@ Window {
     QVERIFY2(near(yuvAt(i420, size, 160, 90), blue),
              qPrintable(QString::number(yuvAt(i420, size, 160, 90).y)));
     QVERIFY(near(yuvAt(i420, size, 10, 90), white));
+    m_scene.reset();
+}
+
+void tst_HxQuickLiveStream::videoSourceComposesTheOverlay_data()
+{
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("alone") << false;
+    // Something of the page over the camera keeps the whole page grabbed.
+    QTest::newRow("covered") << true;
+}
+
+// A camera view (its left half changes with every camera frame) in a red
+// page: its pictures reach the pushed frame at its place, and while nothing
+// covers it the page is grabbed again only when the page itself changed.
+void tst_HxQuickLiveStream::videoSourceComposesTheOverlay()
+{
+    QFETCH(bool, covered);
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias page: page
+    property alias source: source
+    Rectangle {
+        id: page; width: 320; height: 180; color: "#ff0000"
+        Rectangle {
+            id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"
+            property int frame: 0
+            Rectangle { width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
+            Rectangle { x: 40; y: 70; width: 400; height: 400; color: "#ffffff" }
+        }
+        Rectangle { visible: %2; x: 250; y: 40; width: 100; height: 100; color: "#ff00ff" }
+        Timer { interval: 40; running: true; repeat: true; onTriggered: camera.frame++ }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name, covered ? QStringLiteral("true") : QStringLiteral("false"))
+                                         .toUtf8());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *page = m_scene->property("page").value<QQuickItem *>();
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(page && source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    auto *mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
+    QVERIFY(mirror);
+    QTRY_COMPARE(capturer->isComposing(), !covered);
+
+    // The page's grabs and the pushed frame's colours over about 1.5 s (some
+    // 37 camera frames).
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    QSet<qint64> pageGrabs;
+    int greens = 0, yellows = 0, frames = 0;
+    const Yuv red = yuvOf(qRgb(255, 0, 0)), blue = yuvOf(qRgb(0, 0, 255)), green = yuvOf(qRgb(0, 255, 0)),
+              yellow = yuvOf(qRgb(255, 255, 0)), magenta = yuvOf(qRgb(255, 0, 255));
+    QString wrong;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QTest::qWait(10);
+        pageGrabs.insert(mirror->lastGrab());
+        if (reader.read(size, i420) != HxPushFrameReader::Converted)
+            continue;
+        ++frames;
+        const Yuv left = yuvAt(i420, size, 224, 50);
+        greens += near(left, green);
+        yellows += near(left, yellow);
+        // The camera's own right half, its child clipped at its edge, the
+        // page around it, and what covers it.
+        const struct
+        {
+            int x, y;
+            Yuv expected;
+        } probes[] = {{270, 30, blue}, {285, 26, blue}, {190, 50, red}, {310, 30, red},
+                      {245, 100, red}, {100, 100, red}, {290, 60, covered ? magenta : blue}};
+        for (const auto &p : probes) {
+            if (!near(yuvAt(i420, size, p.x, p.y), p.expected))
+                wrong += QStringLiteral("(%1, %2) ").arg(p.x).arg(p.y);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Every pushed frame has the camera's left half in one of its colours,
+    // and both show up.
+    QVERIFY2(frames >= 10 && greens + yellows == frames && greens > 0 && yellows > 0,
+             qPrintable(QStringLiteral("%1 frames, %2 green, %3 yellow").arg(frames).arg(greens).arg(yellows)));
+    if (covered)
+        QVERIFY2(pageGrabs.size() >= 10, qPrintable(QString::number(pageGrabs.size())));
+    else
+        QVERIFY2(pageGrabs.size() <= 3, qPrintable(QString::number(pageGrabs.size())));
+
+    // A change of the page itself is grabbed.
+    page->setProperty("color", QColor(0, 255, 255));
+    const Yuv cyan = yuvOf(qRgb(0, 255, 255));
+    const auto pageIsCyan = [&] {
+        reader.read(size, i420);
+        return near(yuvAt(i420, size, 100, 100), cyan) && near(yuvAt(i420, size, 270, 30), blue);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(pageIsCyan(),
+                              qPrintable(QStringLiteral("%1 %2 %3 / %4 %5 %6")
+                                             .arg(yuvAt(i420, size, 100, 100).y)
+                                             .arg(yuvAt(i420, size, 100, 100).u)
+                                             .arg(yuvAt(i420, size, 100, 100).v)
+                                             .arg(cyan.y)
+                                             .arg(cyan.u)
+                                             .arg(cyan.v)),
+                              5000);
+    m_scene.reset();
+}
+
+// A camera view that is not shown (as in a lesson without a camera) is not
+// composed, and its grab asks the window for no frames: a still scene is
+// rendered no more once its picture is pushed.
+void tst_HxQuickLiveStream::videoSourceWithAHiddenOverlayLetsAStillSceneRest()
+{
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias source: source
+    Rectangle {
+        id: page; width: 320; height: 180; color: "#ff0000"
+        Rectangle { id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"; opacity: 0 }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    // The condition is tried again after it held: the first frame counts.
+    bool converted = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
+    QVERIFY(near(yuvAt(i420, size, 250, 50), yuvOf(qRgb(255, 0, 0))));
+    QVERIFY(!capturer->isComposing());
+    QTest::qWait(500);
+    int frames = 0;
+    const QMetaObject::Connection counting
+        = connect(window, &QQuickWindow::afterAnimating, this, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    disconnect(counting);
+    QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
+    m_scene.reset();
+}
+
+void tst_HxQuickLiveStream::videoSourceComposingPushesEveryPageChange_data()
+{
+    QTest::addColumn<QString>("moment");
+    // The mark and the camera view shown in the same turn: the page stops
+    // being live with the change still to render.
+    QTest::newRow("with the hand-over") << QStringLiteral("handover");
+    // Right after the pushed picture took a page grab, inside its interval.
+    QTest::newRow("after a grab") << QStringLiteral("grab");
+    // Right after a camera frame, at any phase of the grabs.
+    QTest::newRow("after a camera frame") << QStringLiteral("camera");
+}
+
+// A page with a camera view as the lesson page has one (the camera's own
+// picture off to the side, shown through an effect source) and a mark that
+// comes and goes like the teacher's watermark: whenever the mark changes,
+// the pushed picture shows it soon after, whatever the moment of the change.
+void tst_HxQuickLiveStream::videoSourceComposingPushesEveryPageChange()
+{
+    QFETCH(QString, moment);
+    const QSize size(320, 180);
+    HxLiveConfigAdaptor config;
+    const QString name = pushBlock(config, size);
+    QQuickWindow *window = showScene(QStringLiteral(R"(
+Window {
+    width: 400; height: 300
+    property alias page: page
+    property alias camera: camera
+    property alias source: source
+    property bool marked: false
+    property int frame: 0
+    // Not of whole pixels, as the lesson's page: pushed through its own
+    // effect source inside the frame's.
+    Item {
+        id: page; width: 319.5; height: 179.75
+        Rectangle { anchors.fill: parent; color: "#31384c" }
+        Rectangle { visible: marked; x: 17; y: 120; width: 60; height: 40; color: "#ffffff" }
+        Rectangle {
+            id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#484d5c"
+            opacity: 0
+            Item {
+                id: cameraItem; x: -100000; width: 160; height: 90
+                Rectangle { anchors.fill: parent; color: frame % 2 ? "#00ff00" : "#ffff00" }
+            }
+            ShaderEffectSource { anchors.fill: parent; sourceItem: cameraItem }
+        }
+        Timer { interval: 66; running: true; repeat: true; onTriggered: frame++ }
+    }
+    HxVideoSource {
+        id: source
+        x: 400
+        sourceItem: page
+        overlayItem: camera
+        resolution: Qt.size(320, 180)
+        memoryName: "%1"
+        active: true
+    }
+})")
+                                         .arg(name)
+                                         .toUtf8());
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *camera = m_scene->property("camera").value<QQuickItem *>();
+    auto *source = m_scene->property("source").value<QQuickItem *>();
+    QVERIFY(camera && source);
+    auto *capturer = source->findChild<HxVideoCapturer *>();
+    QVERIFY(capturer);
+    auto *mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
+    QVERIFY(mirror);
+    HxPushFrameReader reader;
+    reader.setName(name);
+    QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    const Yuv white = yuvOf(qRgb(255, 255, 255)), page = yuvOf(qRgb(0x31, 0x38, 0x4c));
+    // The newest pushed picture shows the mark as asked, within 2 s.
+    const auto pushes = [&](bool marked) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            reader.read(size, i420);
+            if (near(yuvAt(i420, size, 40, 140), marked ? white : page))
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    };
+    QVERIFY(pushes(false));
+    if (moment != QLatin1String("handover")) {
+        camera->setOpacity(1);
+        QTRY_VERIFY(capturer->isComposing());
+    }
+    QString lost;
+    for (int round = 0; round < 12; ++round) {
+        const bool marked = round % 2 == 0;
+        if (moment == QLatin1String("handover")) {
+            // Shown and hidden again: both hand-overs, each with a change.
+            m_scene->setProperty("marked", marked);
+            camera->setOpacity(marked ? 1 : 0);
+        } else {
+            QElapsedTimer wait;
+            wait.start();
+            if (moment == QLatin1String("grab")) {
+                const qint64 before = mirror->lastGrab();
+                while (mirror->lastGrab() == before && wait.elapsed() < 2000)
+                    QTest::qWait(1);
+            } else {
+                const int before = m_scene->property("frame").toInt();
+                while (m_scene->property("frame").toInt() == before && wait.elapsed() < 2000)
+                    QTest::qWait(1);
+            }
+            m_scene->setProperty("marked", marked);
+        }
+        if (!pushes(marked))
+            lost += QStringLiteral("%1 (composing %2) ").arg(round).arg(capturer->isComposing());
+        if (moment == QLatin1String("handover"))
+            QTRY_COMPARE(capturer->isComposing(), marked);
+        else
+            QTest::qWait(QRandomGenerator::global()->bounded(120));
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost in rounds ") + lost));
     m_scene.reset();
 }
 
