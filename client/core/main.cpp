@@ -45,16 +45,6 @@ int main(int argc, char *argv[])
     // read when the first OpenGL context is made; a value the user set stays.
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "2");
-    // The windows' own surfaces without depth and stencil buffers: the scene
-    // graph then draws in painting order, which shows the same pixels, and
-    // the software renderer skips what an opaque item covers whole and
-    // takes its fast paths for flat pictures, none of which it does while
-    // a depth buffer is bound. Each camera picture redraws the whole lesson
-    // window. Nothing here clips to a rotated item, which would need the
-    // stencil. Item layers keep their own buffers.
-    for (const char *name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"})
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
     QCoreApplication::setOrganizationName(QStringLiteral("Mivon Education"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(HX_ORGANIZATION_DOMAIN));
     QCoreApplication::setApplicationName(QStringLiteral("Mivon Live TV"));
