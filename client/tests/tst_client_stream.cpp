@@ -96,6 +96,47 @@ static bool near(QRgb a, const QColor &b, int tolerance = 12)
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+// The virtual camera's picture along one row of a picture: a grey ramp whose
+// light rises to the right (and wraps back to dark every 256 camera
+// columns), or to the left where the picture is mirrored.
+struct CameraRow
+{
+    bool neutral = true;
+    int darkest = 255;
+    int lightest = 0;
+    int rising = 0;  // neighbours a few grey steps lighter to the right
+    int falling = 0; // ... darker to the right
+    bool ramp() const { return neutral && lightest - darkest > 100; }
+    bool unmirrored() const { return ramp() && rising > 40 && rising > 4 * falling; }
+};
+
+static CameraRow cameraRow(const QImage &image, int y, int x0, int x1)
+{
+    CameraRow row;
+    for (int x = x0; x < x1; ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        row.neutral = row.neutral && qAbs(qRed(pixel) - qBlue(pixel)) < 16 && qAbs(qRed(pixel) - qGreen(pixel)) < 16;
+        row.darkest = qMin(row.darkest, qGray(pixel));
+        row.lightest = qMax(row.lightest, qGray(pixel));
+        if (x + 1 < x1) {
+            const int step = qGray(image.pixel(x + 1, y)) - qGray(pixel);
+            row.rising += step >= 1 && step <= 12;
+            row.falling += step <= -1 && step >= -12;
+        }
+    }
+    return row;
+}
+
+static QString describe(const CameraRow &row)
+{
+    return QStringLiteral("neutral %1, grey %2..%3, rising %4, falling %5")
+        .arg(row.neutral)
+        .arg(row.darkest)
+        .arg(row.lightest)
+        .arg(row.rising)
+        .arg(row.falling);
+}
+
 // Whether an alert of that tone shows at the top of the teaching area.
 bool tst_ClientStream::alertShown(const QColor &tone) const
 {
@@ -340,15 +381,8 @@ void tst_ClientStream::attendPushesTheStudentLayer()
     // The camera picture at the top right, where its tool view starts: the
     // virtual camera's grey ramps, neutral and from dark to light, where the
     // page is a bluish grey.
-    int darkest = 255, lightest = 0;
-    bool neutral = true;
-    for (int x = 770; x < 950; x += 2) {
-        const QRgb pixel = frame.pixel(x, 80);
-        neutral = neutral && qAbs(qRed(pixel) - qBlue(pixel)) < 16;
-        darkest = qMin(darkest, qGray(pixel));
-        lightest = qMax(lightest, qGray(pixel));
-    }
-    QVERIFY(neutral && lightest - darkest > 100);
+    const CameraRow pushed = cameraRow(frame, 80, 770, 950);
+    QVERIFY2(pushed.unmirrored(), qPrintable(describe(pushed)));
     // The microphone's tone is in the pushed sound.
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -360,7 +394,35 @@ void tst_ClientStream::attendPushesTheStudentLayer()
         = QRegularExpression(QStringLiteral("max_volume: (-?[0-9.]+) dB")).match(report);
     QVERIFY2(level.hasMatch() && level.captured(1).toDouble() > -30,
              qPrintable(report.right(300) + m_tone.report()));
-    grab(m_stream, QStringLiteral("in-class"));
+
+    // What the teacher sees: the teacher's tools over the students' page, and
+    // the camera picture at the top right of the teaching area (the 16:9
+    // viewport fitted into the area left of the 320 px discussion, between
+    // the 40 px caption and the 91 px footer), not mirrored. The window draws
+    // in painting order, without a depth buffer.
+    const int areaWidth = size.width() - 322, areaHeight = size.height() - 40 - 91;
+    const bool wide = 16.0 / 9 > double(areaWidth - 4) / (areaHeight - 4);
+    const int viewWidth = wide ? areaWidth - 4 : (areaHeight - 4) * 16 / 9;
+    const int viewHeight = wide ? (areaWidth - 4) * 9 / 16 : areaHeight - 4;
+    const int viewX = 1 + (areaWidth - viewWidth) / 2, viewY = 40 + (areaHeight - viewHeight) / 2;
+    const int cameraX = viewX + viewWidth - 200, cameraY = viewY + 4;
+    CameraRow seen;
+    QImage shot;
+    QVERIFY2(waitFor(
+                 m_stream, QStringLiteral("in-class"),
+                 [&](const QImage &image) {
+                     seen = cameraRow(image, cameraY + 75, cameraX + 10, cameraX + 190);
+                     shot = image;
+                     return seen.unmirrored();
+                 },
+                 10000),
+             qPrintable(describe(seen)));
+    // Left of the camera and below it: the tools' page, not the students'.
+    QVERIFY2(near(shot.pixel(cameraX - 20, cameraY + 75), QColor("#393a3d"), 4),
+             qPrintable(QColor(shot.pixel(cameraX - 20, cameraY + 75)).name()));
+    QVERIFY2(near(shot.pixel(cameraX + 100, cameraY + 170), QColor("#393a3d"), 4),
+             qPrintable(QColor(shot.pixel(cameraX + 100, cameraY + 170)).name()));
+    QVERIFY(near(shot.pixel(viewX + 100, viewY + 200), QColor("#393a3d"), 4));
 }
 
 // "休息", "5分钟": the stack is told, and on its answer the students see the

@@ -11,6 +11,8 @@ Rectangle {
     readonly property size push: HxLiveConfigReplica.pushResolution
     readonly property bool fullScreen: HxKernel.liveConfig.pipLiveMode
     readonly property alias cameraItem: cameraItem
+    // The camera's picture as this view shows it, for the teacher's handle.
+    readonly property alias picture: picture
     color: "#484d5c"
     opacity: shown ? 1 : 0
     clip: true
@@ -56,6 +58,7 @@ Rectangle {
         }
     }
     ShaderEffectSource {
+        id: picture
         height: root.height
         width: root.push.height > 0 ? height * root.push.width / root.push.height : height * 16 / 9
         anchors.centerIn: parent

@@ -52,10 +52,32 @@ Item {
     }
     Component.onCompleted: clampInto()
 
+    // The camera view as the students see it. While it stands still, its
+    // background and its own picture of the camera are drawn here again, the
+    // same pixels: a copy of the whole view would render it once more for
+    // each camera picture. While it fades, the copy fades it as one piece.
+    readonly property bool still: liveView !== null && liveView.opacity === 1
     ShaderEffectSource {
         anchors.fill: parent
-        sourceItem: root.liveView
+        visible: !root.still
+        sourceItem: root.still ? null : root.liveView
         live: true
+    }
+    Item {
+        anchors.fill: parent
+        visible: root.still
+        clip: true
+        Rectangle {
+            anchors.fill: parent
+            color: root.liveView ? root.liveView.color : "transparent"
+        }
+        ShaderEffect {
+            readonly property Item picture: root.liveView ? root.liveView.picture : null
+            property variant source: picture
+            width: picture ? picture.width : 0
+            height: picture ? picture.height : 0
+            anchors.centerIn: parent
+        }
     }
     MouseArea {
         id: hover

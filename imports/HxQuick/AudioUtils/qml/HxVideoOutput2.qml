@@ -5,9 +5,12 @@ import HxQuick.Controls 1.0
 // The camera's preview with the beauty stages stacked over it: smoothing,
 // whitening over the smoothed picture (or the camera's), mirroring over the
 // last active earlier stage. A copy of the whole stack is what shows, so the
-// topmost active stage is the visible picture.
+// topmost active stage is the visible picture. Without a stage the camera's
+// picture shows by itself: the copy would be the same pixels, drawn once
+// more into a buffer of its own for each camera picture.
 Item {
     id: root
+    readonly property bool staged: enableWhite || enableSmooth || enableMirror
 
     property var camera
     property bool enableWhite: false
@@ -22,7 +25,7 @@ Item {
     Item {
         id: container
         anchors.fill: parent
-        visible: false
+        visible: !root.staged
 
         VideoOutput {
             id: output
@@ -73,6 +76,7 @@ Item {
 
     ShaderEffectSource {
         anchors.fill: parent
-        sourceItem: container
+        visible: root.staged
+        sourceItem: root.staged ? container : null
     }
 }
