@@ -170,7 +170,9 @@ void tst_HxAppraiseWindow::twoWindowsInTwoProcesses()
     m_server.publish("live/appraise_start", Json {{"id", 3}});
     QTRY_VERIFY(buttonEnabled(window.data()));
     QCOMPARE(window->property("starts").toInt(), 1);
-    QVERIFY2(child.waitForFinished(10000), qPrintable(child.report()));
+    // The child hears the same start and may have ended while the window
+    // above was awaited: waitForFinished() says false for a process gone.
+    QVERIFY2(child.state() == QProcess::NotRunning || child.waitForFinished(10000), qPrintable(child.report()));
     QVERIFY2(child.output().contains("enabled"), qPrintable(child.report()));
     QCOMPARE(child.exitCode(), 0);
 
