@@ -390,6 +390,10 @@ void tst_ClientCleanup::realRunCleansUpAfterTheCore()
     QTRY_VERIFY_WITH_TIMEOUT(
         !QDir(data("crashes")).entryList({"MivonLiveTV-loginUi-*.dmp"}, QDir::Files).isEmpty(), 10000);
     QTRY_VERIFY(!isRunning(login[0]));
+    // The guardian starts the login again; one that is still reaching for
+    // the core when the core goes ends its route with a failure code, which
+    // is not what this test looks at.
+    QTRY_VERIFY_WITH_TIMEOUT(logs().count("/login step 1:") >= 2, 20000);
 
     // The core's end ends the run; the guardian's cleanup uploads.
     const QString coreLog
