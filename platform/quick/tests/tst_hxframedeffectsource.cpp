@@ -7,6 +7,8 @@
 // projected from another origin.
 #include <hxshadereffectsource.h>
 
+#include "hxtestrenderthreadrect.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,25 +90,6 @@ QString firstDifference(const QImage &a, const QImage &b)
     }
     return QString();
 }
-
-// A rectangle whose node the test recolours on the render thread, at a
-// moment of its choosing within a frame.
-class HxTestRenderThreadRect : public QQuickItem
-{
-public:
-    HxTestRenderThreadRect() { setFlag(ItemHasContents); }
-    std::atomic<QSGSimpleRectNode *> node {nullptr};
-
-protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
-    {
-        auto *rect = static_cast<QSGSimpleRectNode *>(old);
-        if (!rect)
-            rect = new QSGSimpleRectNode(boundingRect(), Qt::red);
-        node = rect;
-        return rect;
-    }
-};
 
 } // namespace
 

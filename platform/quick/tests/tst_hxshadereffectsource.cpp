@@ -2,6 +2,8 @@
 // test runs on (software offscreen, or OpenGL under Xvfb).
 #include <hxshadereffectsource.h>
 
+#include "hxtestrenderthreadrect.h"
+
 #include <private/qsgadaptationlayer_p.h>
 
 #include <QQmlComponent>
@@ -56,25 +58,6 @@ bool near(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
 }
-
-// A rectangle whose node the test recolours on the render thread, at a
-// moment of its choosing within a frame.
-class HxTestRenderThreadRect : public QQuickItem
-{
-public:
-    HxTestRenderThreadRect() { setFlag(ItemHasContents); }
-    std::atomic<QSGSimpleRectNode *> node {nullptr};
-
-protected:
-    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override
-    {
-        auto *rect = static_cast<QSGSimpleRectNode *>(old);
-        if (!rect)
-            rect = new QSGSimpleRectNode(boundingRect(), Qt::red);
-        node = rect;
-        return rect;
-    }
-};
 
 } // namespace
 
