@@ -77,8 +77,10 @@ public:
 
     // In the core: called when a route process that ended by a crash or a
     // kill was started again by the run (with its last arguments), with how
-    // many times in a row that happened. After a few in a row the run ends
-    // instead, as if the core had been asked to quit.
+    // many times in a row that happened. After a few in a row, or when the
+    // route cannot be started again (the program file gone or made
+    // unrunnable), the run ends instead, as if the core had been asked to
+    // quit; the guardian says why on stderr.
     static void setRouteRestartHandler(std::function<void(const QString &route, int restarts)> handler);
 
     // In a route process with windows: what brings them forward when the

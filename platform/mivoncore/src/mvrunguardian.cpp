@@ -93,19 +93,27 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
     return result;
 }
 
+// -1 when the program cannot be started; `error` then says why.
 pid_t spawnSelf(const std::string &route, const std::string &runFolder, std::vector<std::string> arguments,
-                const posix_spawn_file_actions_t *actions)
+                const posix_spawn_file_actions_t *actions, int *error = nullptr)
 {
     const std::string exe = selfExecutable();
-    if (exe.empty())
+    if (exe.empty()) {
+        if (error)
+            *error = errno;
         return -1;
+    }
     arguments.insert(arguments.begin(), exe);
     std::vector<std::string> env = childEnvironment(route, runFolder);
     std::vector<char *> argv = pointers(arguments);
     std::vector<char *> envp = pointers(env);
     pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+    // glibc reports a failed exec here too, not as a child that exits 127.
+    if (const int failed = posix_spawn(&pid, exe.c_str(), actions, nullptr, argv.data(), envp.data())) {
+        if (error)
+            *error = failed;
         return -1;
+    }
     return pid;
 }
 
@@ -286,8 +294,9 @@ void serveRequest(int channel, const char *data, size_t size, const std::string 
 
 // Starts again each route process that ended unexpectedly, with the
 // arguments it had, and tells the core. A route that keeps ending soon
-// after its start cannot be helped: the run ends, as if the core had been
-// asked to quit. Returns false then.
+// after its start, or that cannot be started again (the program file gone
+// or made unrunnable), cannot be helped: the run ends, as if the core had
+// been asked to quit, rather than going on without it. Returns false then.
 bool restartCrashed(int channel, const std::string &runFolder, std::vector<Child> &children, pid_t core)
 {
     std::vector<Child> pending;
@@ -300,9 +309,14 @@ bool restartCrashed(int channel, const std::string &runFolder, std::vector<Child
             kill(core, SIGTERM);
             return false;
         }
-        const pid_t pid = spawnSelf(dead.route, runFolder, dead.arguments, nullptr);
-        if (pid <= 0)
-            continue;
+        int error = 0;
+        const pid_t pid = spawnSelf(dead.route, runFolder, dead.arguments, nullptr, &error);
+        if (pid <= 0) {
+            fprintf(stderr, "MvScheduler: route %s ended and cannot be started again (%s); the run ends\n",
+                    dead.route.c_str(), strerror(error));
+            kill(core, SIGTERM);
+            return false;
+        }
         children.push_back({pid, dead.route, dead.arguments, nowMs(), restarts});
         // A notice, told apart from the 4-byte replies by its marker.
         std::string notice = std::string(1, NoticeMarker) + dead.route + '\0' + std::to_string(restarts) + '\0';
@@ -479,11 +493,14 @@ void run(int channel, const std::string &runFolder)
     }
     close(fd);
     endChildren(children);
-    const pid_t cleanup = spawnSelf(CleanupRoute, runFolder, {}, nullptr);
+    int error = 0;
+    const pid_t cleanup = spawnSelf(CleanupRoute, runFolder, {}, nullptr, &error);
     if (cleanup > 0) {
         int status = 0;
         if (waitpid(cleanup, &status, 0) == cleanup)
             noteEnd(CleanupRoute, cleanup, status);
+    } else {
+        fprintf(stderr, "MvScheduler: the cleanup route cannot be started (%s)\n", strerror(error));
     }
     removeFolder(runFolder);
     _exit(0);

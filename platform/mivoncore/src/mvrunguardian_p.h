@@ -12,7 +12,8 @@
 // shared channel (a SIGKILL included), then ends the run's processes, runs
 // the cleanup route once and removes the run folder. A route process that
 // ends by a crash or a kill is started again with its arguments (a few
-// times in a row at most; then the run ends), and the core is told.
+// times in a row at most; then, or when it cannot be started again, the run
+// ends), and the core is told.
 //
 // Only async-signal-safe calls and plain C++ run in it: no Qt.
 namespace MvRunGuardian {

@@ -36,6 +36,7 @@ private slots:
     void quitOfTheCoreEndsTheRunAndCleansUpOnce();
     void killedCoreEndsTheRunAndCleansUpOnce();
     void killedRouteStartsAgainUntilItKeepsEnding();
+    void killedRouteThatCannotStartAgainEndsTheRun();
     void killedGuardianEndsTheRunAndCleansUpOnce();
     void secondStartBringsTheRunForward();
     void runFolderIsPrivateAndRefusesOtherUsers();
@@ -43,7 +44,7 @@ private slots:
     void routeEndsAreNotedWithTheirCodes();
 
 private:
-    void startCore(const QStringList &arguments = {});
+    void startCore(const QStringList &arguments = {}, const QString &program = QString());
     void command(const QByteArray &line);
     QString logs() const;
     QStringList cleanupLines() const;
@@ -76,12 +77,14 @@ void tst_MvScheduler::cleanup()
     m_guardian = 0;
 }
 
-void tst_MvScheduler::startCore(const QStringList &arguments)
+void tst_MvScheduler::startCore(const QStringList &arguments, const QString &program)
 {
     m_core = std::make_unique<HxTestProcess>();
     m_core->setLogFile(m_data->filePath(QStringLiteral("core.out")));
-    QVERIFY2(m_core->startAndWait(
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"), arguments),
+    QVERIFY2(m_core->startAndWait(program.isEmpty() ? QCoreApplication::applicationDirPath()
+                                          + QStringLiteral("/mvscheduler_helper")
+                                                    : program,
+                                  arguments),
              qPrintable(m_core->report()));
     QTRY_VERIFY((m_guardian = guardianOf(m_core->processId())) != 0);
     QTRY_VERIFY(logs().contains(QStringLiteral("route \"/\" args=")));
@@ -324,6 +327,42 @@ void tst_MvScheduler::killedRouteStartsAgainUntilItKeepsEnding()
     QFile output(m_data->filePath(QStringLiteral("core.out")));
     QVERIFY(output.open(QIODevice::ReadOnly));
     QVERIFY(output.readAll().contains("route /a ended 4 times in a row; the run ends"));
+}
+
+// The program file made unrunnable under the run (a reinstall, a rebuild),
+// then a route killed: the run cannot go on without it, and says so, rather
+// than going on with the route missing and nobody told.
+void tst_MvScheduler::killedRouteThatCannotStartAgainEndsTheRun()
+{
+    // A copy of the helper the test may spoil; its libraries are found by
+    // the build's own run path.
+    QTemporaryDir stage;
+    const QString program = stage.filePath(QStringLiteral("mvscheduler_helper"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/mvscheduler_helper"), program));
+    startCore({}, program);
+    command("call /a");
+    QList<qint64> a;
+    QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/a\" args=")));
+    const QString folder = runFolder();
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(::kill(pid_t(a[0]), SIGKILL) == 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
+    QCOMPARE(m_core->exitStatus(), QProcess::NormalExit);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(m_guardian), 15000);
+    QVERIFY(routeProcesses(m_guardian, QStringLiteral("/a")).isEmpty());
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!logs().contains(QStringLiteral("restarted /a")));
+    QFile output(m_data->filePath(QStringLiteral("core.out")));
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    const QByteArray text = output.readAll();
+    QVERIFY2(text.contains("MvScheduler: route /a ended and cannot be started again (Permission denied); the run "
+                           "ends"),
+             text.constData());
+    // Nor can the cleanup route, which is said too.
+    QVERIFY2(text.contains("MvScheduler: the cleanup route cannot be started (Permission denied)"),
+             text.constData());
 }
 
 // The guardian killed: its route processes end, and so does the core, which
