@@ -426,11 +426,104 @@ std::string makeRunFolder()
     return pattern;
 }
 
+namespace {
+
+// Field `number` (counted from 1, as proc(5) does) of /proc/self/stat;
+// -1 when it cannot be read.
+long long ownStatField(int number)
+{
+    const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[2048];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    // Counted after the name's closing parenthesis: the name may hold spaces.
+    const char *field = strrchr(text, ')');
+    for (int i = 2; field && i < number; ++i)
+        field = strchr(field + 1, ' ');
+    return field ? strtoll(field + 1, nullptr, 10) : -1;
+}
+
+// Whether this process has one thread: only then may a forked copy of it
+// run on (no lock of another thread is left held in it).
+bool singleThreaded()
+{
+    return ownStatField(20) == 1;
+}
+
+// A copy of the core shows the core's command line, where a pass code may
+// stand; the guardian shows the program's name alone, as a new start of the
+// program would. The argument area is overwritten in place, the way
+// setproctitle does it: a last byte that is not NUL makes the kernel show
+// the area up to its first NUL.
+void showProgramNameOnly()
+{
+    const long long start = ownStatField(48);
+    const long long end = ownStatField(49);
+    if (start <= 0 || end <= start)
+        return;
+    char *area = reinterpret_cast<char *>(start);
+    const size_t size = size_t(end - start);
+    const size_t name = strnlen(area, size);
+    if (name + 2 > size)
+        return; // the name alone: nothing to hide
+    memset(area + name + 1, 0, size - name - 1);
+    area[size - 1] = ' ';
+}
+
+// What an exec would have closed: every descriptor marked close-on-exec
+// but `keep`.
+void closeExecOnlyDescriptors(int keep)
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    const int own = dirfd(dir);
+    std::vector<int> doomed;
+    while (dirent *entry = readdir(dir)) {
+        const int fd = atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd == own || fd == keep)
+            continue;
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC))
+            doomed.push_back(fd);
+    }
+    closedir(dir);
+    for (int fd : doomed)
+        close(fd);
+}
+
+} // namespace
+
 int start(const std::string &runFolder)
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return -1;
+    // A copy of this process is the guardian at once, where a new start of
+    // the program would load every library of it first while the core's
+    // first call of a route waits. It is made before any Qt object exists;
+    // with a thread about (a library's, a sanitizer's), the program is
+    // started anew instead.
+    if (singleThreaded()) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            closeExecOnlyDescriptors(ends[1]);
+            showProgramNameOnly();
+            run(ends[1], runFolder);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            close(ends[0]);
+            return -1;
+        }
+        return ends[0];
+    }
     // Above the standard streams, so dup2 onto the fixed number always
     // makes a fresh descriptor without close-on-exec.
     const int guardianEnd = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
@@ -458,8 +551,7 @@ void startCleanup(const std::string &runFolder)
 
 void run(int channel, const std::string &runFolder)
 {
-    (void)channel;
-    const int fd = GuardianChannelFd;
+    const int fd = channel >= 0 ? channel : GuardianChannelFd;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     // A terminal's Ctrl-C or hang-up ends the core; the guardian still has
     // to end the rest of the run and clean up after it.

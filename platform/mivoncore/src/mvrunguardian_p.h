@@ -5,8 +5,9 @@
 
 #include <sys/types.h>
 
-// The guardian of a run: a small process of the program's own executable,
-// started by the first process (the core) before any Qt object exists. It
+// The guardian of a run: a copy of the first process (the core), made
+// before any Qt object exists (or, where the core has a thread already, a
+// new start of the program's own executable). It
 // starts the route processes on the core's behalf, so they are its children
 // and never the core's, notices the core's end through the end of their
 // shared channel (a SIGKILL included), then ends the run's processes, runs
@@ -53,7 +54,8 @@ int start(const std::string &runFolder);
 // wait; for a core whose guardian has gone. The run folder goes with it.
 void startCleanup(const std::string &runFolder);
 
-// The guardian's body; `channel` is its end. Never returns.
+// The guardian's body; `channel` is its end (-1: the fixed descriptor a
+// new start of the program is given). Never returns.
 [[noreturn]] void run(int channel, const std::string &runFolder);
 
 // Asks the guardian to start `route` with `arguments` (argv[1..]); returns

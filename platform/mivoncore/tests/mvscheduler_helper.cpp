@@ -3,7 +3,8 @@
 // Every route logs its arguments; the core logs the restarts of routes; "/fail" returns false; "/quitter" quits
 // the route named by its first argument; the cleanup route notes its run in
 // "cleanup.txt" of the data folder; "/window" logs when it is brought
-// forward. With HX_TEST_SINGLE_RUN set, one run per user and data folder.
+// forward. With HX_TEST_SINGLE_RUN set, one run per user and data folder;
+// with HX_TEST_THREAD_FIRST set, a thread runs before the scheduler starts.
 #include "mvscheduler.h"
 #include "mvstandardpaths.h"
 
@@ -14,7 +15,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <unistd.h>
 
@@ -110,6 +113,8 @@ bool window()
 
 int main(int argc, char *argv[])
 {
+    if (getenv("HX_TEST_THREAD_FIRST"))
+        std::thread([] { std::this_thread::sleep_for(std::chrono::hours(1)); }).detach();
     MvScheduler::setSingleRun(qEnvironmentVariableIsSet("HX_TEST_SINGLE_RUN"));
     MvScheduler::initialize();
     QCoreApplication app(argc, argv);

@@ -27,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void firstProcessSeesItsCommandLine();
+    void calledRouteGetsExactlyItsArguments_data();
     void calledRouteGetsExactlyItsArguments();
     void unregisteredRouteStartsNothing();
     void callOfRunningRouteEndsTheOldProcessFirst();
@@ -137,9 +138,23 @@ void tst_MvScheduler::firstProcessSeesItsCommandLine()
     QVERIFY2(logs().contains(QStringLiteral("route \"/\" args=one|two words||--x\n")), qPrintable(logs()));
 }
 
+// The guardian is a copy of the core, or, where the core had a thread
+// before the scheduler started, a new start of the program.
+void tst_MvScheduler::calledRouteGetsExactlyItsArguments_data()
+{
+    QTest::addColumn<bool>("threadFirst");
+    QTest::newRow("guardian copied") << false;
+    QTest::newRow("guardian started anew") << true;
+}
+
 void tst_MvScheduler::calledRouteGetsExactlyItsArguments()
 {
+    QFETCH(bool, threadFirst);
+    if (threadFirst)
+        qputenv("HX_TEST_THREAD_FIRST", "1");
     startCore({QStringLiteral("--password"), QStringLiteral("secret")});
+    qunsetenv("HX_TEST_THREAD_FIRST");
+    QCOMPARE(routeOf(m_guardian), threadFirst ? QStringLiteral("@guardian") : QString());
     command("call /a --host-url|local:live.0000abcd");
     QList<qint64> a;
     QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
 #include <QStringList>
@@ -73,11 +74,20 @@ inline QString routeOf(qint64 pid)
     return environment(pid).value(QStringLiteral("HX_SCHEDULER_ROUTE"));
 }
 
-// The guardian of the run whose core is `core`: its child marked as such.
+// The guardian of the run whose core is `core`: its child marked as such,
+// or, where the core made it as a copy of itself, its child that shows the
+// core's own program and environment (any other process of the program
+// that the core starts carries a marker in its environment).
 inline qint64 guardianOf(qint64 core)
 {
+    const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(core)).symLinkTarget();
+    const QByteArray variables = procFile(core, "environ");
     for (qint64 child : childrenOf(core)) {
         if (routeOf(child) == QLatin1String("@guardian"))
+            return child;
+        if (!program.isEmpty() && !variables.isEmpty()
+            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget() == program
+            && procFile(child, "environ") == variables)
             return child;
     }
     return 0;
