@@ -1,19 +1,22 @@
 // The drawing tools and the pages, driven through a window's events (run it
 // under Xvfb with QT_QPA_PLATFORM=xcb). The timed moves go to the window
 // with no event loop turn between them: they are the tools' work, not the
-// frames the scene graph renders.
+// frames the scene graph renders; and no frame is in flight while they are
+// timed (the drag before has shown its frame), as none is beside the anchor.
 // - an eraser drag of 1,000 moves over a page of 200 nodes, the first and
 //   the last 100 moves (their quotient shows the growth along the drag), the
 //   last beside QPainterPath::intersects of the same 100
 //   stroke pieces' outlines against the same 200 node outlines, and beside
 //   erasing along the whole stroke so far at each of those moves; with what
 //   the timed thread waited for meanwhile (queued_us: for a processor;
-//   ivcsw: times taken off one; vcsw: times it gave one up) and the ratio on
+//   ivcsw: times taken off one; vcsw: times it gave one up; others_us: the
+//   CPU time the process's other threads used meanwhile) and the ratio on
 //   CPU time beside the one on wall time, so that a ratio under load shows
 //   whether it is work or waiting;
 // - switching between two pages of 500 nodes, with the temporary folder's
 //   growth.
 #include "bench_whiteboardbench.h"
+#include "benchcpu.h"
 #include "benchinterleave.h"
 #include "hxteststrokes.h"
 #include "ratioreporter.h"
@@ -30,10 +33,12 @@
 #include "hxwhiteboardtextnode.h"
 #include "hxwhiteboardtoolviewbase.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -53,12 +58,14 @@ public:
     {
         getrusage(RUSAGE_THREAD, &m_before);
         m_queuedBefore = queuedNs();
+        m_othersBefore = othersNs();
     }
     void stop()
     {
         rusage after {};
         getrusage(RUSAGE_THREAD, &after);
         m_queued += queuedNs() - m_queuedBefore;
+        m_others += othersNs() - m_othersBefore;
         m_preempted += after.ru_nivcsw - m_before.ru_nivcsw;
         m_yielded += after.ru_nvcsw - m_before.ru_nvcsw;
     }
@@ -67,6 +74,7 @@ public:
         state.counters["queued_us"] = benchmark::Counter(m_queued / 1e3, benchmark::Counter::kAvgIterations);
         state.counters["ivcsw"] = benchmark::Counter(double(m_preempted), benchmark::Counter::kAvgIterations);
         state.counters["vcsw"] = benchmark::Counter(double(m_yielded), benchmark::Counter::kAvgIterations);
+        state.counters["others_us"] = benchmark::Counter(m_others / 1e3, benchmark::Counter::kAvgIterations);
     }
 
 private:
@@ -77,7 +85,10 @@ private:
         stat >> run >> wait;
         return wait;
     }
+    static long long othersNs() { return benchcpu::processNs() - benchcpu::threadNs(); }
     rusage m_before {};
+    long long m_othersBefore = 0;
+    long long m_others = 0;
     long long m_queuedBefore = 0;
     long long m_queued = 0;
     long m_preempted = 0;
@@ -117,17 +128,49 @@ struct Scene
         if (!root)
             qFatal("%s", qPrintable(component.errorString()));
         window = qobject_cast<QQuickWindow *>(root.data());
-        QTest::qWaitForWindowExposed(window);
+        // Counted on this thread (the render thread swaps), where a wait for
+        // a frame turns the event loop.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, root.data(),
+            [this] {
+                ++framesSwapped;
+                if (waiting)
+                    waiting->quit();
+            },
+            Qt::QueuedConnection);
+        if (!QTest::qWaitForWindowExposed(window) || !waitForFrame(0))
+            qFatal("the window showed no frame");
         itemView = root->property("itemView").value<HxWhiteboardItemViewBase *>();
         toolView = root->property("toolView").value<HxWhiteboardToolViewBase *>();
     }
 
     void append(HxWhiteboardNode *node) { itemView->appendNode(node); }
 
+    // Turns the event loop until the render thread has swapped more than
+    // `seen` frames; false after two seconds without.
+    bool waitForFrame(int seen)
+    {
+        if (framesSwapped > seen)
+            return true;
+        QEventLoop loop;
+        bool late = false;
+        QTimer::singleShot(2000, &loop, [&] {
+            late = true;
+            loop.quit();
+        });
+        waiting = &loop;
+        while (framesSwapped <= seen && !late)
+            loop.exec();
+        waiting = nullptr;
+        return framesSwapped > seen;
+    }
+
     QScopedPointer<QObject> root;
     QQuickWindow *window = nullptr;
     HxWhiteboardItemViewBase *itemView = nullptr;
     HxWhiteboardToolViewBase *toolView = nullptr;
+    int framesSwapped = 0;
+    QEventLoop *waiting = nullptr;
 };
 
 // The eraser loops four times round a circle of radius 300; 100 small
@@ -177,6 +220,7 @@ void eraserMoves(benchmark::State &state, int first)
     Scene scene;
     fillEraserPage(scene);
     bool delivered = true;
+    bool framed = true;
     Waits waits;
     for (auto _ : state) {
         state.PauseTiming();
@@ -192,13 +236,20 @@ void eraserMoves(benchmark::State &state, int first)
         for (int i = first + 100; i <= 1000; ++i)
             move(scene, i);
         delivered = scene.root->findChild<HxWhiteboardEraserEditLayer *>("eraser")->points().size() == 1001;
+        const int frames = scene.framesSwapped;
         send(scene, QEvent::MouseButtonRelease, 1000, Qt::LeftButton, Qt::NoButton);
-        QCoreApplication::processEvents();
+        // The frame this drag asked for is drawn before the next drag's moves
+        // are timed, as the anchor's scene has none in flight: its render
+        // thread and rasteriser threads share the process's part of the
+        // processors with the timed thread and would take it off its own.
+        framed = scene.waitForFrame(frames) && framed;
         state.ResumeTiming();
     }
     waits.report(state);
     if (!delivered)
         state.SkipWithError("the moves did not reach the eraser");
+    if (!framed)
+        state.SkipWithError("a drag's frame was not shown");
     if (scene.itemView->elementCount() != 200)
         state.SkipWithError("the eraser reached a node");
 }
