@@ -2,12 +2,14 @@
 // under Xvfb with QT_QPA_PLATFORM=xcb). The timed moves go to the window
 // with no event loop turn between them: they are the tools' work, not the
 // frames the scene graph renders; and no frame is in flight while they are
-// timed (the drag before has shown its frame), as none is beside the anchor.
+// timed (the drag before has shown its frame).
 // - an eraser drag of 1,000 moves over a page of 200 nodes, the first and
 //   the last 100 moves (their quotient shows the growth along the drag), the
 //   last beside QPainterPath::intersects of the same 100
-//   stroke pieces' outlines against the same 200 node outlines, and beside
-//   erasing along the whole stroke so far at each of those moves; with what
+//   stroke pieces' outlines against the same 200 node outlines, timed in the
+//   same place of the same drags, and in a loop of its own (on CPU time),
+//   and beside erasing along the whole stroke so far at each of those moves;
+//   with what
 //   the timed thread waited for meanwhile (queued_us: for a processor;
 //   ivcsw: times taken off one; vcsw: times it gave one up; others_us: the
 //   CPU time the process's other threads used meanwhile) and the ratio on
@@ -41,30 +43,45 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 
-#include <fstream>
-
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // What the timed thread waited for while timed: a processor (time in the run
 // queue, and the times it was taken off one) or anything else (the times it
-// gave its processor up), as counters a timed iteration.
+// gave its processor up), as counters a timed iteration. The counters read
+// last before the timing starts and first after it stops are the thread's
+// own, so that the few system calls that read them lie outside the count as
+// far as they can: a call that reads a CPU clock may hand the processor on
+// (the kernel checks the thread's time slice there), which, inside the
+// count and outside the timing, would show waits the timed moves never had.
 class Waits
 {
 public:
+    Waits()
+        : m_schedstat(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~Waits()
+    {
+        if (m_schedstat >= 0)
+            close(m_schedstat);
+    }
     void start()
     {
+        m_othersBefore = othersNs();
         getrusage(RUSAGE_THREAD, &m_before);
         m_queuedBefore = queuedNs();
-        m_othersBefore = othersNs();
     }
     void stop()
     {
+        m_queued += queuedNs() - m_queuedBefore;
         rusage after {};
         getrusage(RUSAGE_THREAD, &after);
-        m_queued += queuedNs() - m_queuedBefore;
         m_others += othersNs() - m_othersBefore;
         m_preempted += after.ru_nivcsw - m_before.ru_nivcsw;
         m_yielded += after.ru_nvcsw - m_before.ru_nvcsw;
@@ -78,14 +95,18 @@ public:
     }
 
 private:
-    static long long queuedNs()
+    // The second field: the time spent runnable in a run queue, in ns.
+    long long queuedNs() const
     {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long run = 0, wait = 0;
-        stat >> run >> wait;
-        return wait;
+        char text[96] = {};
+        if (m_schedstat < 0 || pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
+            return 0;
+        char *end = nullptr;
+        std::strtoll(text, &end, 10);
+        return std::strtoll(end, nullptr, 10);
     }
     static long long othersNs() { return benchcpu::processNs() - benchcpu::threadNs(); }
+    int m_schedstat = -1;
     rusage m_before {};
     long long m_othersBefore = 0;
     long long m_others = 0;
@@ -214,11 +235,17 @@ void move(Scene &scene, int i)
     send(scene, QEvent::MouseMove, i, Qt::NoButton, Qt::LeftButton);
 }
 
-// Times moves first..first+99 of a 1,000-move drag.
-void eraserMoves(benchmark::State &state, int first)
+// Each iteration is one eraser drag of 1,000 moves, ended by showing the
+// frame it asked for, all of it untimed but for `timed`, which runs where
+// move `first` of the drag comes; the drag goes on from move `next`. Ours
+// times moves first..first+99 there; the anchor times its own work in the
+// same place, so that both meet the machine in the same state: the same
+// work just before, the same wait for a frame before that (a thread that
+// has just slept and one that has run for long are not handed processors
+// alike on a busy machine).
+template<class Timed>
+void timedInDrags(benchmark::State &state, int first, int next, Scene &scene, Timed timed)
 {
-    Scene scene;
-    fillEraserPage(scene);
     bool delivered = true;
     bool framed = true;
     Waits waits;
@@ -229,17 +256,15 @@ void eraserMoves(benchmark::State &state, int first)
             move(scene, i);
         waits.start();
         state.ResumeTiming();
-        for (int i = first; i < first + 100; ++i)
-            move(scene, i);
+        timed();
         state.PauseTiming();
         waits.stop();
-        for (int i = first + 100; i <= 1000; ++i)
+        for (int i = next; i <= 1000; ++i)
             move(scene, i);
         delivered = scene.root->findChild<HxWhiteboardEraserEditLayer *>("eraser")->points().size() == 1001;
         const int frames = scene.framesSwapped;
         send(scene, QEvent::MouseButtonRelease, 1000, Qt::LeftButton, Qt::NoButton);
-        // The frame this drag asked for is drawn before the next drag's moves
-        // are timed, as the anchor's scene has none in flight: its render
+        // The frame is drawn before the next drag is timed: its render
         // thread and rasteriser threads share the process's part of the
         // processors with the timed thread and would take it off its own.
         framed = scene.waitForFrame(frames) && framed;
@@ -254,6 +279,17 @@ void eraserMoves(benchmark::State &state, int first)
         state.SkipWithError("the eraser reached a node");
 }
 
+// Times moves first..first+99 of a 1,000-move drag.
+void eraserMoves(benchmark::State &state, int first)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    timedInDrags(state, first, first + 100, scene, [&] {
+        for (int i = first; i < first + 100; ++i)
+            move(scene, i);
+    });
+}
+
 void BM_EraserFirst100Moves(benchmark::State &state)
 {
     eraserMoves(state, 1);
@@ -264,41 +300,63 @@ void BM_EraserLast100Moves(benchmark::State &state)
 {
     eraserMoves(state, 901);
 }
-// Ours and the anchor in repetitions of about the same length (half a second
-// each; ours runs the 900 untimed moves of each drag besides its 100), many
-// of them, interleaved: repetitions of unequal length would see a busy
-// machine unequally, the long ones each taking in the bursts of other work,
-// the short ones' median passing them by.
+// Ours and the anchor in the same drags, many repetitions of each,
+// interleaved: repetitions of unequal length would see a busy machine
+// unequally, the long ones each taking in the bursts of other work, the
+// short ones' median passing them by.
 constexpr int Repetitions = 15;
 BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(Repetitions);
 
 // The anchor: the same 100 pieces' outlines (made beforehand) against the
-// same 200 outlines, as the page tests them.
+// same 200 outlines, as the page tests them, timed where ours times the
+// last 100 moves of the same drag (which then makes them untimed).
+struct IntersectsAnchor
+{
+    explicit IntersectsAnchor(Scene &scene)
+    {
+        const double width = scene.toolView->eraserProperties()->width();
+        for (int i = 901; i < 1001; ++i)
+            pieces.append(
+                HxWhiteboardEraserEditLayer::strokeOutline({strokePoint(i - 1), strokePoint(i)}, width));
+        for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
+            outlines.append(node->outline());
+    }
+    void run()
+    {
+        for (const QPainterPath &piece : qAsConst(pieces))
+            for (const QPainterPath &outline : qAsConst(outlines))
+                hits += outline.intersects(piece);
+        benchmark::DoNotOptimize(hits);
+    }
+    QVector<QPainterPath> pieces;
+    QVector<QPainterPath> outlines;
+    int hits = 0;
+};
+
 void BM_Intersects100PiecesWith200Outlines(benchmark::State &state)
 {
     Scene scene;
     fillEraserPage(scene);
-    const double width = scene.toolView->eraserProperties()->width();
-    QVector<QPainterPath> pieces;
-    for (int i = 901; i < 1001; ++i)
-        pieces.append(
-            HxWhiteboardEraserEditLayer::strokeOutline({strokePoint(i - 1), strokePoint(i)}, width));
-    QVector<QPainterPath> outlines;
-    for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
-        outlines.append(node->outline());
-    int hits = 0;
-    Waits waits;
-    waits.start();
-    for (auto _ : state) {
-        for (const QPainterPath &piece : qAsConst(pieces))
-            for (const QPainterPath &outline : qAsConst(outlines))
-                hits += outline.intersects(piece);
-    }
-    waits.stop();
-    waits.report(state);
-    benchmark::DoNotOptimize(hits);
+    IntersectsAnchor anchor(scene);
+    timedInDrags(state, 901, 901, scene, [&] { anchor.run(); });
 }
 BENCHMARK(BM_Intersects100PiecesWith200Outlines)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->Repetitions(Repetitions);
+
+// The same in a loop of its own, its data and code kept warm from one
+// iteration to the next (the drags above leave them cold for each timed
+// piece, ours as well as the anchor's): the work alone, compared on CPU time.
+void BM_Intersects100PiecesWith200OutlinesInALoop(benchmark::State &state)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    IntersectsAnchor anchor(scene);
+    for (auto _ : state)
+        anchor.run();
+}
+BENCHMARK(BM_Intersects100PiecesWith200OutlinesInALoop)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(700)
     ->Repetitions(Repetitions);
@@ -387,15 +445,20 @@ int main(int argc, char **argv)
     if (reporter.seconds("BM_EraserFirst100Moves") > 0)
         std::printf("the last 100 moves of the drag take %.2f times its first 100\n",
                     reporter.seconds("BM_EraserLast100Moves/iterations:50") / reporter.seconds("BM_EraserFirst100Moves"));
-    reporter.printRatio("BM_EraserLast100Moves/iterations:50", "BM_Intersects100PiecesWith200Outlines/iterations:700", 2.0);
+    reporter.printRatio("BM_EraserLast100Moves/iterations:50", "BM_Intersects100PiecesWith200Outlines/iterations:50", 2.0);
     // The same on the thread's CPU time: the work alone. Where the two
     // ratios part, the difference is time spent waiting for a processor
     // (queued_us), which no move of ours asks for (vcsw: none).
-    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700") > 0)
+    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:50") > 0)
         std::printf("ratio of the CPU times BM_EraserLast100Moves / BM_Intersects100PiecesWith200Outlines = %.2f "
                     "(for comparison)\n",
                     reporter.cpuSeconds("BM_EraserLast100Moves/iterations:50")
-                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700"));
+                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:50"));
+    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200OutlinesInALoop/iterations:700") > 0)
+        std::printf("ratio of the CPU times BM_EraserLast100Moves / BM_Intersects100PiecesWith200OutlinesInALoop = "
+                    "%.2f (for comparison)\n",
+                    reporter.cpuSeconds("BM_EraserLast100Moves/iterations:50")
+                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200OutlinesInALoop/iterations:700"));
     reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves/iterations:50", 0);
     std::printf(
         "BM_SwitchBetweenTwoPagesOf500: the time of one switch; files_added and bytes_added: what the "
