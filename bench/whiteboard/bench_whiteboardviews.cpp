@@ -1,19 +1,24 @@
 // The drawing tools and the pages, driven through a window's events (run it
 // under Xvfb with QT_QPA_PLATFORM=xcb). The timed moves go to the window
 // with no event loop turn between them: they are the tools' work, not the
-// frames the scene graph renders.
+// frames the scene graph renders; and no frame is in flight while they are
+// timed (the drag before has shown its frame).
 // - an eraser drag of 1,000 moves over a page of 200 nodes, the first and
 //   the last 100 moves (their quotient shows the growth along the drag), the
 //   last beside QPainterPath::intersects of the same 100
-//   stroke pieces' outlines against the same 200 node outlines, and beside
-//   erasing along the whole stroke so far at each of those moves; with what
+//   stroke pieces' outlines against the same 200 node outlines, timed in the
+//   same place of the same drags, and in a loop of its own (on CPU time),
+//   and beside erasing along the whole stroke so far at each of those moves;
+//   with what
 //   the timed thread waited for meanwhile (queued_us: for a processor;
-//   ivcsw: times taken off one; vcsw: times it gave one up) and the ratio on
+//   ivcsw: times taken off one; vcsw: times it gave one up; others_us: the
+//   CPU time the process's other threads used meanwhile) and the ratio on
 //   CPU time beside the one on wall time, so that a ratio under load shows
 //   whether it is work or waiting;
 // - switching between two pages of 500 nodes, with the temporary folder's
 //   growth.
 #include "bench_whiteboardbench.h"
+#include "benchcpu.h"
 #include "benchinterleave.h"
 #include "hxteststrokes.h"
 #include "ratioreporter.h"
@@ -30,35 +35,54 @@
 #include "hxwhiteboardtextnode.h"
 #include "hxwhiteboardtoolviewbase.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 
-#include <fstream>
-
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // What the timed thread waited for while timed: a processor (time in the run
 // queue, and the times it was taken off one) or anything else (the times it
-// gave its processor up), as counters a timed iteration.
+// gave its processor up), as counters a timed iteration. The counters read
+// last before the timing starts and first after it stops are the thread's
+// own, so that the few system calls that read them lie outside the count as
+// far as they can: a call that reads a CPU clock may hand the processor on
+// (the kernel checks the thread's time slice there), which, inside the
+// count and outside the timing, would show waits the timed moves never had.
 class Waits
 {
 public:
+    Waits()
+        : m_schedstat(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~Waits()
+    {
+        if (m_schedstat >= 0)
+            close(m_schedstat);
+    }
     void start()
     {
+        m_othersBefore = othersNs();
         getrusage(RUSAGE_THREAD, &m_before);
         m_queuedBefore = queuedNs();
     }
     void stop()
     {
+        m_queued += queuedNs() - m_queuedBefore;
         rusage after {};
         getrusage(RUSAGE_THREAD, &after);
-        m_queued += queuedNs() - m_queuedBefore;
+        m_others += othersNs() - m_othersBefore;
         m_preempted += after.ru_nivcsw - m_before.ru_nivcsw;
         m_yielded += after.ru_nvcsw - m_before.ru_nvcsw;
     }
@@ -67,17 +91,25 @@ public:
         state.counters["queued_us"] = benchmark::Counter(m_queued / 1e3, benchmark::Counter::kAvgIterations);
         state.counters["ivcsw"] = benchmark::Counter(double(m_preempted), benchmark::Counter::kAvgIterations);
         state.counters["vcsw"] = benchmark::Counter(double(m_yielded), benchmark::Counter::kAvgIterations);
+        state.counters["others_us"] = benchmark::Counter(m_others / 1e3, benchmark::Counter::kAvgIterations);
     }
 
 private:
-    static long long queuedNs()
+    // The second field: the time spent runnable in a run queue, in ns.
+    long long queuedNs() const
     {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long run = 0, wait = 0;
-        stat >> run >> wait;
-        return wait;
+        char text[96] = {};
+        if (m_schedstat < 0 || pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
+            return 0;
+        char *end = nullptr;
+        std::strtoll(text, &end, 10);
+        return std::strtoll(end, nullptr, 10);
     }
+    static long long othersNs() { return benchcpu::processNs() - benchcpu::threadNs(); }
+    int m_schedstat = -1;
     rusage m_before {};
+    long long m_othersBefore = 0;
+    long long m_others = 0;
     long long m_queuedBefore = 0;
     long long m_queued = 0;
     long m_preempted = 0;
@@ -117,17 +149,49 @@ struct Scene
         if (!root)
             qFatal("%s", qPrintable(component.errorString()));
         window = qobject_cast<QQuickWindow *>(root.data());
-        QTest::qWaitForWindowExposed(window);
+        // Counted on this thread (the render thread swaps), where a wait for
+        // a frame turns the event loop.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, root.data(),
+            [this] {
+                ++framesSwapped;
+                if (waiting)
+                    waiting->quit();
+            },
+            Qt::QueuedConnection);
+        if (!QTest::qWaitForWindowExposed(window) || !waitForFrame(0))
+            qFatal("the window showed no frame");
         itemView = root->property("itemView").value<HxWhiteboardItemViewBase *>();
         toolView = root->property("toolView").value<HxWhiteboardToolViewBase *>();
     }
 
     void append(HxWhiteboardNode *node) { itemView->appendNode(node); }
 
+    // Turns the event loop until the render thread has swapped more than
+    // `seen` frames; false after two seconds without.
+    bool waitForFrame(int seen)
+    {
+        if (framesSwapped > seen)
+            return true;
+        QEventLoop loop;
+        bool late = false;
+        QTimer::singleShot(2000, &loop, [&] {
+            late = true;
+            loop.quit();
+        });
+        waiting = &loop;
+        while (framesSwapped <= seen && !late)
+            loop.exec();
+        waiting = nullptr;
+        return framesSwapped > seen;
+    }
+
     QScopedPointer<QObject> root;
     QQuickWindow *window = nullptr;
     HxWhiteboardItemViewBase *itemView = nullptr;
     HxWhiteboardToolViewBase *toolView = nullptr;
+    int framesSwapped = 0;
+    QEventLoop *waiting = nullptr;
 };
 
 // The eraser loops four times round a circle of radius 300; 100 small
@@ -171,12 +235,19 @@ void move(Scene &scene, int i)
     send(scene, QEvent::MouseMove, i, Qt::NoButton, Qt::LeftButton);
 }
 
-// Times moves first..first+99 of a 1,000-move drag.
-void eraserMoves(benchmark::State &state, int first)
+// Each iteration is one eraser drag of 1,000 moves, ended by showing the
+// frame it asked for, all of it untimed but for `timed`, which runs where
+// move `first` of the drag comes; the drag goes on from move `next`. Ours
+// times moves first..first+99 there; the anchor times its own work in the
+// same place, so that both meet the machine in the same state: the same
+// work just before, the same wait for a frame before that (a thread that
+// has just slept and one that has run for long are not handed processors
+// alike on a busy machine).
+template<class Timed>
+void timedInDrags(benchmark::State &state, int first, int next, Scene &scene, Timed timed)
 {
-    Scene scene;
-    fillEraserPage(scene);
     bool delivered = true;
+    bool framed = true;
     Waits waits;
     for (auto _ : state) {
         state.PauseTiming();
@@ -185,22 +256,38 @@ void eraserMoves(benchmark::State &state, int first)
             move(scene, i);
         waits.start();
         state.ResumeTiming();
-        for (int i = first; i < first + 100; ++i)
-            move(scene, i);
+        timed();
         state.PauseTiming();
         waits.stop();
-        for (int i = first + 100; i <= 1000; ++i)
+        for (int i = next; i <= 1000; ++i)
             move(scene, i);
         delivered = scene.root->findChild<HxWhiteboardEraserEditLayer *>("eraser")->points().size() == 1001;
+        const int frames = scene.framesSwapped;
         send(scene, QEvent::MouseButtonRelease, 1000, Qt::LeftButton, Qt::NoButton);
-        QCoreApplication::processEvents();
+        // The frame is drawn before the next drag is timed: its render
+        // thread and rasteriser threads share the process's part of the
+        // processors with the timed thread and would take it off its own.
+        framed = scene.waitForFrame(frames) && framed;
         state.ResumeTiming();
     }
     waits.report(state);
     if (!delivered)
         state.SkipWithError("the moves did not reach the eraser");
+    if (!framed)
+        state.SkipWithError("a drag's frame was not shown");
     if (scene.itemView->elementCount() != 200)
         state.SkipWithError("the eraser reached a node");
+}
+
+// Times moves first..first+99 of a 1,000-move drag.
+void eraserMoves(benchmark::State &state, int first)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    timedInDrags(state, first, first + 100, scene, [&] {
+        for (int i = first; i < first + 100; ++i)
+            move(scene, i);
+    });
 }
 
 void BM_EraserFirst100Moves(benchmark::State &state)
@@ -213,41 +300,63 @@ void BM_EraserLast100Moves(benchmark::State &state)
 {
     eraserMoves(state, 901);
 }
-// Ours and the anchor in repetitions of about the same length (half a second
-// each; ours runs the 900 untimed moves of each drag besides its 100), many
-// of them, interleaved: repetitions of unequal length would see a busy
-// machine unequally, the long ones each taking in the bursts of other work,
-// the short ones' median passing them by.
+// Ours and the anchor in the same drags, many repetitions of each,
+// interleaved: repetitions of unequal length would see a busy machine
+// unequally, the long ones each taking in the bursts of other work, the
+// short ones' median passing them by.
 constexpr int Repetitions = 15;
 BENCHMARK(BM_EraserLast100Moves)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(Repetitions);
 
 // The anchor: the same 100 pieces' outlines (made beforehand) against the
-// same 200 outlines, as the page tests them.
+// same 200 outlines, as the page tests them, timed where ours times the
+// last 100 moves of the same drag (which then makes them untimed).
+struct IntersectsAnchor
+{
+    explicit IntersectsAnchor(Scene &scene)
+    {
+        const double width = scene.toolView->eraserProperties()->width();
+        for (int i = 901; i < 1001; ++i)
+            pieces.append(
+                HxWhiteboardEraserEditLayer::strokeOutline({strokePoint(i - 1), strokePoint(i)}, width));
+        for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
+            outlines.append(node->outline());
+    }
+    void run()
+    {
+        for (const QPainterPath &piece : qAsConst(pieces))
+            for (const QPainterPath &outline : qAsConst(outlines))
+                hits += outline.intersects(piece);
+        benchmark::DoNotOptimize(hits);
+    }
+    QVector<QPainterPath> pieces;
+    QVector<QPainterPath> outlines;
+    int hits = 0;
+};
+
 void BM_Intersects100PiecesWith200Outlines(benchmark::State &state)
 {
     Scene scene;
     fillEraserPage(scene);
-    const double width = scene.toolView->eraserProperties()->width();
-    QVector<QPainterPath> pieces;
-    for (int i = 901; i < 1001; ++i)
-        pieces.append(
-            HxWhiteboardEraserEditLayer::strokeOutline({strokePoint(i - 1), strokePoint(i)}, width));
-    QVector<QPainterPath> outlines;
-    for (HxWhiteboardNode *node : scene.itemView->currentPage()->nodes())
-        outlines.append(node->outline());
-    int hits = 0;
-    Waits waits;
-    waits.start();
-    for (auto _ : state) {
-        for (const QPainterPath &piece : qAsConst(pieces))
-            for (const QPainterPath &outline : qAsConst(outlines))
-                hits += outline.intersects(piece);
-    }
-    waits.stop();
-    waits.report(state);
-    benchmark::DoNotOptimize(hits);
+    IntersectsAnchor anchor(scene);
+    timedInDrags(state, 901, 901, scene, [&] { anchor.run(); });
 }
 BENCHMARK(BM_Intersects100PiecesWith200Outlines)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->Repetitions(Repetitions);
+
+// The same in a loop of its own, its data and code kept warm from one
+// iteration to the next (the drags above leave them cold for each timed
+// piece, ours as well as the anchor's): the work alone, compared on CPU time.
+void BM_Intersects100PiecesWith200OutlinesInALoop(benchmark::State &state)
+{
+    Scene scene;
+    fillEraserPage(scene);
+    IntersectsAnchor anchor(scene);
+    for (auto _ : state)
+        anchor.run();
+}
+BENCHMARK(BM_Intersects100PiecesWith200OutlinesInALoop)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(700)
     ->Repetitions(Repetitions);
@@ -336,15 +445,20 @@ int main(int argc, char **argv)
     if (reporter.seconds("BM_EraserFirst100Moves") > 0)
         std::printf("the last 100 moves of the drag take %.2f times its first 100\n",
                     reporter.seconds("BM_EraserLast100Moves/iterations:50") / reporter.seconds("BM_EraserFirst100Moves"));
-    reporter.printRatio("BM_EraserLast100Moves/iterations:50", "BM_Intersects100PiecesWith200Outlines/iterations:700", 2.0);
+    reporter.printRatio("BM_EraserLast100Moves/iterations:50", "BM_Intersects100PiecesWith200Outlines/iterations:50", 2.0);
     // The same on the thread's CPU time: the work alone. Where the two
     // ratios part, the difference is time spent waiting for a processor
     // (queued_us), which no move of ours asks for (vcsw: none).
-    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700") > 0)
+    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:50") > 0)
         std::printf("ratio of the CPU times BM_EraserLast100Moves / BM_Intersects100PiecesWith200Outlines = %.2f "
                     "(for comparison)\n",
                     reporter.cpuSeconds("BM_EraserLast100Moves/iterations:50")
-                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:700"));
+                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200Outlines/iterations:50"));
+    if (reporter.cpuSeconds("BM_Intersects100PiecesWith200OutlinesInALoop/iterations:700") > 0)
+        std::printf("ratio of the CPU times BM_EraserLast100Moves / BM_Intersects100PiecesWith200OutlinesInALoop = "
+                    "%.2f (for comparison)\n",
+                    reporter.cpuSeconds("BM_EraserLast100Moves/iterations:50")
+                        / reporter.cpuSeconds("BM_Intersects100PiecesWith200OutlinesInALoop/iterations:700"));
     reporter.printRatio("BM_WholeStrokeEraseLast100", "BM_EraserLast100Moves/iterations:50", 0);
     std::printf(
         "BM_SwitchBetweenTwoPagesOf500: the time of one switch; files_added and bytes_added: what the "
