@@ -22,10 +22,6 @@ FocusScope {
     readonly property bool coverShown: (HxKernel.liveConfig.pipLiveMode && pipTool.enabled)
                                        || (HxKernel.liveConfig.videoLiveMode && videoTool.enabled)
     readonly property alias studentLayer: studentLayer
-    // The tools' opaque page (no courseware shown) or the cover under a
-    // full-screen picture hides the student layer from the teacher.
-    readonly property bool studentLayerCovered: !sitter && (coverShown
-                                                            || (pageIndex === 0 && (docs.count === 0 || !docs.canShow)))
     readonly property alias footer: footer
     property int handOverSeconds: 60
 
@@ -109,7 +105,6 @@ FocusScope {
             sourceItem: studentLayer
             // The camera's pictures go into the pushed picture by themselves.
             overlayItem: pipLive
-            hideSource: root.studentLayerCovered
         }
 
         // 2. What the students receive.
@@ -184,92 +179,83 @@ FocusScope {
             }
         }
 
-        // 3-5, while they hide the student layer: one opaque picture that
-        // is drawn again only when something in it changes, not for every
-        // new camera picture over it.
-        Item {
-            objectName: "coverLayers"
-            anchors.fill: parent
-            layer.enabled: root.studentLayerCovered
-
-            // 3. The teacher's drawing layer and the viewport border.
-            HxLiveViewport {
-                id: teacherLayer
-                visible: !root.sitter
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -1
-                    color: "transparent"
-                    border.width: 1
-                    border.color: root.pageIndex === 0 ? "#494a4d" : "#f0f0f0"
-                }
-            }
-
-            // 4. The teacher's tools.
-            Item {
-                anchors.fill: parent
-                visible: !root.sitter
-                HxOnlineTool {
-                    id: onlineTool
-                    anchors.fill: parent
-                    visible: root.pageIndex === 0
-                    provider: docs
-                    extraGap: root.noticeShown ? 40 : 0
-                    backgrounpItem: Rectangle {
-                        color: "#393a3d"
-                        Image {
-                            anchors.centerIn: parent
-                            anchors.verticalCenterOffset: -40
-                            source: "res/docViewBg.png"
-                        }
-                        HxRaisedButton {
-                            objectName: "openCloudDiskButton"
-                            anchors.centerIn: parent
-                            anchors.verticalCenterOffset: 100
-                            width: 140
-                            height: 36
-                            text: qsTr("Open Cloud Disk")
-                            onClicked: HxLiveConfigReplica.callCloudDiskWindow()
-                        }
-                        Image {
-                            visible: root.iAmPusher
-                            x: 17
-                            anchors.bottom: parent.bottom
-                            anchors.bottomMargin: 17
-                            source: "res/watermarking.png"
-                        }
-                    }
-                }
-                HxCourseLoadFailedView {
-                    anchors.fill: parent
-                    visible: root.pageIndex === 0 && !docs.canShow
-                    onReload: {
-                        var info = HxKernel.cloudDisk.activeFileInfo
-                        docs.removeCurrentDoc()
-                        HxKernel.cloudDisk.activeFileInfo = null
-                        HxKernel.cloudDisk.activeFileInfo = info
-                    }
-                }
-                Loader {
-                    anchors.fill: parent
-                    active: root.pageIndex === 1 && whiteboardItems.status === Loader.Ready
-                    sourceComponent: whiteboardItems.item ? whiteboardItems.item.toolComponent : null
-                    onLoaded: item.extraGap = Qt.binding(function () { return root.noticeShown ? 40 : 0 })
-                }
-                Connections {
-                    target: whiteboardItems.item
-                    ignoreUnknownSignals: true
-                    function onClosed() { root.pageIndex = 0 }
-                }
-            }
-
-            // 5. The cover under a full-screen picture.
+        // 3. The teacher's drawing layer and the viewport border.
+        HxLiveViewport {
+            id: teacherLayer
+            visible: !root.sitter
             Rectangle {
                 anchors.fill: parent
-                visible: root.coverShown
-                color: "#393a3d"
-                MouseArea { anchors.fill: parent }
+                anchors.margins: -1
+                color: "transparent"
+                border.width: 1
+                border.color: root.pageIndex === 0 ? "#494a4d" : "#f0f0f0"
             }
+        }
+
+        // 4. The teacher's tools.
+        Item {
+            anchors.fill: parent
+            visible: !root.sitter
+            HxOnlineTool {
+                id: onlineTool
+                anchors.fill: parent
+                visible: root.pageIndex === 0
+                provider: docs
+                extraGap: root.noticeShown ? 40 : 0
+                backgrounpItem: Rectangle {
+                    color: "#393a3d"
+                    Image {
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: -40
+                        source: "res/docViewBg.png"
+                    }
+                    HxRaisedButton {
+                        objectName: "openCloudDiskButton"
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: 100
+                        width: 140
+                        height: 36
+                        text: qsTr("Open Cloud Disk")
+                        onClicked: HxLiveConfigReplica.callCloudDiskWindow()
+                    }
+                    Image {
+                        visible: root.iAmPusher
+                        x: 17
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 17
+                        source: "res/watermarking.png"
+                    }
+                }
+            }
+            HxCourseLoadFailedView {
+                anchors.fill: parent
+                visible: root.pageIndex === 0 && !docs.canShow
+                onReload: {
+                    var info = HxKernel.cloudDisk.activeFileInfo
+                    docs.removeCurrentDoc()
+                    HxKernel.cloudDisk.activeFileInfo = null
+                    HxKernel.cloudDisk.activeFileInfo = info
+                }
+            }
+            Loader {
+                anchors.fill: parent
+                active: root.pageIndex === 1 && whiteboardItems.status === Loader.Ready
+                sourceComponent: whiteboardItems.item ? whiteboardItems.item.toolComponent : null
+                onLoaded: item.extraGap = Qt.binding(function () { return root.noticeShown ? 40 : 0 })
+            }
+            Connections {
+                target: whiteboardItems.item
+                ignoreUnknownSignals: true
+                function onClosed() { root.pageIndex = 0 }
+            }
+        }
+
+        // 5. The cover under a full-screen picture.
+        Rectangle {
+            anchors.fill: parent
+            visible: root.coverShown
+            color: "#393a3d"
+            MouseArea { anchors.fill: parent }
         }
 
         // 6. The teacher's handles on the pictures.

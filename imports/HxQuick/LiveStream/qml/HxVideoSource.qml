@@ -17,10 +17,6 @@ Item {
     // view): grabbed alone and drawn into the picture at its place, so that
     // its new pictures do not render the whole source item again.
     property alias overlayItem: capturer.overlayItem
-    // While whatever stands over the source item in its window hides it
-    // anyway, it is drawn only into the pushed picture: the window then
-    // spends nothing on it.
-    property alias hideSource: page.hideSource
 
     function addSink(sink) {
         capturer.addSink(sink)

@@ -89,7 +89,6 @@ private slots:
     void videoSourceComposesTheOverlay_data();
     void videoSourceComposesTheOverlay();
     void videoSourceWithAHiddenOverlayLetsAStillSceneRest();
-    void videoSourceHidingItsSourcePushesTheSamePicture();
     void videoSourceComposingPushesEveryPageChange_data();
     void videoSourceComposingPushesEveryPageChange();
     void pushPlayerPushesVideoAndMicrophone();
@@ -455,99 +454,6 @@ Window {
     disconnect(counting);
     QVERIFY2(frames <= 2, qPrintable(QString::number(frames)));
     m_scene.reset();
-}
-
-// With hideSource the window no longer draws the source item, and the
-// pushed picture stays what it is with the item shown, byte for byte; a
-// change of the hidden item still reaches the push, and so do the camera's
-// pictures composed into it from inside the hidden item.
-void tst_HxQuickLiveStream::videoSourceHidingItsSourcePushesTheSamePicture()
-{
-    const QSize size(320, 180);
-    const Yuv blue = yuvOf(qRgb(0, 0, 255)), green = yuvOf(qRgb(0, 255, 0)), yellow = yuvOf(qRgb(255, 255, 0)),
-              cyan = yuvOf(qRgb(0, 255, 255));
-    QByteArray pushed[2];
-    for (const bool hidden : {false, true}) {
-        HxLiveConfigAdaptor config;
-        const QString name = pushBlock(config, size);
-        // Blends over blends, text and a gradient: where a second drawing of
-        // the item could come out otherwise.
-        QQuickWindow *window = showScene(QStringLiteral(R"(
-Window {
-    width: 400; height: 300
-    color: "#102030"
-    property alias page: page
-    property alias camera: camera
-    property alias marker: marker
-    Rectangle {
-        id: page; width: 320; height: 180; color: "#804020"
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#ff8040" }
-            GradientStop { position: 1; color: "#2040ff" }
-        }
-        Rectangle { x: 10; y: 10; width: 120; height: 90; radius: 12; color: "#80ffffff" }
-        Rectangle { x: 60; y: 40; width: 120; height: 90; opacity: 0.6; color: "#c000ff00"; border.color: "black" }
-        Text { x: 20; y: 120; text: "Hidden page"; font.pixelSize: 24; color: "#e0ffffff" }
-        Rectangle { id: marker; x: 2; y: 160; width: 20; height: 16; color: "#000000" }
-        Rectangle {
-            id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"
-            property int frame: 0
-            Rectangle { width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
-        }
-    }
-    HxVideoSource {
-        x: 400
-        sourceItem: page
-        overlayItem: camera
-        hideSource: %2
-        resolution: Qt.size(320, 180)
-        memoryName: "%1"
-        active: true
-    }
-})")
-                                                 .arg(name, hidden ? QStringLiteral("true") : QStringLiteral("false"))
-                                                 .toUtf8());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto *page = m_scene->property("page").value<QQuickItem *>();
-        auto *camera = m_scene->property("camera").value<QQuickItem *>();
-        auto *marker = m_scene->property("marker").value<QQuickItem *>();
-        QVERIFY(page && camera && marker);
-        auto *capturer = m_scene->findChild<HxVideoCapturer *>();
-        QVERIFY(capturer);
-        QTRY_VERIFY(capturer->isComposing());
-
-        HxPushFrameReader reader;
-        reader.setName(name);
-        QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
-        bool converted = false;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            converted || (converted = reader.read(size, i420) == HxPushFrameReader::Converted), 10000);
-        // The settled picture: nothing changes, so the last grab is it.
-        QTest::qWait(500);
-        reader.read(size, i420);
-        pushed[hidden] = i420;
-
-        const QImage shot = window->grabWindow();
-        const QColor atPage = shot.pixelColor(250, 150), background("#102030");
-        QVERIFY2(hidden == (atPage == background), qPrintable(atPage.name()));
-
-        // The camera's pictures come through from inside the hidden item.
-        const auto cameraIs = [&](const Yuv &colour) {
-            reader.read(size, i420);
-            return near(yuvAt(i420, size, 224, 50), colour) && near(yuvAt(i420, size, 270, 30), blue);
-        };
-        camera->setProperty("frame", 1);
-        QTRY_VERIFY_WITH_TIMEOUT(cameraIs(green), 5000);
-        camera->setProperty("frame", 2);
-        QTRY_VERIFY_WITH_TIMEOUT(cameraIs(yellow), 5000);
-        // And so does a change of the page itself.
-        marker->setProperty("color", QColor(0, 255, 255));
-        QTRY_VERIFY_WITH_TIMEOUT((reader.read(size, i420), near(yuvAt(i420, size, 10, 168), cyan)), 5000);
-        m_scene.reset();
-    }
-    QCOMPARE(pushed[true].size(), pushed[false].size());
-    QVERIFY2(pushed[true] == pushed[false], "the pushed picture differs with the source item hidden");
 }
 
 void tst_HxQuickLiveStream::videoSourceComposingPushesEveryPageChange_data()
