@@ -156,6 +156,10 @@ ffmpeg -nostdin -v error -f lavfi -i "nullsrc=s=640x480:r=15:d=$(awk 'BEGIN {pri
   "$work/camera.yuv"
 
 logged() { grep -qs "$1" "$HX_DATA_PATH"/logs/*.utf8.log; }
+# The frames the client's windows rendered, as far as the log tells: Qt's
+# render loop logs each frame with the category below switched on.
+export QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true"
+frames() { cat "$HX_DATA_PATH"/logs/*.utf8.log 2>/dev/null | grep -ci "frame rendered" || true; }
 push_url() { grep -ho 'live push url: rtmp://[^ ]*' "$HX_DATA_PATH"/logs/*.utf8.log | tail -n1 | cut -d' ' -f4; }
 # A window that goes while xdotool looks at it makes it fail: it is asked again.
 window() {
@@ -200,7 +204,10 @@ client_run() {
   flip_time "$stream" 917 $((height - 68)) >>"$work/$label.txt"
   if [ "$measure_cpu" = 1 ]; then
     echo "camera $camera:" >>"$work/$label-processes.txt"
+    local frames_before
+    frames_before=$(frames)
     cpu_of "$sid" "$work/$label-processes.txt" >>"$work/$label-cpu-$camera.txt"
+    echo $(($(frames) - frames_before)) >"$work/$label-frames-$camera.txt"
   fi
   stop "$watch_sid"
   stop "$sid"
@@ -282,6 +289,7 @@ for label in "${clients[@]}"; do
     awk -v o="$ours" -v b="$cost" -v hz="$hz" -v s="$cpu_seconds" -v w="$what" -v t="$target" -v a="$anchor" 'BEGIN {
       printf "CPU over %d s of pushing %s: client %.2f s, %s %.2f s\n", s, w, o / hz, a, b / hz
       r = o / b; printf "ratio client / ffmpeg %s = %.2f (target <= %.1f: %s)\n", w, r, t, (r <= t) ? "met" : "MISSED" }'
+    echo "frames rendered by the client's windows over $cpu_seconds s $what: $(cat "$work/$label-frames-$camera.txt")"
   done
 done
 echo "load average at the start: $load_before, at the end: $(cut -d" " -f1-3 /proc/loadavg) (1, 5, 15 min)"

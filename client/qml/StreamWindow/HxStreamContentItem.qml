@@ -53,16 +53,25 @@ FocusScope {
         Behavior on width { NumberAnimation { duration: 200 } }
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }
-    HxDiscussionView {
-        id: discussionView
+    // The discussion as one picture, drawn again only when something in it
+    // changes, not with every camera picture the live view shows; on the
+    // window's own white, so that it blends as it does drawn straight.
+    Rectangle {
+        objectName: "discussionArea"
         anchors.top: caption.bottom
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.rightMargin: 1
         width: root.chatEnlarged ? parent.width - 2 : 320
-        liveView: liveView
-        onSwitchButtonClicked: root.chatEnlarged = !root.chatEnlarged
+        color: "#ffffff"
+        layer.enabled: true
         Behavior on width { NumberAnimation { duration: 200 } }
+        HxDiscussionView {
+            id: discussionView
+            anchors.fill: parent
+            liveView: liveView
+            onSwitchButtonClicked: root.chatEnlarged = !root.chatEnlarged
+        }
     }
 
     HxLiveStreamNetworkView {

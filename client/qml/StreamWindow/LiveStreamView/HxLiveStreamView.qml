@@ -460,8 +460,11 @@ FocusScope {
         HxKernel.liveConfig.transitionRejected()
     }
 
+    // Drawn again only when something in it changes, not with every
+    // camera picture above it.
     HxLiveStreamFooter {
         id: footer
+        layer.enabled: true
         anchors.bottom: parent.bottom
         width: parent.width
         contentItem: root.contentItem
