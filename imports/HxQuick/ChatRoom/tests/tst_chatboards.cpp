@@ -3,8 +3,10 @@
 #include <hxtestlogcapture.h>
 #include "hxossservice.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QTimer>
 
 // The announcement and question boards, offscreen, with the module's
 // kernel against the broker, the web API and the object store.
@@ -43,6 +45,7 @@ private slots:
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
     void discussFollowsABurst();
+    void discussFollowsAStream();
     void discussPullLoadsOlderPages();
     void administrationSendsOnTheStaffTopic();
     void administrationTeacherListSizing();
@@ -782,6 +785,47 @@ void tst_ChatBoards::discussFollowsABurst()
     QVERIFY(last->y() + last->height() <= list->property("contentY").toReal() + list->height() + 1);
     QCOMPARE(f.find<QObject>("discussView")->property("isPin").toBool(), false);
     QCOMPARE(reset.count(), 0);
+}
+
+// Rows a few milliseconds apart, as a busy room brings them: the list
+// follows the end while they come (not at every row), and the last row,
+// come right after a follow, is followed too once the stream stops, with no
+// frame or row after it to bring that.
+void tst_ChatBoards::discussFollowsAStream()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QQuickItem *list = f.find("discussList");
+    QObject *view = f.find<QObject>("discussView");
+    // Each follow moves and draws every row shown: at most one for each
+    // interval, however fast the rows come.
+    QSignalSpy follows(view, SIGNAL(lastFollowChanged()));
+    QVERIFY(follows.isValid());
+    QElapsedTimer clock;
+    clock.start();
+    int next = 4001;
+    const int last = 4080;
+    bool followedMeanwhile = false;
+    QTimer stream;
+    stream.setInterval(3);
+    connect(&stream, &QTimer::timeout, this, [&] {
+        addRows(next++, 1, "s1");
+        if (next > last)
+            stream.stop();
+        else if (next > 4040 && list->property("atYEnd").toBool())
+            followedMeanwhile = true;
+    });
+    stream.start();
+    QTRY_VERIFY(!stream.isActive());
+    const qint64 streamed = clock.elapsed();
+    const int interval = view->property("followInterval").toInt();
+    QVERIFY(interval > 0);
+    QVERIFY2(follows.count() <= streamed / interval + 1,
+             qPrintable(QString("%1 follows in %2 ms").arg(follows.count()).arg(streamed)));
+    QQuickItem *shown = nullptr;
+    QTRY_VERIFY((shown = f.find(QStringLiteral("entry_%1").arg(last))) && list->property("atYEnd").toBool());
+    QVERIFY(shown->y() + shown->height() <= list->property("contentY").toReal() + list->height() + 1);
+    QVERIFY(followedMeanwhile);
+    QCOMPARE(view->property("isPin").toBool(), false);
 }
 
 void tst_ChatBoards::discussPullLoadsOlderPages()
