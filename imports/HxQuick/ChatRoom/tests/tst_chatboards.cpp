@@ -42,6 +42,7 @@ private slots:
     void discussAnnouncementEditsInPlace();
     void discussRowHeader_data();
     void discussRowHeader();
+    void discussNicknameIsNotMarkup();
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
     void discussFollowsABurst();
@@ -57,7 +58,8 @@ private:
     void addQuestion(QObject *handler, qlonglong id, const QString &body);
     QString picture(const QString &name);
     void type(const QString &text);
-    bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text);
+    bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text,
+                      const QString &nickname = QString());
     // An announcement "note" by teacher t2, as the room's broker brings it.
     bool publishAnnouncement(qint64 id);
     QString inputText() const;
@@ -357,9 +359,10 @@ void tst_ChatBoards::answeredQuestionFadesOut()
     QVERIFY2(log.matching("qml").isEmpty() && log.matching("TypeError").isEmpty(), qPrintable(log.text()));
 }
 
-bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text)
+bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text,
+                                  const QString &nickname)
 {
-    const QJsonObject data {{"nickname", "N" + uuid},
+    const QJsonObject data {{"nickname", nickname.isEmpty() ? "N" + uuid : nickname},
                             {"uuid", uuid},
                             {"id", double(id)},
                             {"user_type", type},
@@ -667,6 +670,24 @@ void tst_ChatBoards::discussRowHeader()
         QCOMPARE(behindBody.alpha(), 0);
         QVERIFY(!shown("headerBackground"));
     }
+}
+
+// A nickname is the sender's own text: a tag in it is shown as it stands,
+// and fetches nothing.
+void tst_ChatBoards::discussNicknameIsNotMarkup()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    const QString nickname
+        = QStringLiteral("<img src=\"%1\" width=\"4\" height=\"4\">Bob").arg(f.m_web.url("/face.png").toString());
+    QVERIFY(publishBoard(1766743200991LL, "s9", "student", "hello", nickname));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find("entry_1766743200991")));
+    QQuickItem *name = f.find("nameText", entry);
+    QTRY_VERIFY(name->width() > 0);
+    QTest::qWait(300);
+    QCOMPARE(f.m_web.requestCount("GET", "/face.png"), 0);
+    // The whole text, tag and all, runs past the name's room.
+    QVERIFY(name->property("truncated").toBool());
 }
 
 void tst_ChatBoards::discussOnlyTeacher()
