@@ -48,9 +48,12 @@ Rectangle {
     // as often as the rows do, and following each one would draw and make
     // every row of the flood. A row that comes after a quiet spell is
     // followed with the next frame as before.
+    // On a machine so busy that a follow itself takes long, the next waits
+    // a few times that long: following never takes the most of the thread.
     property bool endFollowed: false
     readonly property int followInterval: 50
     property double lastFollow: 0
+    property double followWait: followInterval
     function followEnd() {
         var window = list.Window.window
         if (!window) {
@@ -61,16 +64,18 @@ Rectangle {
         endFollowed = true
     }
     function followWhenDue() {
-        var wait = root.lastFollow + root.followInterval - Date.now()
-        // (More than an interval ahead: the clock was set back.)
-        if (wait > 0 && wait <= root.followInterval) {
+        var wait = root.lastFollow + root.followWait - Date.now()
+        // (More than a wait ahead: the clock was set back.)
+        if (wait > 0 && wait <= root.followWait) {
             if (!followLater.running)
                 followLater.restart(wait)
             return
         }
         root.endFollowed = false
-        root.lastFollow = Date.now()
+        var start = Date.now()
+        root.lastFollow = start
         list.positionViewAtEnd()
+        root.followWait = Math.max(root.followInterval, Math.min(4 * (Date.now() - start), 500))
     }
     Connections {
         target: root.endFollowed ? list.Window.window : null
