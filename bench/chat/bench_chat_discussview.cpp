@@ -4,8 +4,10 @@
 // it and a frame of that shown; beside a ListView over the same model whose
 // delegate is a read-only rich-text TextEdit of the same bodies, following
 // the end at each added row, the plain way to write such a list (the
-// discussion view follows it once a frame, for the rows that arrived since
-// the last; both stand at the end with a frame shown). For comparison,
+// discussion view follows it with the next frame, for the rows that arrived
+// since the last, and at most once every 50 ms while they pour in, longer
+// where a follow itself takes long; both
+// stand at the end with a frame shown). For comparison,
 // the same list with the chat's text editor (read-only) as the delegate:
 // the editor that every row of ours shows its body in. Each run also counts
 // the GUI thread's CPU time, the whole process's (the render thread and the

@@ -80,6 +80,9 @@ Rectangle {
         x: 6 + (leadWidth > 0 ? leadWidth + 20 : 10)
         y: (root.headerHeight - height) / 2
         width: Math.min(implicitWidth, root.isAnnouncement ? 90 : 130)
+        // A nickname is the sender's own text: shown as it stands, never as
+        // markup (a tag in it would draw, or fetch a picture from anywhere).
+        textFormat: Text.PlainText
         text: root.chatUserName
         font.pixelSize: 12
         font.family: HxStyle.cmsFontFamily
@@ -100,6 +103,7 @@ Rectangle {
         x: name.x + name.width + 10
         y: (root.headerHeight - height) / 2
         width: 50
+        textFormat: Text.PlainText
         text: root.chatTime
         font.pixelSize: 12
         color: "#949bab"
@@ -139,6 +143,7 @@ Rectangle {
                 Text {
                     id: tipText
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: root.chatMessageBody
                     font.pixelSize: 12
                     color: "#737885"

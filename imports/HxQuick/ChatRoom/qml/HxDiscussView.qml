@@ -42,7 +42,18 @@ Rectangle {
     // the last one are laid out together, and those that would only scroll
     // through unseen are never made. One call reaches the end from a frame
     // ago (the double call is for whole pages).
+    // While messages pour in, at most once every followInterval ms: each
+    // follow moves every row shown, so the whole list is drawn again, and
+    // the rows that come into view are made; on a busy machine frames come
+    // as often as the rows do, and following each one would draw and make
+    // every row of the flood. A row that comes after a quiet spell is
+    // followed with the next frame as before.
+    // On a machine so busy that a follow itself takes long, the next waits
+    // a few times that long: following never takes the most of the thread.
     property bool endFollowed: false
+    readonly property int followInterval: 50
+    property double lastFollow: 0
+    property double followWait: followInterval
     function followEnd() {
         var window = list.Window.window
         if (!window) {
@@ -52,12 +63,33 @@ Rectangle {
         // The new row asks the list for a layout, and so the window for a frame.
         endFollowed = true
     }
+    function followWhenDue() {
+        var wait = root.lastFollow + root.followWait - Date.now()
+        // (More than a wait ahead: the clock was set back.)
+        if (wait > 0 && wait <= root.followWait) {
+            if (!followLater.running)
+                followLater.restart(wait)
+            return
+        }
+        root.endFollowed = false
+        var start = Date.now()
+        root.lastFollow = start
+        list.positionViewAtEnd()
+        root.followWait = Math.max(root.followInterval, Math.min(4 * (Date.now() - start), 500))
+    }
     Connections {
         target: root.endFollowed ? list.Window.window : null
-        function onAfterAnimating() {
-            root.endFollowed = false
-            list.positionViewAtEnd()
+        function onAfterAnimating() { root.followWhenDue() }
+    }
+    // The follow that was held back, when no frame brings it sooner (a timer
+    // may fire a little early: it asks again).
+    Timer {
+        id: followLater
+        function restart(wait) {
+            interval = wait
+            start()
         }
+        onTriggered: if (root.endFollowed) root.followWhenDue()
     }
     function lessThanOnePage() { if (list.contentHeight <= list.height) readedMessageCount = list.count }
     function loadMore() {

@@ -3,8 +3,10 @@
 #include <hxtestlogcapture.h>
 #include "hxossservice.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QTimer>
 
 // The announcement and question boards, offscreen, with the module's
 // kernel against the broker, the web API and the object store.
@@ -40,9 +42,11 @@ private slots:
     void discussAnnouncementEditsInPlace();
     void discussRowHeader_data();
     void discussRowHeader();
+    void discussNicknameIsNotMarkup();
     void discussOnlyTeacher();
     void discussUnreadWhilePinned();
     void discussFollowsABurst();
+    void discussFollowsAStream();
     void discussPullLoadsOlderPages();
     void administrationSendsOnTheStaffTopic();
     void administrationTeacherListSizing();
@@ -54,7 +58,8 @@ private:
     void addQuestion(QObject *handler, qlonglong id, const QString &body);
     QString picture(const QString &name);
     void type(const QString &text);
-    bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text);
+    bool publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text,
+                      const QString &nickname = QString());
     // An announcement "note" by teacher t2, as the room's broker brings it.
     bool publishAnnouncement(qint64 id);
     QString inputText() const;
@@ -354,9 +359,10 @@ void tst_ChatBoards::answeredQuestionFadesOut()
     QVERIFY2(log.matching("qml").isEmpty() && log.matching("TypeError").isEmpty(), qPrintable(log.text()));
 }
 
-bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text)
+bool tst_ChatBoards::publishBoard(qint64 id, const QString &uuid, const QString &type, const QString &text,
+                                  const QString &nickname)
 {
-    const QJsonObject data {{"nickname", "N" + uuid},
+    const QJsonObject data {{"nickname", nickname.isEmpty() ? "N" + uuid : nickname},
                             {"uuid", uuid},
                             {"id", double(id)},
                             {"user_type", type},
@@ -666,6 +672,24 @@ void tst_ChatBoards::discussRowHeader()
     }
 }
 
+// A nickname is the sender's own text: a tag in it is shown as it stands,
+// and fetches nothing.
+void tst_ChatBoards::discussNicknameIsNotMarkup()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    const QString nickname
+        = QStringLiteral("<img src=\"%1\" width=\"4\" height=\"4\">Bob").arg(f.m_web.url("/face.png").toString());
+    QVERIFY(publishBoard(1766743200991LL, "s9", "student", "hello", nickname));
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = f.find("entry_1766743200991")));
+    QQuickItem *name = f.find("nameText", entry);
+    QTRY_VERIFY(name->width() > 0);
+    QTest::qWait(300);
+    QCOMPARE(f.m_web.requestCount("GET", "/face.png"), 0);
+    // The whole text, tag and all, runs past the name's room.
+    QVERIFY(name->property("truncated").toBool());
+}
+
 void tst_ChatBoards::discussOnlyTeacher()
 {
     QVERIFY(f.load("HxDiscussBoard.qml"));
@@ -782,6 +806,47 @@ void tst_ChatBoards::discussFollowsABurst()
     QVERIFY(last->y() + last->height() <= list->property("contentY").toReal() + list->height() + 1);
     QCOMPARE(f.find<QObject>("discussView")->property("isPin").toBool(), false);
     QCOMPARE(reset.count(), 0);
+}
+
+// Rows a few milliseconds apart, as a busy room brings them: the list
+// follows the end while they come (not at every row), and the last row,
+// come right after a follow, is followed too once the stream stops, with no
+// frame or row after it to bring that.
+void tst_ChatBoards::discussFollowsAStream()
+{
+    QVERIFY(f.load("HxDiscussBoard.qml"));
+    QQuickItem *list = f.find("discussList");
+    QObject *view = f.find<QObject>("discussView");
+    // Each follow moves and draws every row shown: at most one for each
+    // interval, however fast the rows come.
+    QSignalSpy follows(view, SIGNAL(lastFollowChanged()));
+    QVERIFY(follows.isValid());
+    QElapsedTimer clock;
+    clock.start();
+    int next = 4001;
+    const int last = 4080;
+    bool followedMeanwhile = false;
+    QTimer stream;
+    stream.setInterval(3);
+    connect(&stream, &QTimer::timeout, this, [&] {
+        addRows(next++, 1, "s1");
+        if (next > last)
+            stream.stop();
+        else if (next > 4040 && list->property("atYEnd").toBool())
+            followedMeanwhile = true;
+    });
+    stream.start();
+    QTRY_VERIFY(!stream.isActive());
+    const qint64 streamed = clock.elapsed();
+    const int interval = view->property("followInterval").toInt();
+    QVERIFY(interval > 0);
+    QVERIFY2(follows.count() <= streamed / interval + 1,
+             qPrintable(QString("%1 follows in %2 ms").arg(follows.count()).arg(streamed)));
+    QQuickItem *shown = nullptr;
+    QTRY_VERIFY((shown = f.find(QStringLiteral("entry_%1").arg(last))) && list->property("atYEnd").toBool());
+    QVERIFY(shown->y() + shown->height() <= list->property("contentY").toReal() + list->height() + 1);
+    QVERIFY(followedMeanwhile);
+    QCOMPARE(view->property("isPin").toBool(), false);
 }
 
 void tst_ChatBoards::discussPullLoadsOlderPages()

@@ -202,9 +202,6 @@ HxTextDocument::HxTextDocument(HxTextDocumentPrivate &dd, QObject *parent)
     : QObject(parent)
     , d_ptr(&dd)
 {
-    // Children of the object, which exists only from here on.
-    dd.htmlParser = new HxHtmlParser(this);
-    dd.xmlParser = new HxXmlParser(this);
 }
 
 HxTextDocument::~HxTextDocument() = default;
@@ -322,12 +319,29 @@ bool HxTextDocument::slotIsImageInFirstLine()
     return cursor.selection().toHtml().contains(QLatin1String("<img"));
 }
 
+// Made when first needed: a board shows every message in an editor of its
+// own, and a message that is only read never parses anything.
+HxHtmlParser *HxTextDocumentPrivate::html()
+{
+    if (!htmlParser)
+        htmlParser = new HxHtmlParser(q_ptr);
+    return htmlParser;
+}
+
+HxXmlParser *HxTextDocumentPrivate::xml()
+{
+    if (!xmlParser)
+        xmlParser = new HxXmlParser(q_ptr);
+    return xmlParser;
+}
+
 void HxTextDocumentPrivate::pasteRichEdit(const QMimeData *mime)
 {
     Q_Q(HxTextDocument);
-    xmlParser->parse(mime->data(kRichEditFormat));
-    const QStringList types = xmlParser->types();
-    const QStringList values = xmlParser->values();
+    HxXmlParser *parser = xml();
+    parser->parse(mime->data(kRichEditFormat));
+    const QStringList types = parser->types();
+    const QStringList values = parser->values();
     for (int i = 0; i < types.size(); ++i) {
         if (types.at(i) == QLatin1String("image"))
             q->slotInsertImage(values.at(i));
@@ -350,9 +364,10 @@ void HxTextDocumentPrivate::pasteUrls(const QMimeData *mime)
 void HxTextDocumentPrivate::pasteHtml(const QMimeData *mime)
 {
     Q_Q(HxTextDocument);
-    htmlParser->parse(mime->html());
-    const QStringList types = htmlParser->types();
-    const QStringList values = htmlParser->values();
+    HxHtmlParser *parser = html();
+    parser->parse(mime->html());
+    const QStringList types = parser->types();
+    const QStringList values = parser->values();
     for (int i = 0; i < types.size(); ++i) {
         const QString &value = values.at(i);
         if (types.at(i) == QLatin1String("text"))
@@ -429,12 +444,12 @@ QString HxTextDocument::slotImageClicked(int x, int y)
 
 QStringList HxTextDocument::slotGetImageList()
 {
-    return d_func()->htmlParser->imageList();
+    return d_func()->html()->imageList();
 }
 
 QString HxTextDocument::slotHtmlToJson(const QString &html)
 {
-    return d_func()->htmlParser->htmlToJson(html);
+    return d_func()->html()->htmlToJson(html);
 }
 
 void HxTextDocument::slotLeftToRight()

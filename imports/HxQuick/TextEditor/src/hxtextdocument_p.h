@@ -42,6 +42,9 @@ public:
     int selectionStart = 0;
     int selectionEnd = 0;
     bool hasFocus = false;
+    HxHtmlParser *html();
+    HxXmlParser *xml();
+
     HxHtmlParser *htmlParser = nullptr;
     HxXmlParser *xmlParser = nullptr;
 };
