@@ -249,25 +249,28 @@ QVideoFrame testPicture(const QSize &size, QVideoFrame::PixelFormat format, int 
     if (!picture.map(QAbstractVideoBuffer::WriteOnly))
         return picture;
     uchar *p = picture.bits();
+    // Every row is the same: the first one is made, the others are copies of
+    // it (a picture made pixel by pixel cost the window's thread more than
+    // showing it).
     if (bytesPerLine == w) {
         // planar or semi-planar: the ramp in Y, grey chroma
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                p[y * w + x] = luma(x);
-        std::memset(p + w * h, 128, size_t(bytes - w * h));
+        for (int x = 0; x < w; ++x)
+            p[x] = luma(x);
     } else if (format == QVideoFrame::Format_YUYV || format == QVideoFrame::Format_UYVY) {
         const int yAt = format == QVideoFrame::Format_YUYV ? 0 : 1;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                p[y * bytesPerLine + 2 * x + yAt] = luma(x);
-                p[y * bytesPerLine + 2 * x + 1 - yAt] = 128;
-            }
+        for (int x = 0; x < w; ++x) {
+            p[2 * x + yAt] = luma(x);
+            p[2 * x + 1 - yAt] = 128;
+        }
     } else {
         const int pixel = bytesPerLine / w;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                std::memset(p + y * bytesPerLine + x * pixel, luma(x), size_t(pixel));
+        for (int x = 0; x < w; ++x)
+            std::memset(p + x * pixel, luma(x), size_t(pixel));
     }
+    for (int y = 1; y < h; ++y)
+        std::memcpy(p + y * bytesPerLine, p, size_t(bytesPerLine));
+    if (bytesPerLine == w)
+        std::memset(p + w * h, 128, size_t(bytes - w * h));
     picture.unmap();
     return picture;
 }

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void badDescriptions();
     void plugAndUnplug();
     void sessionGivesTheMovingPicture();
+    void pictureIsTheRampOnEveryRow_data();
+    void pictureIsTheRampOnEveryRow();
     void unplugWhileRunning();
 };
 
@@ -152,6 +154,49 @@ void TestCameraProvider::sessionGivesTheMovingPicture()
     const int count = surface.frames.size();
     QTest::qWait(100);
     QCOMPARE(surface.frames.size(), count);
+}
+
+void TestCameraProvider::pictureIsTheRampOnEveryRow_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("YUYV 640x480") << int(QVideoFrame::Format_YUYV) << QSize(640, 480);
+    QTest::newRow("NV12 1280x720") << int(QVideoFrame::Format_NV12) << QSize(1280, 720);
+}
+
+// What the benchmark's anchor reads from a file stands for the same picture:
+// a grey ramp, 8 steps further with each frame, the same on every row.
+void TestCameraProvider::pictureIsTheRampOnEveryRow()
+{
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    std::unique_ptr<Session> session(Provider::instance()->open("cam0", nullptr));
+    RecordingSurface surface;
+    session->setViewfinder(&surface);
+    QCameraViewfinderSettings settings;
+    settings.setResolution(size);
+    settings.setPixelFormat(QVideoFrame::PixelFormat(format));
+    settings.setMinimumFrameRate(30);
+    session->setViewfinderSettings(settings);
+    session->start();
+    QTRY_VERIFY(surface.frames.size() >= 2);
+    session->stop();
+    const int w = size.width(), h = size.height();
+    const bool packed = format == QVideoFrame::Format_YUYV;
+    for (int frame = 0; frame < 2; ++frame) {
+        const QByteArray bytes = bytesOf(surface.frames.at(frame));
+        QCOMPARE(bytes.size(), packed ? w * h * 2 : w * h * 3 / 2);
+        const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int luma = packed ? p[y * w * 2 + 2 * x] : p[y * w + x];
+                const int chroma = packed ? p[y * w * 2 + 2 * x + 1] : p[w * h + (y / 2) * w + x];
+                if (luma != ((x + frame * 8) & 0xff) || chroma != 128)
+                    QFAIL(qPrintable(QStringLiteral("frame %1 at %2,%3: luma %4, chroma %5")
+                                         .arg(frame).arg(x).arg(y).arg(luma).arg(chroma)));
+            }
+        }
+    }
 }
 
 void TestCameraProvider::unplugWhileRunning()
