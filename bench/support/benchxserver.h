@@ -6,6 +6,7 @@
 // Qt is set to use it.
 #include <QSurfaceFormat>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -46,14 +47,24 @@ inline bool startXServer(const std::string &screen = "1280x800x24")
         return false;
     serverPid() = pid;
     atexit(stopXServer);
-    char buffer[32] = {};
-    const ssize_t got = ::read(fds[0], buffer, sizeof(buffer) - 1);
+    // Xvfb writes the number and its line break in two writes, and ends
+    // with a fatal error when the second finds the pipe closed: read up to
+    // the line break, not only what the first read brings.
+    std::string number;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(fds[0], &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n' || number.size() > 16)
+            break;
+        if (c != ' ')
+            number += c;
+    }
     close(fds[0]);
-    if (got <= 0)
+    if (number.empty() || c != '\n')
         return false;
-    std::string display = ":" + std::string(buffer, size_t(got));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-        display.pop_back();
+    const std::string display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
