@@ -442,23 +442,29 @@ void tst_ClientMonitor::realProgram()
         QList<qint64> listed = HxMemoryMonitorPrivate::processIds();
         std::sort(listed.begin(), listed.end());
         const qulonglong b = runSum(&after);
-        if (a != b || before != after || listed != before)
+        if (before != after || listed != before)
             continue;
         for (qint64 pid : ours)
             QVERIFY(listed.contains(pid));
-        // A figure that moved between the samples and came back (the
-        // sanitizer's allocations) can still differ from the monitor's own
-        // reading: that sample does not count either. A wrong sum never
-        // matches, and the wait ends in a failure.
-        if (!qFuzzyCompare(monitor.mivonRamUsed(), double(a) / 1048576.0)) {
-            lastMismatch = QStringLiteral("monitor %1 MiB, processes %2 MiB")
+        // Under the sanitizers an idle window still allocates, and the
+        // allocator's quarantine makes its resident size creep up a few pages
+        // a second: on a loaded machine two samples in a row seldom agree.
+        // The monitor read each process between the two samples, so its sum
+        // lies between them while the sizes only grow; a process left out or
+        // one too many is megabytes outside. A figure that moved and came
+        // back can fall outside too: that sample does not count, and a wrong
+        // sum never fits, so the wait ends in a failure.
+        const double used = monitor.mivonRamUsed() * 1048576.0;
+        if (used < double(qMin(a, b)) - 0.5 || used > double(qMax(a, b)) + 0.5) {
+            lastMismatch = QStringLiteral("monitor %1 MiB, processes %2 to %3 MiB")
                                .arg(monitor.mivonRamUsed(), 0, 'f', 4)
-                               .arg(double(a) / 1048576.0, 0, 'f', 4);
+                               .arg(double(a) / 1048576.0, 0, 'f', 4)
+                               .arg(double(b) / 1048576.0, 0, 'f', 4);
             continue;
         }
         matched = true;
     }
-    QVERIFY2(matched, qPrintable(lastMismatch));
+    QVERIFY2(matched, qPrintable(lastMismatch.isEmpty() ? QStringLiteral("the run's processes never held still") : lastMismatch));
     HxSysInfo::setProcRoot(QString());
 
     QString firstServer;
