@@ -29,7 +29,8 @@ class QSettings;
 // process of its own and the runtime folder is removed. A route process that
 // crashes or is killed is started again (setRouteRestartHandler). The core
 // watches the guardian in turn: when the guardian goes, the route processes
-// end (SIGTERM) and so does the core, after it started the cleanup route.
+// end (SIGTERM), the core waits for them (SIGKILL after 5 s), starts the
+// cleanup route, removes the runtime folder and ends too.
 //
 // The guardian notes how each process of the run ended (the cleanup route's
 // included) on stderr, "MvScheduler: route process ended: <route> <pid>

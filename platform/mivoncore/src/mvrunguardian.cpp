@@ -117,22 +117,30 @@ pid_t spawnSelf(const std::string &route, const std::string &runFolder, std::vec
     return pid;
 }
 
-void removeFolder(const std::string &path)
-{
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-                unlink((path + "/" + entry->d_name).c_str());
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
-}
-
 long long nowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A process of the run that is still going (one that was starting when its
+// guardian went) may add a file while the folder is being emptied; the
+// folder is emptied again then, for a while, rather than left behind.
+void removeFolder(const std::string &path)
+{
+    const long long deadline = nowMs() + 2000;
+    for (;;) {
+        if (DIR *dir = opendir(path.c_str())) {
+            while (dirent *entry = readdir(dir)) {
+                if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                    unlink((path + "/" + entry->d_name).c_str());
+            }
+            closedir(dir);
+        }
+        if (rmdir(path.c_str()) == 0 || errno != ENOTEMPTY || nowMs() >= deadline)
+            return;
+        usleep(1000);
+    }
 }
 
 struct Child

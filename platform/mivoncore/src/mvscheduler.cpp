@@ -21,6 +21,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -162,35 +164,6 @@ void dispatchNotices(const std::vector<std::string> &notices)
     }
 }
 
-// The guardian has gone (a kill): the route processes end by themselves as
-// their parent goes; the core ends the run as the guardian would have.
-void onGuardianGone()
-{
-    SchedulerState &s = state();
-    qCWarning(lcScheduler) << "the run's guardian has gone; the run ends";
-    delete s.guardianWatch;
-    s.guardianWatch = nullptr;
-    close(s.guardianChannel);
-    s.guardianChannel = -1;
-    MvRunGuardian::startCleanup(s.runFolder.toStdString());
-    QCoreApplication::quit();
-}
-
-void watchGuardian()
-{
-    SchedulerState &s = state();
-    if (s.guardianChannel < 0 || s.guardianWatch)
-        return;
-    s.guardianWatch = new QSocketNotifier(s.guardianChannel, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(s.guardianWatch, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
-        std::vector<std::string> notices;
-        const bool alive = MvRunGuardian::readNotices(state().guardianChannel, notices);
-        dispatchNotices(notices);
-        if (!alive)
-            onGuardianGone();
-    });
-}
-
 bool isRegistered(const QString &route)
 {
     for (const Route &r : state().routes) {
@@ -250,6 +223,81 @@ void endRoute(const QString &route, bool wait)
     // then counts as asked for, not as a crash to be mended.
     if (!waitGone(socket, pid, QuitWaitMs))
         qCWarning(lcScheduler) << "route" << route << "did not end; the guardian ends process" << pid;
+}
+
+// The route processes of the run, as their sockets in the run folder answer,
+// each sent "quit"; returns once all of them have gone, killing those left
+// after the wait. For a core whose guardian has gone: nobody else ends them,
+// and until they have gone they may still add to the run folder (an ending
+// marker) and write their logs, which the cleanup route takes away.
+void endRunRoutes()
+{
+    const SchedulerState &s = state();
+    struct Peer
+    {
+        std::unique_ptr<QLocalSocket> socket;
+        qint64 pid;
+    };
+    std::vector<Peer> peers;
+    const QDir folder(s.runFolder);
+    const QString own = QFileInfo(MvRouteServer::socketPath(s.runFolder, s.route)).fileName();
+    for (const QString &name : folder.entryList({QStringLiteral("*.route")}, QDir::System | QDir::Files)) {
+        if (name == own)
+            continue;
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(folder.filePath(name));
+        qint64 pid = 0;
+        if (!socket->waitForConnected(1000) || !mvPeerIsSameUser(socket->socketDescriptor(), &pid) || pid <= 0)
+            continue; // gone already, or not ours
+        // Their parent's end sent them SIGTERM; one that was still starting
+        // then hears it only now.
+        socket->write("quit\n");
+        socket->waitForBytesWritten(1000);
+        peers.push_back({std::move(socket), pid});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (Peer &peer : peers) {
+        if (waitGone(*peer.socket, peer.pid, int(qMax<qint64>(0, QuitWaitMs - timer.elapsed()))))
+            continue;
+        // Still connected: the pid is still that process's.
+        if (peer.socket->state() != QLocalSocket::UnconnectedState) {
+            qCWarning(lcScheduler) << "route process" << peer.pid << "did not end; it is killed";
+            ::kill(pid_t(peer.pid), SIGKILL);
+            waitGone(*peer.socket, peer.pid, 1000);
+        }
+    }
+}
+
+// The guardian has gone (a kill): the core ends the run as the guardian
+// would have, in the same order: the route processes first, then the
+// cleanup route, then the run folder.
+void onGuardianGone()
+{
+    SchedulerState &s = state();
+    qCWarning(lcScheduler) << "the run's guardian has gone; the run ends";
+    delete s.guardianWatch;
+    s.guardianWatch = nullptr;
+    close(s.guardianChannel);
+    s.guardianChannel = -1;
+    endRunRoutes();
+    MvRunGuardian::startCleanup(s.runFolder.toStdString());
+    QCoreApplication::quit();
+}
+
+void watchGuardian()
+{
+    SchedulerState &s = state();
+    if (s.guardianChannel < 0 || s.guardianWatch)
+        return;
+    s.guardianWatch = new QSocketNotifier(s.guardianChannel, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(s.guardianWatch, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
+        std::vector<std::string> notices;
+        const bool alive = MvRunGuardian::readNotices(state().guardianChannel, notices);
+        dispatchNotices(notices);
+        if (!alive)
+            onGuardianGone();
+    });
 }
 
 } // namespace

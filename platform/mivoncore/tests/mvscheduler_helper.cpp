@@ -3,8 +3,10 @@
 // Every route logs its arguments; the core logs the restarts of routes; "/fail" returns false; "/quitter" quits
 // the route named by its first argument; the cleanup route notes its run in
 // "cleanup.txt" of the data folder; "/window" logs when it is brought
-// forward. With HX_TEST_SINGLE_RUN set, one run per user and data folder;
-// with HX_TEST_THREAD_FIRST set, a thread runs before the scheduler starts.
+// forward; "/slowEnd" takes 700 ms to end once asked and then notes its end in
+// "order.txt" of the data folder, where the cleanup route notes its run too.
+// With HX_TEST_SINGLE_RUN set, one run per user and data folder; with
+// HX_TEST_THREAD_FIRST set, a thread runs before the scheduler starts.
 #include "mvscheduler.h"
 #include "mvstandardpaths.h"
 
@@ -13,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -84,8 +87,16 @@ bool quitter()
     return true;
 }
 
+void noteOrder(const QByteArray &what)
+{
+    QFile file(MvStandardPaths::dataPath(QStringLiteral("order.txt")));
+    if (file.open(QIODevice::Append))
+        file.write(what + '\n');
+}
+
 bool cleanup()
 {
+    noteOrder("cleanup");
     QFile file(MvStandardPaths::dataPath(QStringLiteral("cleanup.txt")));
     if (file.open(QIODevice::Append))
         file.write(QByteArray::number(getpid()) + ' ' + MvScheduler::runtimePath().toUtf8() + '\n');
@@ -101,6 +112,16 @@ bool crashAtEnd()
 {
     logArguments();
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { abort(); });
+    return true;
+}
+
+bool slowEnd()
+{
+    logArguments();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        QThread::msleep(700);
+        noteOrder("/slowEnd ended");
+    });
     return true;
 }
 
@@ -124,6 +145,7 @@ int main(int argc, char *argv[])
     MvScheduler::addServiceRoute(QStringLiteral("/window"), window);
     MvScheduler::addServiceRoute(QStringLiteral("/crashAtEnd"), crashAtEnd);
     MvScheduler::addServiceRoute(QStringLiteral("/quitter"), quitter);
+    MvScheduler::addServiceRoute(QStringLiteral("/slowEnd"), slowEnd);
     MvScheduler::addCleanupRoute(cleanup);
     return app.exec();
 }

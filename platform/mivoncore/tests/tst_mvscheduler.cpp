@@ -381,20 +381,30 @@ void tst_MvScheduler::killedRouteThatCannotStartAgainEndsTheRun()
 }
 
 // The guardian killed: its route processes end, and so does the core, which
-// has the cleanup run once.
+// has the cleanup run once, after the routes have gone (their last log lines
+// are the cleanup's to take), and removes the run folder.
 void tst_MvScheduler::killedGuardianEndsTheRunAndCleansUpOnce()
 {
     startCore();
     command("call /a");
-    QList<qint64> a;
+    command("call /slowEnd");
+    QList<qint64> a, slow;
     QTRY_COMPARE((a = routeProcesses(m_guardian, QStringLiteral("/a"))).size(), 1);
+    QTRY_COMPARE((slow = routeProcesses(m_guardian, QStringLiteral("/slowEnd"))).size(), 1);
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/a\" args=")));
+    QTRY_VERIFY(logs().contains(QStringLiteral("route \"/slowEnd\" args=")));
     const QString folder = runFolder();
     QVERIFY(::kill(pid_t(m_guardian), SIGKILL) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(a[0]), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(slow[0]), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
     QCOMPARE(m_core->exitStatus(), QProcess::NormalExit);
     QTRY_COMPARE(cleanupLines().size(), 1);
-    QVERIFY(!QFileInfo::exists(folder));
+    QFile order(m_data->filePath(QStringLiteral("order.txt")));
+    QVERIFY(order.open(QIODevice::ReadOnly));
+    QCOMPARE(order.readAll(), QByteArray("/slowEnd ended\ncleanup\n"));
+    QVERIFY2(!QFileInfo::exists(folder),
+             qPrintable(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' ')));
     QVERIFY(logs().contains(QStringLiteral("the run's guardian has gone; the run ends")));
 }
 
