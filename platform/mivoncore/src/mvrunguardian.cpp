@@ -67,20 +67,23 @@ std::string selfExecutable()
 }
 
 // The environment of a new process: ours without the scheduler's markers,
-// plus the route and the run.
+// plus the route, the run and who started it.
 std::vector<std::string> childEnvironment(const std::string &route, const std::string &runFolder)
 {
     std::vector<std::string> env;
     const std::string routePrefix = std::string(RouteVariable) + "=";
     const std::string runPrefix = std::string(RunVariable) + "=";
+    const std::string starterPrefix = std::string(StarterVariable) + "=";
     for (char **e = environ; e && *e; ++e) {
         const std::string entry(*e);
         if (entry.compare(0, routePrefix.size(), routePrefix) != 0
-            && entry.compare(0, runPrefix.size(), runPrefix) != 0)
+            && entry.compare(0, runPrefix.size(), runPrefix) != 0
+            && entry.compare(0, starterPrefix.size(), starterPrefix) != 0)
             env.push_back(entry);
     }
     env.push_back(routePrefix + route);
     env.push_back(runPrefix + runFolder);
+    env.push_back(starterPrefix + std::to_string(getpid()));
     return env;
 }
 

@@ -24,6 +24,9 @@ constexpr const char RouteVariable[] = "HX_SCHEDULER_ROUTE";
 constexpr const char RunVariable[] = "HX_SCHEDULER_RUN";
 constexpr const char GuardianRoute[] = "@guardian";
 constexpr const char CleanupRoute[] = "@cleanup";
+// The pid of the process that started this one: a route process learns
+// from it whether its guardian went before it could ask to follow it.
+constexpr const char StarterVariable[] = "HX_SCHEDULER_STARTER";
 // A file to which the guardian adds a line for each process of its run that
 // ended, with its exit code or signal (see MvScheduler); for tests and
 // diagnosis, read from the guardian's own environment.

@@ -311,6 +311,7 @@ void MvScheduler::initialize()
     MvCrashHandler::install();
     const std::string route = takeVariable(MvRunGuardian::RouteVariable);
     const std::string run = takeVariable(MvRunGuardian::RunVariable);
+    const std::string starter = takeVariable(MvRunGuardian::StarterVariable);
     if (route == MvRunGuardian::GuardianRoute)
         MvRunGuardian::run(-1, run);
     s.arguments = ownCommandLine();
@@ -325,6 +326,10 @@ void MvScheduler::initialize()
         // run whose guardian was killed would leave windows up and a push
         // going with nobody to end them.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A guardian that went while this process was starting, before the
+        // call above, sent nothing: this process is then another's child.
+        if (!starter.empty() && getppid() != pid_t(atoll(starter.c_str())))
+            raise(SIGTERM);
         // What this process starts is started from inside a run.
         setenv(ParentRunVariable, run.c_str(), 1);
         return;

@@ -6,7 +6,9 @@
 // forward; "/slowEnd" takes 700 ms to end once asked and then notes its end in
 // "order.txt" of the data folder, where the cleanup route notes its run too.
 // With HX_TEST_SINGLE_RUN set, one run per user and data folder; with
-// HX_TEST_THREAD_FIRST set, a thread runs before the scheduler starts.
+// HX_TEST_THREAD_FIRST set, a thread runs before the scheduler starts; the
+// process of the route HX_TEST_SLOW_START names waits 1.5 s before the
+// scheduler starts, as a process still loading its libraries.
 #include "mvscheduler.h"
 #include "mvstandardpaths.h"
 
@@ -136,6 +138,9 @@ int main(int argc, char *argv[])
 {
     if (getenv("HX_TEST_THREAD_FIRST"))
         std::thread([] { std::this_thread::sleep_for(std::chrono::hours(1)); }).detach();
+    const QByteArray slowStart = qgetenv("HX_TEST_SLOW_START");
+    if (!slowStart.isEmpty() && qgetenv("HX_SCHEDULER_ROUTE") == slowStart)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     MvScheduler::setSingleRun(qEnvironmentVariableIsSet("HX_TEST_SINGLE_RUN"));
     MvScheduler::initialize();
     QCoreApplication app(argc, argv);
@@ -146,6 +151,7 @@ int main(int argc, char *argv[])
     MvScheduler::addServiceRoute(QStringLiteral("/crashAtEnd"), crashAtEnd);
     MvScheduler::addServiceRoute(QStringLiteral("/quitter"), quitter);
     MvScheduler::addServiceRoute(QStringLiteral("/slowEnd"), slowEnd);
+    MvScheduler::addServiceRoute(QStringLiteral("/late"), logArguments);
     MvScheduler::addCleanupRoute(cleanup);
     return app.exec();
 }

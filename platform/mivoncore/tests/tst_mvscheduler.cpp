@@ -39,6 +39,7 @@ private slots:
     void killedRouteStartsAgainUntilItKeepsEnding();
     void killedRouteThatCannotStartAgainEndsTheRun();
     void killedGuardianEndsTheRunAndCleansUpOnce();
+    void killedGuardianEndsARouteStillStarting();
     void secondStartBringsTheRunForward();
     void runFolderIsPrivateAndRefusesOtherUsers();
     void logLinesAndSettings();
@@ -406,6 +407,26 @@ void tst_MvScheduler::killedGuardianEndsTheRunAndCleansUpOnce()
     QVERIFY2(!QFileInfo::exists(folder),
              qPrintable(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' ')));
     QVERIFY(logs().contains(QStringLiteral("the run's guardian has gone; the run ends")));
+}
+
+// The guardian killed while a route process is still loading, before it
+// could ask the system to end it with its parent: it ends all the same, and
+// never runs its route.
+void tst_MvScheduler::killedGuardianEndsARouteStillStarting()
+{
+    qputenv("HX_TEST_SLOW_START", "/late");
+    startCore();
+    qunsetenv("HX_TEST_SLOW_START");
+    command("call /late");
+    QList<qint64> late;
+    QTRY_COMPARE((late = routeProcesses(m_guardian, QStringLiteral("/late"))).size(), 1);
+    const QString folder = environment(late[0]).value(QStringLiteral("HX_SCHEDULER_RUN"));
+    QVERIFY(::kill(pid_t(m_guardian), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_core->state() == QProcess::NotRunning, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(late[0]), 10000);
+    QTest::qWait(300);
+    QVERIFY(!logs().contains(QStringLiteral("route \"/late\" args=")));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 // A program of one run per user: a second start while the run lives brings
