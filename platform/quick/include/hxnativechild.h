@@ -62,7 +62,7 @@ protected:
 private:
     void follow();
     void watchWindow(QQuickWindow *window);
-    bool computeCovered(const QRectF &sceneRect) const;
+    QQuickItem *coveringItem(const QRectF &sceneRect) const;
 
     QQuickWindow *child = nullptr;
     QPointer<QQuickItem> contentItem;

@@ -2,36 +2,55 @@
 
 #include <private/qquickitem_p.h>
 
+#include <QJSValue>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <qqml.h>
 
-Q_LOGGING_CATEGORY(lcNativeChild, "Hx.NativeChild")
+Q_LOGGING_CATEGORY(lcNativeChild, "Hx.NativeChild", QtInfoMsg)
 // One line per frame of either window, to tell which one renders.
 Q_LOGGING_CATEGORY(lcNativeChildFrames, "Hx.NativeChild.frames", QtWarningMsg)
 
 namespace {
 
-// Whether the item or anything under it draws into the rectangle (scene
-// coordinates).
-bool drawsInto(QQuickItem *item, const QRectF &rect)
+// Whether the item itself draws into the rectangle (scene coordinates) that
+// its own bounds meet. A rectangle without a fill (a window's frame) draws
+// its border alone.
+bool ownDrawingMeets(QQuickItem *item, const QRectF &own, const QRectF &rect)
+{
+    if (!item->flags().testFlag(QQuickItem::ItemHasContents))
+        return false;
+    if (!item->inherits("QQuickRectangle"))
+        return true;
+    const QJSValue gradient = item->property("gradient").value<QJSValue>();
+    if (item->property("color").value<QColor>().alpha() > 0 || !(gradient.isUndefined() || gradient.isNull()))
+        return true;
+    const QObject *border = item->property("border").value<QObject *>();
+    const qreal width = border ? border->property("width").toReal() : 0;
+    if (!border || width <= 0 || border->property("color").value<QColor>().alpha() == 0)
+        return false;
+    const QRectF inner = own.adjusted(width, width, -width, -width);
+    return !inner.contains(rect);
+}
+
+// The item or the first under it that draws into the rectangle (scene
+// coordinates), if any.
+QQuickItem *drawsInto(QQuickItem *item, const QRectF &rect)
 {
     if (!item->isVisible() || item->opacity() <= 0)
-        return false;
+        return nullptr;
     const QRectF own = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const bool meets = own.intersects(rect);
-    if (meets && item->flags().testFlag(QQuickItem::ItemHasContents)) {
-        qCDebug(lcNativeChild) << "covered by" << item;
-        return true;
-    }
+    if (meets && ownDrawingMeets(item, own, rect))
+        return item;
     if (item->clip() && !meets)
-        return false;
+        return nullptr;
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
-        if (drawsInto(child, rect))
-            return true;
+        if (QQuickItem *found = drawsInto(child, rect))
+            return found;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -151,7 +170,7 @@ void HxNativeChild::watchWindow(QQuickWindow *window)
     visibleConnection = QObject::connect(window, &QWindow::visibleChanged, this, [this] { follow(); });
 }
 
-bool HxNativeChild::computeCovered(const QRectF &sceneRect) const
+QQuickItem *HxNativeChild::coveringItem(const QRectF &sceneRect) const
 {
     // Whatever is painted after this item would be painted under the child.
     for (const QQuickItem *item = this; item; item = item->parentItem()) {
@@ -161,11 +180,11 @@ bool HxNativeChild::computeCovered(const QRectF &sceneRect) const
         const QList<QQuickItem *> order = QQuickItemPrivate::get(parent)->paintOrderChildItems();
         const int index = order.indexOf(const_cast<QQuickItem *>(item));
         for (int i = index + 1; i < order.size(); ++i) {
-            if (drawsInto(order.at(i), sceneRect))
-                return true;
+            if (QQuickItem *found = drawsInto(order.at(i), sceneRect))
+                return found;
         }
     }
-    return false;
+    return nullptr;
 }
 
 void HxNativeChild::follow()
@@ -174,9 +193,11 @@ void HxNativeChild::follow()
         return;
     QQuickWindow *main = window();
     const QRectF sceneRect = mapRectToScene(QRectF(0, 0, width(), height()));
-    const bool over = main && isVisible() && !sceneRect.isEmpty() && computeCovered(sceneRect);
-    if (over != covered) {
-        covered = over;
+    QQuickItem *over = main && isVisible() && !sceneRect.isEmpty() ? coveringItem(sceneRect) : nullptr;
+    if ((over != nullptr) != covered) {
+        covered = over != nullptr;
+        if (covered)
+            qCInfo(lcNativeChild) << "covered by" << over;
         Q_EMIT coveredChanged();
     }
     const bool want = active && main && main->isVisible() && isVisible() && contentItem && width() > 0

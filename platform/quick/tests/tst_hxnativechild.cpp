@@ -80,6 +80,16 @@ Rectangle {
         x: 400; y: 300; width: 60; height: 40
         color: "#ffffff"
     }
+    // A window's frame: its border alone draws.
+    Rectangle {
+        id: border
+        width: 480; height: 360
+        color: "transparent"
+        border.width: 1
+        border.color: "#808080"
+        z: 100
+    }
+    property alias border: border
 }
 )";
 
@@ -242,6 +252,23 @@ void tst_HxNativeChild::tellsWhatIsPaintedOverIt()
     }
     QVERIFY(covered.count() >= 2);
 
+    // A frame over the whole window counts where its border is, and where it
+    // has a fill.
+    later->setVisible(false);
+    QQuickItem *border = item("border");
+    border->setSize(QSizeF(250, 200));
+    frame();
+    QVERIFY2(native()->isCovered(), "its right border over the child");
+    border->setSize(QSizeF(480, 360));
+    frame();
+    QVERIFY(!native()->isCovered());
+    border->setProperty("color", QColor(0, 0, 0, 40));
+    frame();
+    QVERIFY(native()->isCovered());
+    border->setProperty("color", QColor(Qt::transparent));
+    frame();
+    QVERIFY(!native()->isCovered());
+
     // What is painted before it (an earlier sibling of an ancestor, under
     // the child) does not count; a popup-like item raised above it does.
     QQuickItem *earlier = item("earlier");
@@ -275,6 +302,14 @@ void tst_HxNativeChild::itsPicturesDoNotRenderTheMainWindow()
     QVERIFY2(near(inside, QColor("#ff0000")), qPrintable(inside.name()));
     QVERIFY2(near(shot.pixelColor(60 + 100, 60 + 135), QColor("#0000ff")), "the child's bar");
     QVERIFY2(near(shot.pixelColor(60 + 210, 60 + 50), QColor("#406080")), "the main window beside it");
+
+    // A frame of the main window leaves the child's pixels as they are.
+    item("earlier")->setProperty("color", QColor("#406081"));
+    frame();
+    frame();
+    QTest::qWait(100);
+    const QImage after = m_view->screen()->grabWindow(m_view->winId()).toImage();
+    QVERIFY2(near(after.pixelColor(160, 110), QColor("#ff0000")), qPrintable(after.pixelColor(160, 110).name()));
 
     // Hidden, the main window's own drawing shows there again.
     native()->setActive(false);
