@@ -64,7 +64,9 @@ private:
     void watchWindow(QQuickWindow *window);
     QQuickItem *coveringItem(const QRectF &sceneRect) const;
 
-    QQuickWindow *child = nullptr;
+    // A native child is its parent window's child object too: that window
+    // may delete it first.
+    QPointer<QQuickWindow> child;
     QPointer<QQuickItem> contentItem;
     QPointer<QQuickWindow> watched;
     QMetaObject::Connection animatingConnection;

@@ -74,7 +74,7 @@ HxNativeChild::~HxNativeChild()
     // The content belongs to the scene that declared it, not to the window.
     if (contentItem)
         contentItem->setParentItem(nullptr);
-    delete child;
+    delete child.data();
 }
 
 QQuickItem *HxNativeChild::content() const
@@ -89,7 +89,7 @@ void HxNativeChild::setContent(QQuickItem *item)
     if (contentItem)
         contentItem->setParentItem(nullptr);
     contentItem = item;
-    if (item)
+    if (item && child)
         item->setParentItem(child->contentItem());
     Q_EMIT contentChanged();
     follow();
@@ -121,7 +121,7 @@ bool HxNativeChild::isCovered() const
 
 QQuickWindow *HxNativeChild::childWindow() const
 {
-    return child;
+    return child.data();
 }
 
 void HxNativeChild::registerQmlType()
@@ -189,7 +189,7 @@ QQuickItem *HxNativeChild::coveringItem(const QRectF &sceneRect) const
 
 void HxNativeChild::follow()
 {
-    if (!isComponentComplete())
+    if (!isComponentComplete() || !child)
         return;
     QQuickWindow *main = window();
     const QRectF sceneRect = mapRectToScene(QRectF(0, 0, width(), height()));
