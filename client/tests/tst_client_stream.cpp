@@ -33,6 +33,7 @@ private slots:
     void signInAndEnterTheLesson();
     void lessonViewBeforeClass();
     void attendPushesTheStudentLayer();
+    void cameraPicturesRenderTheCameraViewAlone();
     void restShowsTheCountdownToStudents();
     void whiteboardTurnsThePictureWhite();
     void superResolutionReconnectsAt720p();
@@ -225,6 +226,11 @@ void tst_ClientStream::initTestCase()
     // The device library's virtual camera: a grey ramp, dark at the left.
     environment.insert(QStringLiteral("HX_CAMERA_VIRTUAL"),
                        QStringLiteral("cam0|Test Camera|Format_YUYV|640x480|15"));
+    // Which of the teacher's windows renders a frame, one line each.
+    const QString rules = environment.value(QStringLiteral("QT_LOGGING_RULES"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       (rules.isEmpty() ? QString() : rules + QLatin1Char(';'))
+                           + QStringLiteral("Hx.NativeChild.frames.debug=true"));
     m_core.setProcessEnvironment(environment);
     m_core.setLogFile(m_data.filePath(QStringLiteral("core.out")));
     QVERIFY(m_core.startAndWait(qEnvironmentVariable("HX_STAGE_DIR") + QStringLiteral("/Windows/MivonLiveTV"),
@@ -423,6 +429,101 @@ void tst_ClientStream::attendPushesTheStudentLayer()
     QVERIFY2(near(shot.pixel(cameraX + 100, cameraY + 170), QColor("#393a3d"), 4),
              qPrintable(QColor(shot.pixel(cameraX + 100, cameraY + 170)).name()));
     QVERIFY(near(shot.pixel(viewX + 100, viewY + 200), QColor("#393a3d"), 4));
+}
+
+// The camera view renders in a window of its own over the teacher's window: a
+// camera picture renders that small window, not the teacher's whole window,
+// while both the teacher and the students still see the camera. The teacher's
+// handle over it still takes the drag and its full-screen button.
+void tst_ClientStream::cameraPicturesRenderTheCameraViewAlone()
+{
+    const QSize size = windowSize(m_stream);
+    const auto viewLines = [this] {
+        QStringList lines;
+        for (const QString &line : logs().split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("composing")) || line.contains(QLatin1String("shown:"))
+                || line.contains(QLatin1String(" WRN ")) || line.contains(QLatin1String(" ERR "))
+                || line.contains(QLatin1String("PiP")) || line.contains(QLatin1String("NativeChild")))
+                lines << line;
+        return lines.join(QLatin1Char('\n'));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(logs().contains(QStringLiteral("shown: true")), qPrintable(viewLines().right(900)), 10000);
+    QTest::qWait(1000);
+    const QString mainLine = QStringLiteral("frame of the main window");
+    const QString childLine = QStringLiteral("frame of the child window");
+    const int main0 = logs().count(mainLine), child0 = logs().count(childLine);
+    QTest::qWait(4000);
+    const int mainFrames = logs().count(mainLine) - main0, childFrames = logs().count(childLine) - child0;
+    QFile saved(m_artefacts + QStringLiteral("/camera-view.log"));
+    if (saved.open(QIODevice::WriteOnly))
+        saved.write(viewLines().toUtf8());
+    // 15 camera pictures a second; the teacher's window draws its clock.
+    QVERIFY2(childFrames >= 30 && mainFrames <= 12,
+             qPrintable(QStringLiteral("main %1, child %2 (lines in camera-view.log)").arg(mainFrames).arg(childFrames)));
+
+    // Where the camera view starts (as in attendPushesTheStudentLayer).
+    const int areaWidth = size.width() - 322, areaHeight = size.height() - 40 - 91;
+    const bool wide = 16.0 / 9 > double(areaWidth - 4) / (areaHeight - 4);
+    const int viewWidth = wide ? areaWidth - 4 : (areaHeight - 4) * 16 / 9;
+    const int viewHeight = wide ? (areaWidth - 4) * 9 / 16 : areaHeight - 4;
+    const int viewX = 1 + (areaWidth - viewWidth) / 2, viewY = 40 + (areaHeight - viewHeight) / 2;
+    const int cameraX = viewX + viewWidth - 200, cameraY = viewY + 4;
+    const auto cameraAt = [&](const QString &name, int x, int y) {
+        CameraRow seen;
+        const bool found = waitFor(
+            m_stream, name,
+            [&](const QImage &image) {
+                seen = cameraRow(image, y + 75, x + 10, x + 190);
+                return seen.unmirrored();
+            },
+            10000);
+        if (!found)
+            qWarning().noquote() << name << describe(seen);
+        return found;
+    };
+    const auto drag = [&](int fromX, int fromY, int toX, int toY) {
+        // Past the double-click interval of an earlier click.
+        bool done = xdotool({"mousemove", "--window", m_stream, QString::number(fromX), QString::number(fromY),
+                             "sleep", "0.8", "mousedown", "1"});
+        for (int step = 1; done && step <= 10; ++step)
+            done = xdotool({"mousemove", "--window", m_stream, QString::number(fromX + (toX - fromX) * step / 10),
+                            QString::number(fromY + (toY - fromY) * step / 10), "sleep", "0.05"});
+        return xdotool({"mouseup", "1"}) && done;
+    };
+
+    // Dragged 300 px to the left and 100 down: the camera follows.
+    QVERIFY(drag(cameraX + 100, cameraY + 60, cameraX - 200, cameraY + 160));
+    QVERIFY(cameraAt(QStringLiteral("camera-dragged"), cameraX - 300, cameraY + 100));
+    const QImage moved = grab(m_stream, QStringLiteral("camera-dragged"));
+    QVERIFY2(near(moved.pixel(cameraX + 100, cameraY + 75), QColor("#393a3d"), 4),
+             qPrintable(QColor(moved.pixel(cameraX + 100, cameraY + 75)).name()));
+    // The students see it there too (the pushed picture is the view scaled).
+    const double scale = 960.0 / viewWidth;
+    const int pushedX = int((viewWidth - 500) * scale), pushedY = int((4 + 100 + 75) * scale);
+    CameraRow pushedRow;
+    for (int pulls = 0; pulls < 5 && !pushedRow.unmirrored(); ++pulls)
+        pushedRow = cameraRow(pullFrame(QStringLiteral("pulled-dragged")), pushedY, pushedX + int(10 * scale),
+                              pushedX + int(190 * scale));
+    QVERIFY2(pushedRow.unmirrored(), qPrintable(describe(pushedRow)));
+
+    // Its full-screen button (in the bar at its bottom right) fills the
+    // teaching area with the camera; the button, now at the area's bottom
+    // right, brings the small view back where it was.
+    QVERIFY(click(m_stream, cameraX - 300 + 185, cameraY + 100 + 135));
+    const auto filled = [&](const QImage &image) {
+        return cameraRow(image, viewY + viewHeight / 2, viewX + 40, viewX + viewWidth - 40).unmirrored();
+    };
+    QVERIFY(waitFor(m_stream, QStringLiteral("camera-full-screen"), filled, 10000));
+    QVERIFY(click(m_stream, viewX + viewWidth - 15, viewY + viewHeight - 15));
+    QVERIFY(waitForColour(m_stream, QStringLiteral("camera-back"), QPoint(viewX + 100, viewY + 300),
+                          QColor("#393a3d")));
+    QVERIFY(cameraAt(QStringLiteral("camera-back"), cameraX - 300, cameraY + 100));
+
+    // Back to its first place for the tests after this one.
+    QVERIFY(drag(cameraX - 200, cameraY + 160, cameraX + 150, cameraY + 60));
+    QVERIFY(cameraAt(QStringLiteral("camera-home"), cameraX, cameraY));
+    QVERIFY(near(grab(m_stream, QStringLiteral("camera-home")).pixel(cameraX - 100, cameraY + 75), QColor("#393a3d"), 4));
+    QVERIFY(xdotool({"mousemove", "--window", m_stream, QString::number(viewX + 100), QString::number(viewY + 300)}));
 }
 
 // "休息", "5分钟": the stack is told, and on its answer the students see the

@@ -1,3 +1,4 @@
+#include "hxnativechild.h"
 #include "hxshadereffectsource.h"
 
 #include <QQmlExtensionPlugin>
@@ -20,6 +21,7 @@ public:
     void registerTypes(const char *uri) override
     {
         qmlRegisterType<HxShaderEffectSource>(uri, 1, 0, "ShaderEffectSource");
+        qmlRegisterType<HxNativeChild>(uri, 1, 0, "HxNativeChild");
     }
 };
 

@@ -9,9 +9,13 @@ Item {
     property string text
     property bool checked: false
     property string toolTip
-    readonly property bool hovered: area.containsMouse
+    // Another button whose state this one shows (a copy drawn where that one
+    // is hidden), taking no input of its own.
+    property Item mirrorOf: null
+    readonly property bool hovered: mirrorOf ? mirrorOf.hovered : area.containsMouse
+    readonly property bool pressed: mirrorOf ? mirrorOf.pressed : area.pressed
     readonly property color tone: !enabled ? "#cccccc"
-                                           : area.pressed ? HxStyle.lightPrimaryColor
+                                           : root.pressed ? HxStyle.lightPrimaryColor
                                                           : (checked || hovered) ? HxStyle.primaryColor : "#737885"
     signal clicked()
     height: 40
@@ -38,11 +42,12 @@ Item {
     MouseArea {
         id: area
         anchors.fill: parent
+        enabled: root.mirrorOf === null
         hoverEnabled: true
         onClicked: root.clicked()
     }
     HxToolTip {
-        visible: root.toolTip !== "" && area.containsMouse
+        visible: root.toolTip !== "" && area.containsMouse && root.mirrorOf === null
         text: root.toolTip
     }
 }

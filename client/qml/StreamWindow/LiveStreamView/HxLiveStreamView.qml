@@ -105,6 +105,7 @@ FocusScope {
             sourceItem: studentLayer
             // The camera's pictures go into the pushed picture by themselves.
             overlayItem: pipLive
+            overlayGrab: pipTool.nativeGrab
         }
 
         // 2. What the students receive.
@@ -158,6 +159,7 @@ FocusScope {
             }
             HxPiPLiveView {
                 id: pipLive
+                nativeHost: pipTool.nativeHost
                 x: pipTool.x
                 y: pipTool.y
                 width: pipTool.width
@@ -289,6 +291,9 @@ FocusScope {
             HxPiPToolView {
                 id: pipTool
                 liveView: pipLive
+                capturer: videoSource.capturer
+                nativeAllowed: !root.coverShown && !root.sitter && !handOverCard.shown
+                               && !HxKernel.liveConfig.localResting
             }
             HxVideoToolView {
                 id: videoTool

@@ -13,6 +13,7 @@ Rectangle {
     readonly property alias cameraItem: cameraItem
     // The camera's picture as this view shows it, for the teacher's handle.
     readonly property alias picture: picture
+    property Item nativeHost: null
     color: "#484d5c"
     opacity: shown ? 1 : 0
     clip: true
@@ -36,33 +37,42 @@ Rectangle {
             HxCamera2.start(HxCamera2.selectedCameraId)
     }
 
-    // The camera at a picture size of its own, shown scaled into the view.
+    // The camera and its picture. While the teacher's handle shows the view
+    // in a native window of its own, they render there (nativeHost, of this
+    // view's size) and this view is its background alone: a camera picture
+    // then renders that small window, not the whole window under it.
     Item {
-        id: cameraItem
-        width: root.cameraWidth()
-        height: root.push.width > 0 ? width * root.push.height / root.push.width : width * 9 / 16
-        x: -100000
-        Loader {
-            id: outputLoader
-            anchors.fill: parent
-            active: HxCamera2.selectedCameraId !== "" && HxKernel.liveConfig.videoShow && !HxLiveConfigReplica.sitterMode
-            sourceComponent: HxVideoOutput {
-                camera: HxCamera2
-                enableMirror: HxKernel.liveConfig.whitening.mirrorEnabled
-                enableSmooth: HxKernel.liveConfig.whitening.smoothEnabled
-                enableWhite: HxKernel.liveConfig.whitening.whiteningEnabled
-                whiteValue: HxKernel.liveConfig.whitening.whitening
-                smoothValue: HxKernel.liveConfig.whitening.smooth
-                Component.onCompleted: if (!HxCamera2.isRunning) root.startCamera()
+        id: camera
+        parent: root.nativeHost ? root.nativeHost : root
+        anchors.fill: parent
+        // The camera at a picture size of its own, shown scaled into the view.
+        Item {
+            id: cameraItem
+            width: root.cameraWidth()
+            height: root.push.width > 0 ? width * root.push.height / root.push.width : width * 9 / 16
+            x: -100000
+            Loader {
+                id: outputLoader
+                anchors.fill: parent
+                active: HxCamera2.selectedCameraId !== "" && HxKernel.liveConfig.videoShow && !HxLiveConfigReplica.sitterMode
+                sourceComponent: HxVideoOutput {
+                    camera: HxCamera2
+                    enableMirror: HxKernel.liveConfig.whitening.mirrorEnabled
+                    enableSmooth: HxKernel.liveConfig.whitening.smoothEnabled
+                    enableWhite: HxKernel.liveConfig.whitening.whiteningEnabled
+                    whiteValue: HxKernel.liveConfig.whitening.whitening
+                    smoothValue: HxKernel.liveConfig.whitening.smooth
+                    Component.onCompleted: if (!HxCamera2.isRunning) root.startCamera()
+                }
             }
         }
-    }
-    ShaderEffectSource {
-        id: picture
-        height: root.height
-        width: root.push.height > 0 ? height * root.push.width / root.push.height : height * 16 / 9
-        anchors.centerIn: parent
-        sourceItem: cameraItem
+        ShaderEffectSource {
+            id: picture
+            height: root.height
+            width: root.push.height > 0 ? height * root.push.width / root.push.height : height * 16 / 9
+            anchors.centerIn: parent
+            sourceItem: cameraItem
+        }
     }
     Connections {
         target: HxCamera2

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import HxQuick.Controls 1.0
 import HxQuick.Teacher 1.0
 import HxQuick.AudioUtils 1.0
+import HxQuick.Effects 1.0 as HxEffects
 
 // The teacher's handle on the camera picture: drag, resize, full screen.
 Item {
@@ -12,6 +13,47 @@ Item {
     readonly property bool itemActive: hover.containsMouse && !fullScreen
     property point remembered: Qt.point(10000, 4)
     property rect beforeFullScreen
+    // The push's capturer, whose camera picture the native view hands over.
+    property var capturer: null
+    // Whether nothing of the page that is not a child of this view needs to
+    // show over the camera view (the cover, the cards).
+    property bool nativeAllowed: false
+    // The camera view and the visuals of this handle in a native window of
+    // their own at this place: a camera picture renders that window alone.
+    // The handle's own items stay here, under it, and take the input. While
+    // something of the window must show over the view, or the view fades or
+    // fills the page, everything is drawn in the window as usual.
+    readonly property bool wantOwnWindow: nativeAllowed && still && !fullScreen && enabled && !nativeChild.covered
+                                          && capturer !== null && (capturer.composing || !capturer.active)
+    // Set by place() alone: the camera's items move between the windows in
+    // an order that lets every effect holding them go first.
+    property bool ownWindow: false
+    // Whether this handle draws the camera's picture in the main window.
+    property bool mainPicture: true
+    function place() {
+        var own = wantOwnWindow
+        if (own === ownWindow)
+            return
+        mainPicture = false
+        ownWindow = own
+        mainPicture = !own
+    }
+    // Out of the child at once (something must show over it); into it once
+    // things have settled, so that a passing state (the capturer starting)
+    // does not move the camera back and forth.
+    onWantOwnWindowChanged: {
+        if (wantOwnWindow)
+            placeTimer.restart()
+        else
+            Qt.callLater(place)
+    }
+    Timer {
+        id: placeTimer
+        interval: 100
+        onTriggered: root.place()
+    }
+    readonly property Item nativeHost: ownWindow ? cameraLook : null
+    readonly property Item nativeGrab: ownWindow ? grab : null
     enabled: HxKernel.liveConfig.videoShow && HxCamera2.selectedCameraId !== ""
              && String(HxVideoPlayerReplica.source) === ""
     opacity: enabled ? 1 : 0
@@ -72,7 +114,8 @@ Item {
             color: root.liveView ? root.liveView.color : "transparent"
         }
         ShaderEffect {
-            readonly property Item picture: root.liveView ? root.liveView.picture : null
+            visible: root.mainPicture
+            readonly property Item picture: root.liveView && root.mainPicture ? root.liveView.picture : null
             property variant source: picture
             width: picture ? picture.width : 0
             height: picture ? picture.height : 0
@@ -111,6 +154,7 @@ Item {
         color: "#484d5c"
         opacity: 0.75
         HxLiveFooterButton {
+            id: fullScreenButton
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             height: 30
@@ -122,5 +166,50 @@ Item {
     }
     HxToolFrame {
         visible: root.itemActive
+    }
+    HxEffects.HxNativeChild {
+        id: nativeChild
+        objectName: "pipNative"
+        anchors.fill: parent
+        active: root.ownWindow
+        Item {
+            Rectangle {
+                id: cameraLook
+                width: root.width
+                height: root.height
+                color: root.liveView ? root.liveView.color : "transparent"
+                clip: true
+            }
+            // What the capturer composes into the pushed picture, from this
+            // window's frames.
+            HxEffects.ShaderEffectSource {
+                id: grab
+                x: -width - 100
+                width: root.capturer ? root.capturer.overlaySize.width : 0
+                height: root.capturer ? root.capturer.overlaySize.height : 0
+                sourceItem: root.ownWindow && root.capturer.composing ? cameraLook : null
+                sourceRect: root.capturer ? root.capturer.overlaySourceRect : Qt.rect(0, 0, 0, 0)
+                textureSize: root.capturer ? root.capturer.overlaySize : Qt.size(0, 0)
+                live: root.ownWindow && root.capturer.active && root.capturer.composing
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: root.width
+                height: 30
+                color: "#484d5c"
+                opacity: 0.75
+                HxLiveFooterButton {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 30
+                    iconSize: 18
+                    icon: fullScreenButton.icon
+                    mirrorOf: fullScreenButton
+                }
+            }
+            HxToolFrame {
+                visible: root.itemActive
+            }
+        }
     }
 }

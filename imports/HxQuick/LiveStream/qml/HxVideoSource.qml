@@ -17,6 +17,12 @@ Item {
     // view): grabbed alone and drawn into the picture at its place, so that
     // its new pictures do not render the whole source item again.
     property alias overlayItem: capturer.overlayItem
+    // A grabbing effect source of the overlay's picture elsewhere (the same
+    // picture rendered in a window of its own), read in place of this one's.
+    // It follows the capturer's overlaySourceRect and overlaySize.
+    property Item overlayGrab: null
+    readonly property alias capturer: capturer
+    onOverlayGrabChanged: capturer.overlayMirror = overlayGrab ? overlayGrab : overlay
 
     function addSink(sink) {
         capturer.addSink(sink)
@@ -64,15 +70,15 @@ Item {
         id: overlay
         width: capturer.overlaySize.width
         height: capturer.overlaySize.height
-        sourceItem: capturer.composing ? capturer.overlayItem : null
+        sourceItem: capturer.composing && !root.overlayGrab ? capturer.overlayItem : null
         sourceRect: capturer.overlaySourceRect
         textureSize: capturer.overlaySize
-        live: capturer.active && capturer.composing
+        live: capturer.active && capturer.composing && !root.overlayGrab
     }
 
     Component.onCompleted: {
         capturer.pageSource = page
-        capturer.overlayMirror = overlay
+        capturer.overlayMirror = root.overlayGrab ? root.overlayGrab : overlay
         capturer.mirrorItem = mirror
         capturer.active = Qt.binding(function () { return root.active })
     }

@@ -288,9 +288,14 @@ Window {
 void tst_HxQuickLiveStream::videoSourceComposesTheOverlay_data()
 {
     QTest::addColumn<bool>("covered");
-    QTest::newRow("alone") << false;
+    QTest::addColumn<bool>("native");
+    QTest::newRow("alone") << false << false;
     // Something of the page over the camera keeps the whole page grabbed.
-    QTest::newRow("covered") << true;
+    QTest::newRow("covered") << true << false;
+    // The camera's picture rendered in a native child window at its place,
+    // the camera item in the page its background alone: its pictures come
+    // from the child's grab and render no frame of the window.
+    QTest::newRow("in a window of its own") << false << true;
 }
 
 // A camera view (its left half changes with every camera frame) in a red
@@ -299,21 +304,47 @@ void tst_HxQuickLiveStream::videoSourceComposesTheOverlay_data()
 void tst_HxQuickLiveStream::videoSourceComposesTheOverlay()
 {
     QFETCH(bool, covered);
+    QFETCH(bool, native);
     const QSize size(320, 180);
     HxLiveConfigAdaptor config;
     const QString name = pushBlock(config, size);
     QQuickWindow *window = showScene(QStringLiteral(R"(
+import HxQuick.Effects 1.0 as Effects
 Window {
     width: 400; height: 300
     property alias page: page
     property alias source: source
+    property alias nativeChild: nativeChild
+    readonly property bool nativeView: %3
     Rectangle {
         id: page; width: 320; height: 180; color: "#ff0000"
         Rectangle {
             id: camera; x: 200; y: 20; width: 100; height: 60; clip: true; color: "#0000ff"
             property int frame: 0
-            Rectangle { width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
-            Rectangle { x: 40; y: 70; width: 400; height: 400; color: "#ffffff" }
+            Rectangle { visible: !nativeView; width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
+            Rectangle { visible: !nativeView; x: 40; y: 70; width: 400; height: 400; color: "#ffffff" }
+            Effects.HxNativeChild {
+                id: nativeChild
+                anchors.fill: parent
+                active: nativeView
+                Item {
+                    Rectangle {
+                        id: look; width: 100; height: 60; clip: true; color: "#0000ff"
+                        Rectangle { width: 50; height: 60; color: camera.frame % 2 ? "#00ff00" : "#ffff00" }
+                        Rectangle { x: 40; y: 70; width: 400; height: 400; color: "#ffffff" }
+                    }
+                    Effects.ShaderEffectSource {
+                        id: grab
+                        x: -width - 10
+                        width: source.capturer.overlaySize.width
+                        height: source.capturer.overlaySize.height
+                        sourceItem: look
+                        sourceRect: source.capturer.overlaySourceRect
+                        textureSize: source.capturer.overlaySize
+                        live: source.capturer.active && source.capturer.composing
+                    }
+                }
+            }
         }
         Rectangle { visible: %2; x: 250; y: 40; width: 100; height: 100; color: "#ff00ff" }
         Timer { interval: 40; running: true; repeat: true; onTriggered: camera.frame++ }
@@ -323,12 +354,14 @@ Window {
         x: 400
         sourceItem: page
         overlayItem: camera
+        overlayGrab: nativeView ? grab : null
         resolution: Qt.size(320, 180)
         memoryName: "%1"
         active: true
     }
 })")
-                                         .arg(name, covered ? QStringLiteral("true") : QStringLiteral("false"))
+                                         .arg(name, covered ? QStringLiteral("true") : QStringLiteral("false"),
+                                              native ? QStringLiteral("true") : QStringLiteral("false"))
                                          .toUtf8());
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -340,12 +373,24 @@ Window {
     auto *mirror = qobject_cast<HxShaderEffectSource *>(capturer->mirrorItem());
     QVERIFY(mirror);
     QTRY_COMPARE(capturer->isComposing(), !covered);
+    auto *nativeChild = m_scene->property("nativeChild").value<QQuickItem *>();
+    QVERIFY(nativeChild);
+    QTRY_COMPARE(nativeChild->property("shown").toBool(), native);
+    // From the overlay's first picture on (in its own window it comes a
+    // frame of that window later than the page's).
+    auto *overlay = qobject_cast<HxShaderEffectSource *>(capturer->overlayMirror());
+    QVERIFY(overlay);
+    if (!covered)
+        QTRY_VERIFY(overlay->lastGrab() > 0);
+    QSignalSpy windowFrames(window, &QQuickWindow::frameSwapped);
 
     // The page's grabs and the pushed frame's colours over about 1.5 s (some
     // 37 camera frames).
     HxPushFrameReader reader;
     reader.setName(name);
     QByteArray i420(size.width() * size.height() * 3 / 2, Qt::Uninitialized);
+    QTest::qWait(100);
+    reader.read(size, i420);
     QSet<qint64> pageGrabs;
     int greens = 0, yellows = 0, frames = 0;
     const Yuv red = yuvOf(qRgb(255, 0, 0)), blue = yuvOf(qRgb(0, 0, 255)), green = yuvOf(qRgb(0, 255, 0)),
@@ -384,6 +429,12 @@ Window {
         QVERIFY2(pageGrabs.size() >= 10, qPrintable(QString::number(pageGrabs.size())));
     else
         QVERIFY2(pageGrabs.size() <= 3, qPrintable(QString::number(pageGrabs.size())));
+    // A camera picture in the page renders the window; in its own window it
+    // renders that window alone.
+    if (native)
+        QVERIFY2(windowFrames.count() <= 3, qPrintable(QString::number(windowFrames.count())));
+    else
+        QVERIFY2(windowFrames.count() >= 10, qPrintable(QString::number(windowFrames.count())));
 
     // A change of the page itself is grabbed.
     page->setProperty("color", QColor(0, 255, 255));
