@@ -215,8 +215,10 @@ client_run() {
 
 # The anchor: the same area of the screen, grabbed and pushed by ffmpeg with
 # the encoder settings the live library uses at 960 x 540 (libx264 superfast,
-# zerolatency, CABAC, 300 kbit/s, 15 fps, a key frame a second, no B frames,
-# AAC 64 kbit/s at 44.1 kHz from the same microphone). The pointer stays out
+# zerolatency, CABAC, sub-pixel refinement 2 over the preset's 1, motion
+# search range 64, 300 kbit/s, 15 fps, a key frame a second, no B frames, AAC
+# 64 kbit/s at 44.1 kHz from the same microphone), so that both encoders do
+# the same work. The pointer stays out
 # of the grab, as it is out of the client's picture.
 # With the camera, its picture goes where the client's camera view shows it
 # in the pushed picture: 200 x 150 at the top right, the 640 x 480 picture
@@ -234,7 +236,7 @@ anchor_run() {
   flip=$(window '^colour flip$')
   sleep 1
   start push ffmpeg -nostdin -v error "${inputs[@]}" "${video[@]}" \
-    -c:v libx264 -preset superfast -tune zerolatency -coder cabac -pix_fmt yuv420p \
+    -c:v libx264 -preset superfast -tune zerolatency -coder cabac -subq 2 -me_range 64 -pix_fmt yuv420p \
     -b:v 300k -minrate 300k -maxrate 400k -bufsize 400k -g 15 -bf 0 -qmin 20 -qmax 32 -qcomp 1.0 \
     -c:a aac -b:a 64k -ar 44100 -f flv "${url%%\?*}"
   watch_dark "$url"

@@ -4,6 +4,7 @@
 // HxVideoPlayer and VideoOutput. Both start playing 500 ms after the scene
 // is made and are measured over the same stretch of wall time; the figure
 // is the process's CPU time. Run under Xvfb (QT_QPA_PLATFORM=xcb).
+#include "benchinterleave.h"
 #include "benchprocess.h"
 #include "hxdbmanager.h"
 #include "hxdbmanager_p.h"
@@ -82,8 +83,18 @@ void BM_BareVideoSceneThe60sLesson(benchmark::State &state)
     playIn(state, window, {{"source", QUrl::fromLocalFile(lessonFile)}});
 }
 
-BENCHMARK(BM_BareVideoSceneThe60sLesson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_PlayerWindowPlays60sLesson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// One 20 s play of each swung the ratio by a tenth with the machine's load;
+// three of each, in random order, and the medians compared.
+BENCHMARK(BM_BareVideoSceneThe60sLesson)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_PlayerWindowPlays60sLesson)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 bool prepareLesson(const QTemporaryDir &dir)
 {
@@ -122,7 +133,7 @@ int main(int argc, char **argv)
     QQmlEngine qmlEngine;
     qmlEngine.addImportPath(QStringLiteral(HX_STAGE_IMPORTS_DIR));
     engine = &qmlEngine;
-    benchmark::Initialize(&argc, argv);
+    hxbench::initializeInterleaved(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_PlayerWindowPlays60sLesson/iterations:1/manual_time",
