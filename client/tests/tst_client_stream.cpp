@@ -457,8 +457,11 @@ void tst_ClientStream::cameraPicturesRenderTheCameraViewAlone()
     QFile saved(m_artefacts + QStringLiteral("/camera-view.log"));
     if (saved.open(QIODevice::WriteOnly))
         saved.write(viewLines().toUtf8());
-    // 15 camera pictures a second; the teacher's window draws its clock.
-    QVERIFY2(childFrames >= 30 && mainFrames <= 12,
+    // Up to 15 camera pictures a second (a third of that in the sanitizer
+    // build on a loaded machine); the teacher's window draws its clock. A
+    // window that rendered for each camera picture would draw as often as
+    // the camera view.
+    QVERIFY2(childFrames >= 10 && mainFrames <= 12 && mainFrames * 2 <= childFrames,
              qPrintable(QStringLiteral("main %1, child %2 (lines in camera-view.log)").arg(mainFrames).arg(childFrames)));
 
     // Where the camera view starts (as in attendPushesTheStudentLayer).
@@ -494,9 +497,10 @@ void tst_ClientStream::cameraPicturesRenderTheCameraViewAlone()
     // Dragged 300 px to the left and 100 down: the camera follows.
     QVERIFY(drag(cameraX + 100, cameraY + 60, cameraX - 200, cameraY + 160));
     QVERIFY(cameraAt(QStringLiteral("camera-dragged"), cameraX - 300, cameraY + 100));
-    const QImage moved = grab(m_stream, QStringLiteral("camera-dragged"));
-    QVERIFY2(near(moved.pixel(cameraX + 100, cameraY + 75), QColor("#393a3d"), 4),
-             qPrintable(QColor(moved.pixel(cameraX + 100, cameraY + 75)).name()));
+    // The place it left is drawn again with the teacher's window's next
+    // frame, which comes later than the camera view's move on a slow machine.
+    QVERIFY(waitForColour(m_stream, QStringLiteral("camera-dragged"), QPoint(cameraX + 100, cameraY + 75),
+                          QColor("#393a3d")));
     // The students see it there too (the pushed picture is the view scaled).
     const double scale = 960.0 / viewWidth;
     const int pushedX = int((viewWidth - 500) * scale), pushedY = int((4 + 100 + 75) * scale);
