@@ -97,6 +97,29 @@ static bool near(QRgb a, const QColor &b, int tolerance = 12)
         && qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+// Where the teaching area's viewport stands in the teacher's window (16:9,
+// fitted into the area left of the 320 px discussion, between the 40 px
+// caption and the 91 px footer) and the camera view's first place in it (its
+// top right).
+struct LessonPlaces
+{
+    int viewX, viewY, viewWidth, viewHeight, cameraX, cameraY;
+};
+
+static LessonPlaces lessonPlaces(const QSize &size)
+{
+    const int areaWidth = size.width() - 322, areaHeight = size.height() - 40 - 91;
+    const bool wide = 16.0 / 9 > double(areaWidth - 4) / (areaHeight - 4);
+    LessonPlaces places;
+    places.viewWidth = wide ? areaWidth - 4 : (areaHeight - 4) * 16 / 9;
+    places.viewHeight = wide ? (areaWidth - 4) * 9 / 16 : areaHeight - 4;
+    places.viewX = 1 + (areaWidth - places.viewWidth) / 2;
+    places.viewY = 40 + (areaHeight - places.viewHeight) / 2;
+    places.cameraX = places.viewX + places.viewWidth - 200;
+    places.cameraY = places.viewY + 4;
+    return places;
+}
+
 // The virtual camera's picture along one row of a picture: a grey ramp whose
 // light rises to the right (and wraps back to dark every 256 camera
 // columns), or to the left where the picture is mirrored.
@@ -402,16 +425,11 @@ void tst_ClientStream::attendPushesTheStudentLayer()
              qPrintable(report.right(300) + m_tone.report()));
 
     // What the teacher sees: the teacher's tools over the students' page, and
-    // the camera picture at the top right of the teaching area (the 16:9
-    // viewport fitted into the area left of the 320 px discussion, between
-    // the 40 px caption and the 91 px footer), not mirrored. The window draws
-    // in painting order, without a depth buffer.
-    const int areaWidth = size.width() - 322, areaHeight = size.height() - 40 - 91;
-    const bool wide = 16.0 / 9 > double(areaWidth - 4) / (areaHeight - 4);
-    const int viewWidth = wide ? areaWidth - 4 : (areaHeight - 4) * 16 / 9;
-    const int viewHeight = wide ? (areaWidth - 4) * 9 / 16 : areaHeight - 4;
-    const int viewX = 1 + (areaWidth - viewWidth) / 2, viewY = 40 + (areaHeight - viewHeight) / 2;
-    const int cameraX = viewX + viewWidth - 200, cameraY = viewY + 4;
+    // the camera picture at the top right of the teaching area, not mirrored.
+    // The window draws in painting order, without a depth buffer.
+    const LessonPlaces places = lessonPlaces(size);
+    const int viewX = places.viewX, viewY = places.viewY, viewWidth = places.viewWidth,
+              viewHeight = places.viewHeight, cameraX = places.cameraX, cameraY = places.cameraY;
     CameraRow seen;
     QImage shot;
     QVERIFY2(waitFor(
@@ -464,13 +482,10 @@ void tst_ClientStream::cameraPicturesRenderTheCameraViewAlone()
     QVERIFY2(childFrames >= 10 && mainFrames <= 12 && mainFrames * 2 <= childFrames,
              qPrintable(QStringLiteral("main %1, child %2 (lines in camera-view.log)").arg(mainFrames).arg(childFrames)));
 
-    // Where the camera view starts (as in attendPushesTheStudentLayer).
-    const int areaWidth = size.width() - 322, areaHeight = size.height() - 40 - 91;
-    const bool wide = 16.0 / 9 > double(areaWidth - 4) / (areaHeight - 4);
-    const int viewWidth = wide ? areaWidth - 4 : (areaHeight - 4) * 16 / 9;
-    const int viewHeight = wide ? (areaWidth - 4) * 9 / 16 : areaHeight - 4;
-    const int viewX = 1 + (areaWidth - viewWidth) / 2, viewY = 40 + (areaHeight - viewHeight) / 2;
-    const int cameraX = viewX + viewWidth - 200, cameraY = viewY + 4;
+    // Where the camera view starts.
+    const LessonPlaces places = lessonPlaces(size);
+    const int viewX = places.viewX, viewY = places.viewY, viewWidth = places.viewWidth,
+              viewHeight = places.viewHeight, cameraX = places.cameraX, cameraY = places.cameraY;
     const auto cameraAt = [&](const QString &name, int x, int y) {
         CameraRow seen;
         const bool found = waitFor(
